@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# Developer entry point.
+#   ./dev.sh demo    build, then run the main job with the test Java runtime
+#   ./dev.sh test    build, then run every test (native with sanitizers, Windows under Wine)
+#   ./dev.sh build   build both trees only
+# Installs missing Debian packages and creates the Wine prefix on first use.
+# ZANDREL_BUILD_DIR moves the build trees and the prefix (default: ./build).
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")" && pwd)
+build=${ZANDREL_BUILD_DIR:-$root/build}
+windows_build=$build/windows
+native_build=$build/native
+export WINEPREFIX=$build/wineprefix
+export WINEDEBUG=-all
+jobs=$(nproc)
+
+packages=(g++ make cmake googletest openjdk-17-jdk-headless
+          g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 wine)
+
+log() { printf '== %s\n' "$*"; }
+
+install_packages() {
+  local missing=()
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return
+  log "installing ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo=sudo
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+start_prefix() {
+  mkdir -p "$build"
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    log "creating the Wine prefix $WINEPREFIX"
+    wineboot -i >/dev/null 2>&1 || true
+  fi
+  # Keep the prefix up: services die when the prefix goes idle.
+  wineserver -p
+  wineboot >/dev/null 2>&1 || true
+}
+
+stop_prefix() { wineserver -k 2>/dev/null || true; }
+
+build_all() {
+  log "building (Windows)"
+  cmake -S "$root" -B "$windows_build" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+    -DZANDREL_WINEPREFIX="$WINEPREFIX" >/dev/null
+  cmake --build "$windows_build" -j "$jobs"
+  log "building (native, sanitizers)"
+  cmake -S "$root" -B "$native_build" -DCMAKE_BUILD_TYPE=Debug >/dev/null
+  cmake --build "$native_build" -j "$jobs"
+}
+
+# Runs one ctest tree; adds its counts to the totals.
+passed=0
+failed=0
+run_ctest() {
+  local tree=$1 name=$2 parallel=$3 out
+  log "tests ($name)"
+  out=$(mktemp)
+  set +e
+  ctest --test-dir "$tree" -j "$parallel" --output-on-failure --timeout 900 2>&1 | tee "$out"
+  set -e
+  local line total fails
+  line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$out" | tail -n 1 || true)
+  if [ -z "$line" ]; then
+    failed=$((failed + 1))
+  else
+    total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$line")
+    fails=$(sed -E 's/.*, ([0-9]+) tests failed.*/\1/' <<<"$line")
+    passed=$((passed + total - fails))
+    failed=$((failed + fails))
+  fi
+  rm -f "$out"
+}
+
+run_tests() {
+  run_ctest "$native_build" native "$jobs"
+  run_ctest "$windows_build" windows 8
+  echo "tests: $passed passed, $failed failed"
+  [ "$failed" -eq 0 ]
+}
+
+run_demo() {
+  "$root/tests/demo.sh" "$windows_build/bin" "$build/demo"
+}
+
+command=${1:-test}
+case "$command" in
+  build) install_packages; start_prefix; build_all ;;
+  test) install_packages; start_prefix; build_all; trap stop_prefix EXIT; run_tests ;;
+  demo) install_packages; start_prefix; build_all; trap stop_prefix EXIT; run_demo ;;
+  *) echo "usage: $0 demo|test|build" >&2; exit 2 ;;
+esac

@@ -1,0 +1,80 @@
+// The launcher's only door to the operating system. Each function does one task the
+// launcher needs; platform_windows.cpp implements them with Win32, platform_posix.cpp with
+// POSIX so that the launcher's logic also builds and runs natively for tests.
+//
+// Paths are the launcher's own text, with backslashes as separators. The POSIX side turns
+// backslashes into slashes before it touches the file system, so the same logic works on
+// both. All functions may be called from any thread unless a comment says otherwise.
+#ifndef ZANDREL_LAUNCHER_PLATFORM_PLATFORM_H_
+#define ZANDREL_LAUNCHER_PLATFORM_PLATFORM_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One Windows path buffer (MAX_PATH): a path holds at most this many bytes minus one.
+constexpr size_t kPathBufferSize = 260;
+
+// The full path of the running executable. False when the system cannot tell it or when it
+// does not fit a 260-byte buffer.
+bool GetExecutablePath(std::string* path);
+
+// True when a file or directory exists at |path| (the shell's existence test).
+bool PathExists(const std::string& path);
+
+// True when the run-time library's file-status query succeeds for |path|. A trailing
+// separator is ignored, as the runtime's layout is probed with and without one.
+bool FileStatusExists(const std::string& path);
+
+// Removes "." and ".." steps from an absolute path. False when the result would not fit
+// a 260-byte buffer.
+bool CanonicalizePath(const std::string& path, std::string* canonical);
+
+// The names (without directory) that match |pattern|, a directory followed by a backslash
+// and a wildcard such as "*.jar", in the order the system lists them. Empty when nothing
+// matches or the directory is missing.
+std::vector<std::string> ListDirectory(const std::string& pattern);
+
+// True when a TCP connection to |address| (dotted IPv4 text) and the low 16 bits of |port|
+// is accepted. Sends and reads nothing.
+bool ProbeTcpPort(const std::string& address, int port);
+
+enum class SendOutcome { kNoConnection, kSent, kSendFailed };
+// Connects to |address| and the low 16 bits of |port|, sends |data| with one send call and
+// closes the connection.
+SendOutcome SendTcpMessage(const std::string& address, int port, const std::string& data);
+
+void SleepMilliseconds(unsigned milliseconds);
+
+// Loads a shared library; null on failure. The library is never unloaded.
+void* LoadSharedLibrary(const std::string& path);
+// Finds an exported symbol; null when missing.
+void* FindLibrarySymbol(void* library, const char* name);
+// The full path of an already loaded library given its file name ("jvm.dll"); false when
+// no such library is loaded or its path does not fit 260 bytes.
+bool GetLoadedLibraryPath(const std::string& fileName, std::string* path);
+
+// Opens the named event for modification, sets it and closes it. False when it cannot
+// be opened.
+bool SignalNamedEvent(const std::string& name);
+
+// Registers |handler| for console control events (Ctrl+C, close, logoff, shutdown,
+// Ctrl+Break). The handler receives the event type and returns nonzero when it handled
+// the event. Returns false when registration failed.
+typedef int (*ConsoleEventHandler)(unsigned long eventType);
+bool InstallConsoleEventHandler(ConsoleEventHandler handler);
+
+// High-resolution counter and its ticks per second; both 0 when the machine has none.
+int64_t ReadPerformanceCounter();
+int64_t ReadPerformanceFrequency();
+
+// Registry, in the process's own view. A handle to an open HKEY_LOCAL_MACHINE subkey; null when it could not be opened.
+// Close every non-null handle with CloseRegistryKey.
+void* OpenLocalMachineKey(const std::string& keyPath);
+void* OpenRegistrySubkey(void* key, const std::string& subkeyName);
+// True when the value exists, is REG_SZ and its size with the terminator is below
+// |limit| bytes; then |value| holds it.
+bool ReadRegistryString(void* key, const std::string& valueName, size_t limit, std::string* value);
+void CloseRegistryKey(void* key);
+
+#endif  // ZANDREL_LAUNCHER_PLATFORM_PLATFORM_H_

@@ -1,0 +1,207 @@
+// POSIX implementation of the launcher's platform layer, for native builds and tests.
+// Only POSIX code belongs here.
+#include "launcher/platform/platform.h"
+
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <dlfcn.h>
+#include <fnmatch.h>
+#include <link.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <strings.h>
+
+namespace {
+
+// The launcher writes Windows paths; the file system wants slashes.
+std::string NativePath(const std::string& path) {
+  std::string native = path;
+  std::replace(native.begin(), native.end(), '\\', '/');
+  return native;
+}
+
+}  // namespace
+
+bool GetExecutablePath(std::string* path) {
+  char buffer[4096];
+  ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer);
+  if (length <= 0 || static_cast<size_t>(length) >= kPathBufferSize) return false;
+  path->assign(buffer, static_cast<size_t>(length));
+  return true;
+}
+
+bool PathExists(const std::string& path) {
+  if (path.empty() || path.size() >= kPathBufferSize) return false;
+  return access(NativePath(path).c_str(), F_OK) == 0;
+}
+
+bool FileStatusExists(const std::string& path) {
+  struct stat info;
+  return stat(NativePath(path).c_str(), &info) == 0;
+}
+
+bool CanonicalizePath(const std::string& path, std::string* canonical) {
+  if (path.size() >= kPathBufferSize) return false;
+  // Lexical, like the shell function: "x\.." steps are removed without touching the disk.
+  std::vector<std::string> parts;
+  std::string part;
+  bool rooted = !path.empty() && (path[0] == '\\' || path[0] == '/');
+  auto flush = [&]() {
+    if (part == "..") {
+      if (!parts.empty() && parts.back() != "..") parts.pop_back();
+      else if (!rooted) parts.push_back(part);
+    } else if (part != "." && !part.empty()) {
+      parts.push_back(part);
+    }
+    part.clear();
+  };
+  for (char c : path) {
+    if (c == '\\' || c == '/') flush();
+    else part += c;
+  }
+  flush();
+  std::string result = rooted ? "/" : "";
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) result += '/';
+    result += parts[i];
+  }
+  canonical->assign(result);
+  return true;
+}
+
+std::vector<std::string> ListDirectory(const std::string& pattern) {
+  std::vector<std::string> names;
+  std::string native = NativePath(pattern);
+  size_t slash = native.rfind('/');
+  std::string directory = slash == std::string::npos ? "." : native.substr(0, slash);
+  std::string mask = slash == std::string::npos ? native : native.substr(slash + 1);
+  DIR* dir = opendir(directory.c_str());
+  if (dir == nullptr) return names;
+  while (dirent* entry = readdir(dir)) {
+    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+    if (fnmatch(mask.c_str(), entry->d_name, FNM_CASEFOLD) == 0) names.push_back(entry->d_name);
+  }
+  closedir(dir);
+  // Windows lists in case-insensitive name order; do the same so results match.
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    return strcasecmp(a.c_str(), b.c_str()) < 0;
+  });
+  return names;
+}
+
+namespace {
+
+int ConnectTo(const std::string& address, int port) {
+  int s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  if (s < 0) return -1;
+  sockaddr_in target;
+  std::memset(&target, 0, sizeof target);
+  target.sin_family = AF_INET;
+  target.sin_port = htons(static_cast<uint16_t>(port & 0xFFFF));
+  target.sin_addr.s_addr = inet_addr(address.c_str());
+  if (connect(s, reinterpret_cast<sockaddr*>(&target), sizeof target) != 0) {
+    close(s);
+    return -1;
+  }
+  return s;
+}
+
+}  // namespace
+
+bool ProbeTcpPort(const std::string& address, int port) {
+  int s = ConnectTo(address, port);
+  if (s < 0) return false;
+  close(s);
+  return true;
+}
+
+SendOutcome SendTcpMessage(const std::string& address, int port, const std::string& data) {
+  int s = ConnectTo(address, port);
+  if (s < 0) return SendOutcome::kNoConnection;
+  ssize_t sent = send(s, data.data(), data.size(), MSG_NOSIGNAL);
+  close(s);
+  return sent < 0 ? SendOutcome::kSendFailed : SendOutcome::kSent;
+}
+
+void SleepMilliseconds(unsigned milliseconds) {
+  timespec delay{static_cast<time_t>(milliseconds / 1000),
+                 static_cast<long>(milliseconds % 1000) * 1000000L};
+  while (nanosleep(&delay, &delay) != 0) {
+  }
+}
+
+void* LoadSharedLibrary(const std::string& path) {
+  return dlopen(NativePath(path).c_str(), RTLD_NOW | RTLD_GLOBAL);
+}
+
+void* FindLibrarySymbol(void* library, const char* name) { return dlsym(library, name); }
+
+namespace {
+struct LibrarySearch {
+  const char* fileName;
+  std::string found;
+};
+
+int MatchLibrary(dl_phdr_info* info, size_t, void* data) {
+  auto* search = static_cast<LibrarySearch*>(data);
+  const char* name = info->dlpi_name;
+  if (name == nullptr || *name == '\0') return 0;
+  const char* base = std::strrchr(name, '/');
+  base = base ? base + 1 : name;
+  if (std::strcmp(base, search->fileName) != 0) return 0;
+  search->found = name;
+  return 1;
+}
+}  // namespace
+
+bool GetLoadedLibraryPath(const std::string& fileName, std::string* path) {
+  LibrarySearch search{fileName.c_str(), std::string()};
+  dl_iterate_phdr(MatchLibrary, &search);
+  if (search.found.empty() || search.found.size() >= kPathBufferSize) return false;
+  path->assign(search.found);
+  return true;
+}
+
+// Named events do not exist here; native runs never have a service wrapper to tell.
+bool SignalNamedEvent(const std::string&) { return false; }
+
+namespace {
+ConsoleEventHandler installedHandler = nullptr;
+
+void ForwardSignal(int signalNumber) {
+  // SIGINT stands for Ctrl+C (0), SIGHUP for the console being closed (2).
+  unsigned long eventType = signalNumber == SIGINT ? 0 : 2;
+  if (installedHandler != nullptr && installedHandler(eventType)) return;
+  signal(signalNumber, SIG_DFL);
+  raise(signalNumber);
+}
+}  // namespace
+
+bool InstallConsoleEventHandler(ConsoleEventHandler handler) {
+  installedHandler = handler;
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = ForwardSignal;
+  return sigaction(SIGINT, &action, nullptr) == 0 && sigaction(SIGHUP, &action, nullptr) == 0;
+}
+
+int64_t ReadPerformanceCounter() {
+  timespec now;
+  if (clock_gettime(CLOCK_MONOTONIC, &now) != 0) return 0;
+  return static_cast<int64_t>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+int64_t ReadPerformanceFrequency() { return 1000000000LL; }
+
+// There is no registry on POSIX systems: every key is missing.
+void* OpenLocalMachineKey(const std::string&) { return nullptr; }
+void* OpenRegistrySubkey(void*, const std::string&) { return nullptr; }
+bool ReadRegistryString(void*, const std::string&, size_t, std::string*) { return false; }
+void CloseRegistryKey(void*) {}

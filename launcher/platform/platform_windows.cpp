@@ -1,0 +1,192 @@
+// Windows implementation of the launcher's platform layer. Only Win32 code belongs here.
+#include "launcher/platform/platform.h"
+
+#include <winsock2.h>
+#include <windows.h>
+#include <shlwapi.h>
+#include <sys/stat.h>
+
+#include <cstring>
+
+bool GetExecutablePath(std::string* path) {
+  char buffer[kPathBufferSize + 1] = {};
+  DWORD length = GetModuleFileNameA(nullptr, buffer, kPathBufferSize + 1);
+  // A path that filled the buffer was cut: refuse it rather than use a wrong directory.
+  if (length == 0 || length >= kPathBufferSize) return false;
+  path->assign(buffer, length);
+  return true;
+}
+
+bool PathExists(const std::string& path) {
+  if (path.size() >= kPathBufferSize) return false;
+  return PathFileExistsA(path.c_str()) != FALSE;
+}
+
+bool FileStatusExists(const std::string& path) {
+  std::string probe = path;
+  // _stat fails on "dir\" although it accepts "dir" and "C:\".
+  while (probe.size() > 3 && (probe.back() == '\\' || probe.back() == '/')) probe.pop_back();
+  struct _stat info;
+  return _stat(probe.c_str(), &info) == 0;
+}
+
+bool CanonicalizePath(const std::string& path, std::string* canonical) {
+  if (path.size() >= kPathBufferSize) return false;
+  char buffer[kPathBufferSize] = {};
+  if (!PathCanonicalizeA(buffer, path.c_str())) return false;
+  canonical->assign(buffer);
+  return true;
+}
+
+std::vector<std::string> ListDirectory(const std::string& pattern) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA data;
+  HANDLE find = FindFirstFileA(pattern.c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return names;
+  do {
+    names.push_back(data.cFileName);
+  } while (FindNextFileA(find, &data));
+  FindClose(find);
+  return names;
+}
+
+namespace {
+
+// Each use of the sockets library starts and ends it, so no state outlives a call.
+class WinsockSession {
+ public:
+  WinsockSession() {
+    WSADATA data;
+    started_ = WSAStartup(0x0002, &data) == 0;
+  }
+  ~WinsockSession() {
+    if (started_) WSACleanup();
+  }
+  bool started() const { return started_; }
+
+ private:
+  bool started_ = false;
+};
+
+SOCKET ConnectTo(const std::string& address, int port) {
+  SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  if (s == INVALID_SOCKET) return s;
+  sockaddr_in target;
+  std::memset(&target, 0, sizeof target);
+  target.sin_family = AF_INET;
+  target.sin_port = htons(static_cast<u_short>(port & 0xFFFF));
+  target.sin_addr.s_addr = inet_addr(address.c_str());
+  if (connect(s, reinterpret_cast<sockaddr*>(&target), sizeof target) != 0) {
+    closesocket(s);
+    return INVALID_SOCKET;
+  }
+  return s;
+}
+
+}  // namespace
+
+bool ProbeTcpPort(const std::string& address, int port) {
+  WinsockSession session;
+  if (!session.started()) return false;
+  SOCKET s = ConnectTo(address, port);
+  if (s == INVALID_SOCKET) return false;
+  closesocket(s);
+  return true;
+}
+
+SendOutcome SendTcpMessage(const std::string& address, int port, const std::string& data) {
+  WinsockSession session;
+  if (!session.started()) return SendOutcome::kNoConnection;
+  SOCKET s = ConnectTo(address, port);
+  if (s == INVALID_SOCKET) return SendOutcome::kNoConnection;
+  int sent = send(s, data.data(), static_cast<int>(data.size()), 0);
+  closesocket(s);
+  return sent < 0 ? SendOutcome::kSendFailed : SendOutcome::kSent;
+}
+
+void SleepMilliseconds(unsigned milliseconds) { Sleep(milliseconds); }
+
+void* LoadSharedLibrary(const std::string& path) {
+  return reinterpret_cast<void*>(LoadLibraryA(path.c_str()));
+}
+
+void* FindLibrarySymbol(void* library, const char* name) {
+  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
+}
+
+bool GetLoadedLibraryPath(const std::string& fileName, std::string* path) {
+  HMODULE module = GetModuleHandleA(fileName.c_str());
+  if (module == nullptr) return false;
+  char buffer[kPathBufferSize + 1] = {};
+  DWORD length = GetModuleFileNameA(module, buffer, kPathBufferSize + 1);
+  if (length == 0 || length >= kPathBufferSize) return false;
+  path->assign(buffer, length);
+  return true;
+}
+
+bool SignalNamedEvent(const std::string& name) {
+  HANDLE event = OpenEventA(EVENT_MODIFY_STATE, FALSE, name.c_str());
+  if (event == nullptr) return false;
+  SetEvent(event);
+  CloseHandle(event);
+  return true;
+}
+
+namespace {
+ConsoleEventHandler installedHandler = nullptr;
+
+BOOL WINAPI ForwardConsoleEvent(DWORD eventType) {
+  return installedHandler != nullptr && installedHandler(eventType) ? TRUE : FALSE;
+}
+}  // namespace
+
+bool InstallConsoleEventHandler(ConsoleEventHandler handler) {
+  installedHandler = handler;
+  return SetConsoleCtrlHandler(ForwardConsoleEvent, TRUE) != FALSE;
+}
+
+int64_t ReadPerformanceCounter() {
+  LARGE_INTEGER value;
+  if (!QueryPerformanceCounter(&value)) return 0;
+  return value.QuadPart;
+}
+
+int64_t ReadPerformanceFrequency() {
+  LARGE_INTEGER value;
+  if (!QueryPerformanceFrequency(&value)) return 0;
+  return value.QuadPart;
+}
+
+void* OpenLocalMachineKey(const std::string& keyPath) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+    return nullptr;
+  return key;
+}
+
+void* OpenRegistrySubkey(void* key, const std::string& subkeyName) {
+  HKEY subkey = nullptr;
+  if (RegOpenKeyExA(static_cast<HKEY>(key), subkeyName.c_str(), 0, KEY_READ, &subkey) !=
+      ERROR_SUCCESS)
+    return nullptr;
+  return subkey;
+}
+
+bool ReadRegistryString(void* key, const std::string& valueName, size_t limit, std::string* value) {
+  DWORD type = 0;
+  DWORD size = 0;
+  HKEY hkey = static_cast<HKEY>(key);
+  if (RegQueryValueExA(hkey, valueName.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
+    return false;
+  if (type != REG_SZ || size >= limit) return false;
+  std::vector<char> buffer(size + 1, '\0');
+  if (RegQueryValueExA(hkey, valueName.c_str(), nullptr, nullptr,
+                       reinterpret_cast<BYTE*>(buffer.data()), &size) != ERROR_SUCCESS)
+    return false;
+  value->assign(buffer.data());
+  return true;
+}
+
+void CloseRegistryKey(void* key) {
+  if (key != nullptr) RegCloseKey(static_cast<HKEY>(key));
+}

@@ -1,0 +1,34 @@
+// A stand-in for the Zandrel server, for tests. It honours the server's side of the
+// launcher's contract: it listens on 127.0.0.1 at the shutdown port and at the HTTP port,
+// ends when one connection to the shutdown port delivers exactly the shutdown word, and
+// closes its ports as it ends. Used by the stand-alone test server program and by the
+// test Java runtime's server class.
+#ifndef ZANDREL_TESTSUPPORT_SERVER_TEST_SERVER_H_
+#define ZANDREL_TESTSUPPORT_SERVER_TEST_SERVER_H_
+
+#include <string>
+
+struct TestServerOptions {
+  // application.properties to read the ports, the address and the shutdown word from.
+  std::string propertiesPath;
+  // Seconds the ports stay open after the word arrived, before the server ends.
+  int slowStopSeconds = 0;
+  // Never end on the word (the ports stay open until the process ends).
+  bool ignoreShutdownWord = false;
+  // When set, one line per shutdown-port connection is appended: the number of bytes
+  // received, a blank, the bytes in lower-case hex.
+  std::string recordPath;
+};
+
+struct TestServer;
+
+// Reads the properties and opens both listening ports (a port of 0 is not opened), then
+// serves them on a thread of its own. Null when the file cannot be read or a port cannot
+// be opened; |error| then says why.
+TestServer* StartTestServer(const TestServerOptions& options, std::string* error);
+
+// Blocks until the server has ended (the word arrived and the slow stop passed). The
+// ports are closed when this returns. Frees |server|.
+void WaitForTestServer(TestServer* server);
+
+#endif  // ZANDREL_TESTSUPPORT_SERVER_TEST_SERVER_H_
