@@ -19,6 +19,9 @@ constexpr size_t kPathBufferSize = 260;
 // does not fit a 260-byte buffer.
 bool GetExecutablePath(std::string* path);
 
+// |path| as the C library's file functions want it (slashes on POSIX).
+std::string NativeFilePath(const std::string& path);
+
 // True when a file or directory exists at |path| (the shell's existence test).
 bool PathExists(const std::string& path);
 

@@ -29,6 +29,8 @@ std::string NativePath(const std::string& path) {
 
 }  // namespace
 
+std::string NativeFilePath(const std::string& path) { return NativePath(path); }
+
 bool GetExecutablePath(std::string* path) {
   char buffer[4096];
   ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer);

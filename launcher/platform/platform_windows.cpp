@@ -17,6 +17,8 @@ bool GetExecutablePath(std::string* path) {
   return true;
 }
 
+std::string NativeFilePath(const std::string& path) { return path; }
+
 bool PathExists(const std::string& path) {
   if (path.size() >= kPathBufferSize) return false;
   return PathFileExistsA(path.c_str()) != FALSE;

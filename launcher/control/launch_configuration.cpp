@@ -1,0 +1,91 @@
+#include "launcher/control/launch_configuration.h"
+
+#include <cstdio>
+#include <fstream>
+
+#include "launcher/control/command_line.h"
+#include "launcher/control/launcher_state.h"
+#include "launcher/platform/platform.h"
+
+std::map<std::string, std::string> launchSettings;
+
+std::string ReplaceAll(std::string text, const std::string& pattern,
+                       const std::string& replacement) {
+  if (pattern.empty()) return text;
+  // Same result as searching again from the start after each replacement: text before
+  // a hit holds no match, so a new one can begin at most pattern.size() - 1 before it.
+  size_t from = 0;
+  size_t hit;
+  while ((hit = text.find(pattern, from)) != std::string::npos) {
+    text.replace(hit, pattern.size(), replacement);
+    from = hit >= pattern.size() - 1 ? hit - (pattern.size() - 1) : 0;
+  }
+  return text;
+}
+
+std::string TrimLeadingBlanks(const std::string& line) {
+  size_t first = line.find_first_not_of(' ');
+  return first == std::string::npos ? std::string() : line.substr(first);
+}
+
+void ApplyLaunchConfigurationLine(const std::string& line,
+                                  std::map<std::string, std::string>* settings) {
+  if (line.empty() || line[0] == '#') return;
+  std::string setting = TrimLeadingBlanks(line);
+  size_t equals = setting.find('=');
+  if (equals == std::string::npos) return;
+  settings->emplace(setting.substr(0, equals), setting.substr(equals + 1));
+}
+
+std::string PerExecutableConfigName(const std::string& executableFileName) {
+  size_t dot = executableFileName.rfind('.');
+  std::string name = executableFileName.substr(0, dot);
+  std::string extension = dot == std::string::npos ? "" : executableFileName.substr(dot);
+  size_t exe = name.find("exe");
+  if (exe != std::string::npos) name.erase(exe);
+  std::string joined = ReplaceAll(name + extension, ".exe", "_jvm.config");
+  // Without a lower-case ".exe" the name would still be the executable's own; take the
+  // name without its extension instead, so the executable is never read as settings.
+  if (joined == name + extension) joined = name + "_jvm.config";
+  return joined;
+}
+
+std::string GetPerExecutableConfigPath() {
+  std::string executable;
+  std::string fileName;
+  if (GetExecutablePath(&executable)) {
+    size_t last = executable.find_last_of("\\/");
+    fileName = last == std::string::npos ? executable : executable.substr(last + 1);
+  }
+  std::string directory;
+  GetLauncherDirectory(&directory);
+  return directory + "\\" + PerExecutableConfigName(fileName);
+}
+
+bool LocateLaunchConfiguration(std::string* path) {
+  std::string directory;
+  GetLauncherDirectory(&directory);
+  std::string shared = directory + "\\..\\config\\jvm.config";
+  if (PathExists(shared)) {
+    *path = shared;
+    return true;
+  }
+  std::string own = GetPerExecutableConfigPath();
+  if (PathExists(own)) {
+    *path = own;
+    return true;
+  }
+  std::fprintf(stderr, "Unable to locate jvm.config in config directory\n");
+  return false;
+}
+
+bool LoadLaunchConfiguration(const std::string& path) {
+  std::ifstream file(NativeFilePath(path), std::ios::binary);
+  if (!file) return false;
+  std::string line;
+  while (std::getline(file, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    ApplyLaunchConfigurationLine(line, &launchSettings);
+  }
+  return true;
+}

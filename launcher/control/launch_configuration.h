@@ -1,0 +1,37 @@
+// The launch configuration file jvm.config: where it is and the settings it holds.
+#ifndef ZANDREL_LAUNCHER_CONTROL_LAUNCH_CONFIGURATION_H_
+#define ZANDREL_LAUNCHER_CONTROL_LAUNCH_CONFIGURATION_H_
+
+#include <map>
+#include <string>
+
+// Key to value; the first occurrence of a key in the file wins.
+extern std::map<std::string, std::string> launchSettings;
+
+// Replaces every occurrence of |pattern| in |text|, searching again from the start after
+// each replacement.
+std::string ReplaceAll(std::string text, const std::string& pattern,
+                       const std::string& replacement);
+
+// |line| from its first character that is not a space.
+std::string TrimLeadingBlanks(const std::string& line);
+
+// Applies one line (without its line end) to |settings|.
+void ApplyLaunchConfigurationLine(const std::string& line,
+                                  std::map<std::string, std::string>* settings);
+
+// The per-executable configuration file name for an executable file name
+// ("zandrel.exe" gives "zandrel_jvm.config"). Always ends in "_jvm.config", so it can
+// never name the executable itself.
+std::string PerExecutableConfigName(const std::string& executableFileName);
+
+// launcherDirectory, "\", and the per-executable name of the running executable.
+std::string GetPerExecutableConfigPath();
+
+// The configuration file to read; false (after the message) when there is none.
+bool LocateLaunchConfiguration(std::string* path);
+
+// Reads |path| into launchSettings; false when it cannot be opened.
+bool LoadLaunchConfiguration(const std::string& path);
+
+#endif  // ZANDREL_LAUNCHER_CONTROL_LAUNCH_CONFIGURATION_H_

@@ -1,0 +1,61 @@
+#include "launcher/control/runtime_discovery.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "testsupport/fixtures/temp_tree.h"
+
+namespace {
+
+class ChooseRuntimeHomeTest : public ::testing::Test {
+ protected:
+  void Runtime(const std::string& home) { tree.WriteFile(home + "/bin/java.exe", ""); }
+  std::string Choose(const char* javaHome) {
+    std::string value = javaHome ? tree.Path(javaHome) : std::string();
+    return ChooseRuntimeHome(javaHome ? &value : nullptr, tree.Path("app/bin"));
+  }
+  TempTree tree;
+};
+
+TEST_F(ChooseRuntimeHomeTest, JdkWithJreUsesItsJre) {
+  Runtime("jdk/jre");
+  Runtime("jdk");
+  EXPECT_EQ(Choose("jdk"), tree.Path("jdk") + "\\jre");
+}
+
+TEST_F(ChooseRuntimeHomeTest, JreDirectoryWithoutRuntimeLeavesItEmpty) {
+  Runtime("jdk");
+  tree.MakeDirs("jdk/jre");
+  EXPECT_EQ(Choose("jdk"), "");
+}
+
+TEST_F(ChooseRuntimeHomeTest, PlainRuntimeIsUsed) {
+  Runtime("jre8");
+  EXPECT_EQ(Choose("jre8"), tree.Path("jre8"));
+}
+
+TEST_F(ChooseRuntimeHomeTest, MissingJavaHomeDoesNotFallBackToTheLaunchersJre) {
+  Runtime("app/jre");
+  EXPECT_EQ(Choose("nothing-here"), "");
+}
+
+TEST_F(ChooseRuntimeHomeTest, UnsetJavaHomeUsesTheJreBesideTheLauncher) {
+  Runtime("app/jre");
+  EXPECT_EQ(Choose(nullptr), tree.Path("app/bin") + "\\..\\jre");
+  TempTree empty;
+  EXPECT_EQ(ChooseRuntimeHome(nullptr, empty.Path("bin")), "");
+}
+
+TEST_F(ChooseRuntimeHomeTest, TrailingBlankNamesNothing) {
+  Runtime("jre8");
+  std::string value = tree.Path("jre8") + " ";
+  EXPECT_EQ(ChooseRuntimeHome(&value, tree.Path("app/bin")), "");
+}
+
+TEST_F(ChooseRuntimeHomeTest, HomeTooLongForTheBufferIsNotUsed) {
+  std::string value = tree.Path("x") + std::string(300, 'y');
+  EXPECT_EQ(ChooseRuntimeHome(&value, tree.Path("app/bin")), "");
+}
+
+}  // namespace

@@ -1,0 +1,133 @@
+#include "launcher/control/start_sequence.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "launcher/control/launch_configuration.h"
+#include "launcher/control/runtime_discovery.h"
+#include "launcher/platform/platform.h"
+#include "launcher/vm/java_launcher.h"
+
+const char kServerMainClass[] = "com.quorbel.kvd.ZandrelServer";
+
+namespace {
+
+// At most this many counted keywords reach the count: "start" and "console". More would
+// make the count cover entries past "-console".
+const int kLargestCommandCount = 3;
+
+void AppendArchives(const std::string& entry, const char* pattern, std::string* output) {
+  for (const std::string& name : ListDirectory(entry + "\\" + pattern)) {
+    output->append(entry).append("\\").append(name).append(";");
+  }
+}
+
+// A copy that lives until the process ends, as the VM launcher keeps pointers into it.
+char* KeepText(const std::string& text) {
+  char* copy = new char[text.size() + 1];
+  std::memcpy(copy, text.c_str(), text.size() + 1);
+  return copy;
+}
+
+const std::string* FindSetting(const char* key) {
+  auto setting = launchSettings.find(key);
+  return setting == launchSettings.end() ? nullptr : &setting->second;
+}
+
+// A token that opened with a double quote: up to the next quote, both quotes dropped.
+size_t ReadQuotedToken(const std::string& text, size_t i, std::string* token) {
+  size_t close = text.find('"', i + 1);
+  size_t end = close == std::string::npos ? text.size() : close;
+  token->assign(text, i + 1, end - i - 1);
+  return close == std::string::npos ? end : close + 1;
+}
+
+// Any other token: up to the next blank; unescaped quotes inside keep blanks in the
+// token and stay in it.
+size_t ReadPlainToken(const std::string& text, size_t i, std::string* token) {
+  bool quoted = false;
+  size_t start = i;
+  for (; i < text.size(); ++i) {
+    char c = text[i];
+    bool escaped = i > start && text[i - 1] == '\\';
+    if (c == '"' && !escaped) quoted = !quoted;
+    else if (c == ' ' && !quoted) break;
+  }
+  token->assign(text, start, i - start);
+  return i < text.size() ? i + 1 : i;
+}
+
+}  // namespace
+
+std::string ExpandClassPath(const std::string& classPath) {
+  std::string output;
+  size_t start = 0;
+  while (start <= classPath.size()) {
+    size_t end = classPath.find(';', start);
+    if (end == std::string::npos) end = classPath.size();
+    std::string entry = classPath.substr(start, end - start);
+    if (!entry.empty()) {
+      output.append(entry).append(";");
+      AppendArchives(entry, "*.jar", &output);
+      AppendArchives(entry, "*.zip", &output);
+    }
+    start = end + 1;
+  }
+  if (!output.empty()) output.pop_back();
+  return output;
+}
+
+std::vector<std::string> SplitVmArguments(const std::string& text) {
+  std::vector<std::string> tokens;
+  size_t i = 0;
+  while (true) {
+    while (i < text.size() && static_cast<signed char>(text[i]) <= 32) ++i;
+    if (i >= text.size()) break;
+    std::string token;
+    i = text[i] == '"' ? ReadQuotedToken(text, i, &token) : ReadPlainToken(text, i, &token);
+    tokens.push_back(token);
+  }
+  return tokens;
+}
+
+VmArgumentVector BuildVmArgumentVector(int commandCount, const char* programName,
+                                       const std::string& vmArguments,
+                                       const std::string& expandedClassPath) {
+  std::vector<std::string> tokens = SplitVmArguments(vmArguments);
+  std::vector<char*> entries;
+  entries.push_back(KeepText(programName != nullptr ? programName : ""));
+  for (const std::string& token : tokens) entries.push_back(KeepText(token));
+  entries.push_back(KeepText("-Djava.class.path=" + expandedClassPath));
+  entries.push_back(KeepText(kServerMainClass));
+  entries.push_back(KeepText("-console"));
+  entries.push_back(nullptr);
+
+  VmArgumentVector result;
+  int counted = commandCount < kLargestCommandCount ? commandCount : kLargestCommandCount;
+  result.count = counted + static_cast<int>(tokens.size()) + 1;
+  result.vector = new char*[entries.size()];
+  std::memcpy(result.vector, entries.data(), entries.size() * sizeof(char*));
+  return result;
+}
+
+int StartServer(int commandCount, char** argv) {
+  std::string path;
+  if (!LocateLaunchConfiguration(&path)) return 2;
+  LoadLaunchConfiguration(path);
+  FindJavaRuntime();
+  std::string vmArguments;
+  if (const std::string* value = FindSetting("java.args")) {
+    vmArguments = *value;
+    std::printf("%s\n", value->c_str());
+  }
+  std::string classPath;
+  if (const std::string* value = FindSetting("java.class.path")) {
+    classPath = *value;
+    std::printf("%s\n", value->c_str());
+  }
+  std::fflush(stdout);
+  classPath = ReplaceAll(ReplaceAll(classPath, ",", ";"), "/", "\\");
+  VmArgumentVector arguments =
+      BuildVmArgumentVector(commandCount, argv[0], vmArguments, ExpandClassPath(classPath));
+  return JavaLauncherMain(arguments.count, arguments.vector);
+}

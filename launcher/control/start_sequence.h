@@ -1,0 +1,34 @@
+// The start command: reads the launch configuration, prepares the class path and the VM
+// arguments and runs the server's VM in this process.
+#ifndef ZANDREL_LAUNCHER_CONTROL_START_SEQUENCE_H_
+#define ZANDREL_LAUNCHER_CONTROL_START_SEQUENCE_H_
+
+#include <string>
+#include <vector>
+
+extern const char kServerMainClass[];
+
+// Each entry of a ";"-separated class path, followed by the .jar and then the .zip files
+// its directory lists; empty entries are dropped. "" when there is no entry.
+std::string ExpandClassPath(const std::string& classPath);
+
+// The tokens of a "java.args" value (blank-separated, with its own quoting).
+std::vector<std::string> SplitVmArguments(const std::string& text);
+
+// A java launcher style argument vector: the program name, the VM arguments, the class
+// path option, the main class and "-console", then a null entry. |count| is how many of
+// them the VM launcher sees: up to the main class, plus "-console" when the command line
+// asked for a console. The texts live until the process ends.
+struct VmArgumentVector {
+  int count = 0;
+  char** vector = nullptr;
+};
+VmArgumentVector BuildVmArgumentVector(int commandCount, const char* programName,
+                                       const std::string& vmArguments,
+                                       const std::string& expandedClassPath);
+
+// Runs the start sequence; 2 when there is no launch configuration file, otherwise the
+// VM launcher's status. Returns when the server has ended.
+int StartServer(int commandCount, char** argv);
+
+#endif  // ZANDREL_LAUNCHER_CONTROL_START_SEQUENCE_H_

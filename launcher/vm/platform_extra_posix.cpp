@@ -1,0 +1,11 @@
+// POSIX implementation of the VM launcher's extra platform functions, for native builds
+// and tests. Only POSIX code belongs here.
+#include "launcher/vm/platform_extra.h"
+
+#include <algorithm>
+
+std::FILE* OpenTextFile(const std::string& path) {
+  std::string native = path;
+  std::replace(native.begin(), native.end(), '\\', '/');
+  return std::fopen(native.c_str(), "r");
+}

@@ -1,0 +1,66 @@
+// The Java runtime's table of virtual machines (jvm.cfg) and the choice of the VM that
+// the launcher loads. One table per process, built once, read by the selection and by
+// the usage text.
+#ifndef ZANDREL_LAUNCHER_VM_VM_TABLE_H_
+#define ZANDREL_LAUNCHER_VM_VM_TABLE_H_
+
+#include <string>
+
+// Kinds of table entries, as jvm.cfg spells them (KNOWN, ALIASED_TO, ...).
+enum VmKind {
+  VM_KNOWN = 0,
+  VM_ALIASED_TO = 1,
+  VM_WARN = 2,
+  VM_ERROR = 3,
+  VM_IF_SERVER_CLASS = 4,
+  VM_IGNORE = 5,
+};
+
+struct VmTableEntry {
+  char* name;          // first word of the line, normally with its dash ("-server")
+  int vmType;          // a VmKind
+  char* alias;         // VM_ALIASED_TO only, else null
+  char* server_class;  // VM_IF_SERVER_CLASS only, else null
+};
+
+// The table; entry 0 is the default VM. Empty (null, 0) until LoadVmTable.
+extern VmTableEntry* vmTable;
+extern int vmTableCount;
+
+// What one piece of jvm.cfg says. A piece is what one read of at most 279 bytes gives: a
+// whole line with its line end, or part of a longer line.
+enum class VmLineWarning { kNone, kMissingType, kMissingAlias, kMissingServerClass, kUnknownType };
+struct VmTableLine {
+  bool comment = false;        // starts with '#': nothing else applies
+  bool noLeadingDash = false;  // warned, but read all the same
+  VmLineWarning warning = VmLineWarning::kNone;
+  bool rejected = false;       // adds no entry
+  std::string name;
+  int vmType = VM_KNOWN;
+  std::string alias;        // the alias or the server-class VM word
+};
+
+// Pure reading of one piece. |fromLibDirectory| is true for lib\jvm.cfg, where a name
+// alone means KNOWN. Only a real line end (LF, with a CR before it) is removed.
+VmTableLine ParseVmTableLine(const char* piece, bool fromLibDirectory);
+
+// The VM type of an entry: its name without the first character ("" for an empty name).
+const char* VmTypeOf(const VmTableEntry& entry);
+
+// Reads runtimeHome\lib\i386\jvm.cfg, else runtimeHome\lib\jvm.cfg, into the table,
+// printing a warning per faulty line to standard error. Without either file, adds the
+// VMs among client, server and classic whose bin\<type>\jvm.dll exists. Returns the count.
+int LoadVmTable(const std::string& runtimeHome);
+
+// Chooses the VM type from the VM-selecting options before the class name ("-server",
+// "-J-server", "-XXaltjvm=x", "-J-XXaltjvm=x"), else JDK_ALTERNATE_VM, else entry 0.
+// Replaces *argc/*argv with a new vector (malloc'd, null-terminated) without those
+// options; the old vector is left to its owner. Resolves aliases and applies the entry's
+// kind; ends the process with exit code 1 for an ERROR entry or an alias that cannot be
+// resolved (also a cycle of aliases). The table must hold at least one entry.
+const char* SelectVmType(int* argc, char*** argv);
+
+// Frees the table and every text of it; the table is empty afterwards.
+void ReleaseVmTable();
+
+#endif  // ZANDREL_LAUNCHER_VM_VM_TABLE_H_
