@@ -1,0 +1,97 @@
+#include "service/admin/event_reporting.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+#include "service/admin/event_strings.h"
+#include "service/admin/service_globals.h"
+
+namespace {
+
+constexpr DWORD kConsoleMessageSize = 256;
+
+// FormatMessageA flags: system text in an allocated buffer; the low byte of the console
+// form caps lines at 80 characters.
+constexpr DWORD kSystemTextFlags = FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER;
+constexpr DWORD kConsoleTextFlags = kSystemTextFlags | 80;
+
+char* SystemText(DWORD flags, DWORD errorCode) {
+  char* text = nullptr;
+  DWORD length = FormatMessageA(flags, nullptr, errorCode, 0, reinterpret_cast<char*>(&text),
+                                256, nullptr);
+  if (length == 0) {
+    if (text != nullptr) LocalFree(text);
+    return nullptr;
+  }
+  return text;
+}
+
+}  // namespace
+
+void ReportServiceEvent(WORD type, DWORD eventId, int count, ...) {
+  const char* given[kMaxEventStrings] = {};
+  int kept = count < 0 ? 0 : (count > kMaxEventStrings ? kMaxEventStrings : count);
+  va_list arguments;
+  va_start(arguments, count);
+  for (int i = 0; i < kept; ++i) given[i] = va_arg(arguments, const char*);
+  va_end(arguments);
+  const char* strings[kMaxEventStrings] = {};
+  kept = CapEventStrings(kept, given, strings);
+  if (consoleMode) return;
+
+  HANDLE source = RegisterEventSourceA(nullptr, serviceName);
+  if (source == nullptr) return;
+  if (!ReportEventA(source, type, 0, eventId, nullptr, static_cast<WORD>(kept), 0, strings,
+                    nullptr)) {
+    PrintLastError("ReportEvent");
+  }
+  DeregisterEventSource(source);
+}
+
+void ReportSystemError(const char* operation, DWORD errorCode) {
+  char* text = SystemText(kSystemTextFlags, errorCode);
+  if (text != nullptr) {
+    ReportServiceEvent(EVENTLOG_ERROR_TYPE, kEventSystemError, 2, operation, text);
+    LocalFree(text);
+    return;
+  }
+  char decimal[16];
+  snprintf(decimal, sizeof decimal, "%lu", static_cast<unsigned long>(errorCode));
+  ReportServiceEvent(EVENTLOG_ERROR_TYPE, kEventSystemError, 2, operation, decimal);
+}
+
+DWORD PrintLastError(const char* operation) {
+  DWORD errorCode = GetLastError();
+  if (errorCode == 0) return 0;
+  PrintConsoleMessage(IDS_OPERATION_FAILED, operation, static_cast<unsigned long>(errorCode));
+  char* text = SystemText(kConsoleTextFlags, errorCode);
+  if (text != nullptr) {
+    printf("%s\n", text);
+    fflush(stdout);
+    LocalFree(text);
+  }
+  // Callers go on to report the same code (for example with GetLastError).
+  SetLastError(errorCode);
+  return errorCode;
+}
+
+char* LoadConsoleMessage(UINT messageId) {
+  char* buffer = static_cast<char*>(calloc(kConsoleMessageSize, 1));
+  if (buffer == nullptr) return nullptr;
+  if (LoadStringA(GetModuleHandleA(nullptr), messageId, buffer, kConsoleMessageSize) <= 0) {
+    buffer[0] = '\0';
+  }
+  return buffer;
+}
+
+void PrintConsoleMessage(UINT messageId, ...) {
+  char* format = LoadConsoleMessage(messageId);
+  if (format == nullptr) return;
+  va_list arguments;
+  va_start(arguments, messageId);
+  vprintf(format, arguments);
+  va_end(arguments);
+  fflush(stdout);
+  free(format);
+}

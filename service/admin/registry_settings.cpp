@@ -1,0 +1,135 @@
+#include "service/admin/registry_settings.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "service/admin/event_reporting.h"
+#include "service/admin/scoped_handle.h"
+#include "service/admin/service_control.h"
+#include "service/admin/service_globals.h"
+
+namespace {
+
+// Room for the services root, a backslash and the longest service name.
+constexpr size_t kServiceKeySize = 320;
+// The registry is asked for at most this many bytes of a setting's text.
+constexpr DWORD kSettingTextSize = 255;
+
+void ServiceKeyName(char* buffer, size_t size) {
+  snprintf(buffer, size, "%s\\%s", "SYSTEM\\CurrentControlSet\\Services", serviceName);
+}
+
+// Opens the service key with |access|; prints the failure under "RegOpenKeyEx".
+bool OpenServiceKey(REGSAM access, ScopedKey* key) {
+  char keyName[kServiceKeySize];
+  ServiceKeyName(keyName, sizeof keyName);
+  LONG status = RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyName, 0, access, key->Receive());
+  if (status == ERROR_SUCCESS) return true;
+  SetLastError(static_cast<DWORD>(status));
+  PrintLastError("RegOpenKeyEx");
+  return false;
+}
+
+// The text of value |valueName| (any type), terminated; false when the key or the value
+// cannot be read or the value does not fit.
+bool ReadSettingText(const char* valueName, char (&text)[kSettingTextSize + 1]) {
+  ScopedKey key;
+  if (!OpenServiceKey(KEY_QUERY_VALUE, &key)) return false;
+  DWORD size = kSettingTextSize;
+  LONG status = RegQueryValueExA(key.get(), valueName, nullptr, nullptr,
+                                 reinterpret_cast<BYTE*>(text), &size);
+  if (status != ERROR_SUCCESS) return false;
+  text[size < kSettingTextSize ? size : kSettingTextSize] = '\0';
+  return true;
+}
+
+DWORD ReadTimeout(const char* valueName, DWORD defaultMs) {
+  char text[kSettingTextSize + 1];
+  return TimeoutFromText(ReadSettingText(valueName, text) ? text : nullptr, defaultMs);
+}
+
+DWORD ReadCount(const char* valueName, int32_t minimum) {
+  char text[kSettingTextSize + 1];
+  return static_cast<DWORD>(
+      CountFromText(ReadSettingText(valueName, text) ? text : nullptr, minimum));
+}
+
+bool SetServiceValue(const char* valueName, DWORD type, const BYTE* data, DWORD size) {
+  ScopedKey key;
+  if (!OpenServiceKey(KEY_SET_VALUE, &key)) return false;
+  LONG status = RegSetValueExA(key.get(), valueName, 0, type, data, size);
+  if (status == ERROR_SUCCESS) return true;
+  SetLastError(static_cast<DWORD>(status));
+  PrintLastError("RegSetValueEx");
+  return false;
+}
+
+void PrintSettingFailed(const char* valueName) {
+  printf(kSettingFailedFormat, valueName, static_cast<int>(GetLastError()));
+  fflush(stdout);
+}
+
+}  // namespace
+
+DWORD ReadStartTimeout() { return ReadTimeout("StartTimeout", kDefaultStartTimeoutMs); }
+
+DWORD ReadStopTimeout() { return ReadTimeout("StopTimeout", kDefaultStopTimeoutMs); }
+
+DWORD ReadLogFileSize() { return ReadCount("LogFileSize", kDefaultLogFileSize); }
+
+DWORD ReadLogFileRotationLimit() {
+  return ReadCount("LogFileRotationLimit", kDefaultLogFileRotationLimit);
+}
+
+bool SetServiceStringValue(const char* valueName, const char* text) {
+  return SetServiceValue(valueName, REG_SZ, reinterpret_cast<const BYTE*>(text),
+                         static_cast<DWORD>(strlen(text) + 1));
+}
+
+bool SetCurrentOverwriteLog(DWORD number) {
+  return SetServiceValue("CurrentOverwriteLog", REG_DWORD, reinterpret_cast<const BYTE*>(&number),
+                         sizeof number);
+}
+
+bool GetServiceDwordValue(const char* valueName, DWORD* destination) {
+  ScopedKey key;
+  if (!OpenServiceKey(KEY_QUERY_VALUE, &key)) return false;
+  DWORD value = *destination;
+  DWORD size = sizeof value;
+  LONG status = RegQueryValueExA(key.get(), valueName, nullptr, nullptr,
+                                 reinterpret_cast<BYTE*>(&value), &size);
+  if (status != ERROR_SUCCESS) {
+    SetLastError(static_cast<DWORD>(status));
+    return false;
+  }
+  // A shorter value fills only its own bytes; the rest keep the caller's.
+  memcpy(destination, &value, size < sizeof value ? size : sizeof value);
+  return true;
+}
+
+int RunSettingCommand(Setting setting, const char* text) {
+  const SettingRule& rule = RuleFor(setting);
+  char typedName[kNameBufferSize];
+  CopyTruncating(typedName, sizeof typedName, serviceName);
+  DWORD state = 0;
+  if (!QueryServiceState(&state)) {
+    printf(kNoSuchServiceFormat, typedName);
+    fflush(stdout);
+    return 1;
+  }
+  if (SettingIsTooSmall(setting, text)) {
+    if (!SetServiceStringValue(rule.valueName, rule.replacementText)) {
+      PrintSettingFailed(rule.valueName);
+    }
+    printf(rule.tooSmallFormat, rule.tooSmallArgument);
+    fflush(stdout);
+    return rule.tooSmallExitCode;
+  }
+  if (!SetServiceStringValue(rule.valueName, text)) {
+    PrintSettingFailed(rule.valueName);
+    return 1;
+  }
+  printf(rule.storedFormat, text);
+  fflush(stdout);
+  return 0;
+}

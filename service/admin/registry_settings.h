@@ -1,0 +1,36 @@
+// The service's settings, kept as values under its own registry key
+// HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Services\<serviceName>. Every call opens and
+// closes the key itself, so any thread may call; nothing is cached.
+#ifndef ZANDREL_SERVICE_ADMIN_REGISTRY_SETTINGS_H_
+#define ZANDREL_SERVICE_ADMIN_REGISTRY_SETTINGS_H_
+
+#include <windows.h>
+
+#include "service/admin/setting_rules.h"
+
+// The readers never fail: a key that cannot be opened prints console message 12 with
+// "RegOpenKeyEx" and gives the default; a missing or unreadable value gives the default
+// silently. Time-outs are in milliseconds.
+DWORD ReadStartTimeout();
+DWORD ReadStopTimeout();
+DWORD ReadLogFileSize();
+DWORD ReadLogFileRotationLimit();
+
+// Stores |text| as the REG_SZ value |valueName|. False (after printing console message 12,
+// and with the failure's code as the last error) when the key cannot be opened or the
+// value not written.
+bool SetServiceStringValue(const char* valueName, const char* text);
+
+// Stores |number| as the REG_DWORD value CurrentOverwriteLog; as SetServiceStringValue.
+bool SetCurrentOverwriteLog(DWORD number);
+
+// Reads at most 4 bytes of value |valueName|, whatever its type, into |destination|. On
+// failure |destination| keeps what it held and the status is the last error.
+bool GetServiceDwordValue(const char* valueName, DWORD* destination);
+
+// The commands -starttimeout, -stoptimeout, -logfilesize and -logfileRotationLimit for
+// the service in serviceName (key or display name) with the value |text| as typed.
+// Returns the exit code.
+int RunSettingCommand(Setting setting, const char* text);
+
+#endif  // ZANDREL_SERVICE_ADMIN_REGISTRY_SETTINGS_H_

@@ -1,0 +1,263 @@
+#include "service/admin/service_control.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "service/admin/event_reporting.h"
+#include "service/admin/module_names.h"
+#include "service/admin/scoped_handle.h"
+#include "service/admin/service_globals.h"
+#include "service/admin/service_wait.h"
+
+namespace {
+
+// Polls a service handle for the wait of service_wait.h.
+class ServiceHandleSteps : public ServiceWaitSteps {
+ public:
+  explicit ServiceHandleSteps(SC_HANDLE service) : service_(service) {}
+  void PrintDot() override {
+    printf(".");
+    fflush(stdout);
+  }
+  void Sleep(uint32_t milliseconds) override { ::Sleep(milliseconds); }
+  void Query(ServiceProgress* progress) override {
+    SERVICE_STATUS status;
+    if (!QueryServiceStatus(service_, &status)) return;
+    progress->state = status.dwCurrentState;
+    progress->checkPoint = status.dwCheckPoint;
+    progress->waitHint = status.dwWaitHint;
+  }
+
+ private:
+  SC_HANDLE service_;
+};
+
+ServiceProgress ProgressOf(const SERVICE_STATUS& status) {
+  ServiceProgress progress;
+  progress.state = status.dwCurrentState;
+  progress.checkPoint = status.dwCheckPoint;
+  progress.waitHint = status.dwWaitHint;
+  return progress;
+}
+
+bool WaitForState(SC_HANDLE service, DWORD target, const SERVICE_STATUS& status) {
+  ServiceProgress progress = ProgressOf(status);
+  ServiceHandleSteps steps(service);
+  return WaitForServiceState(target, &progress, &steps);
+}
+
+// Opens the manager with |access|; prints the failure under "OpenSCManager" when
+// |report|.
+bool OpenManager(DWORD access, bool report, ScopedServiceHandle* manager) {
+  *manager->Receive() = OpenSCManagerA(nullptr, nullptr, access);
+  if (manager->valid()) return true;
+  if (report) PrintLastError("OpenSCManager");
+  return false;
+}
+
+// Opens the manager and the service named in serviceName, printing what fails.
+bool OpenManagerAndService(DWORD managerAccess, ScopedServiceHandle* manager,
+                           ScopedServiceHandle* service) {
+  if (!OpenManager(managerAccess, true, manager)) return false;
+  *service->Receive() = OpenServiceByName(manager->get());
+  if (service->valid()) return true;
+  PrintLastError("OpenService");
+  return false;
+}
+
+void EventSourceKeyName(char* buffer, size_t size) {
+  snprintf(buffer, size, "%s\\%s", "SYSTEM\\CurrentControlSet\\Services\\Eventlog\\Application",
+           serviceName);
+}
+
+bool SetKeyValue(HKEY key, const char* valueName, DWORD type, const BYTE* data, DWORD size) {
+  LONG status = RegSetValueExA(key, valueName, 0, type, data, size);
+  if (status == ERROR_SUCCESS) return true;
+  SetLastError(static_cast<DWORD>(status));
+  PrintLastError("RegSetValueEx");
+  return false;
+}
+
+using ChangeServiceConfig2Function = BOOL(WINAPI*)(SC_HANDLE, DWORD, LPVOID);
+
+// The description interface arrived with Windows 2000; older systems lack it.
+bool SystemOffersDescriptions() {
+  OSVERSIONINFOA version;
+  memset(&version, 0, sizeof version);
+  version.dwOSVersionInfoSize = sizeof version;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+  BOOL known = GetVersionExA(&version);
+#pragma GCC diagnostic pop
+  return known && version.dwPlatformId == VER_PLATFORM_WIN32_NT && version.dwMajorVersion >= 5;
+}
+
+}  // namespace
+
+SC_HANDLE OpenServiceByName(SC_HANDLE manager) {
+  SC_HANDLE service = OpenServiceA(manager, serviceName, SERVICE_ALL_ACCESS);
+  if (service != nullptr) {
+    displayName[0] = '\0';
+    DWORD size = sizeof displayName;
+    if (!GetServiceDisplayNameA(manager, serviceName, displayName, &size)) displayName[0] = '\0';
+    displayName[sizeof displayName - 1] = '\0';
+    return service;
+  }
+  if (GetLastError() != ERROR_SERVICE_DOES_NOT_EXIST) return nullptr;
+  CopyTruncating(displayName, sizeof displayName, serviceName);
+  // The key name lands in a buffer of its own, so a failed lookup leaves serviceName whole.
+  char keyName[kNameBufferSize] = {};
+  DWORD size = sizeof keyName;
+  if (!GetServiceKeyNameA(manager, displayName, keyName, &size)) return nullptr;
+  keyName[sizeof keyName - 1] = '\0';
+  CopyTruncating(serviceName, sizeof serviceName, keyName);
+  return OpenServiceA(manager, serviceName, SERVICE_ALL_ACCESS);
+}
+
+bool QueryServiceState(DWORD* state) {
+  ScopedServiceHandle manager;
+  if (!OpenManager(SC_MANAGER_ALL_ACCESS, false, &manager)) return false;
+  ScopedServiceHandle service(OpenServiceByName(manager.get()));
+  if (!service.valid()) return false;
+  SERVICE_STATUS status;
+  if (!ControlService(service.get(), SERVICE_CONTROL_INTERROGATE, &status)) {
+    DWORD error = GetLastError();
+    if (error != ERROR_SERVICE_CANNOT_ACCEPT_CTRL && error != ERROR_SERVICE_NOT_ACTIVE) {
+      return false;
+    }
+  }
+  if (!QueryServiceStatus(service.get(), &status)) return false;
+  *state = status.dwCurrentState;
+  return true;
+}
+
+void StopServiceAndWait(SC_HANDLE service, bool reportRefusal) {
+  SERVICE_STATUS status;
+  if (!ControlService(service, SERVICE_CONTROL_STOP, &status)) {
+    if (reportRefusal) PrintLastError("ControlService");
+    return;
+  }
+  bool stopped = WaitForState(service, SERVICE_STOPPED, status);
+  PrintConsoleMessage(stopped ? IDS_SERVICE_STOPPED : IDS_SERVICE_STOP_STALLED, displayName);
+}
+
+void SetServiceDescription(SC_HANDLE service) {
+  if (!SystemOffersDescriptions()) return;
+  HMODULE advapi = LoadLibraryA("Advapi32.dll");
+  if (advapi == nullptr) return;
+  // Through void (*)() so the compiler accepts the change of function type.
+  auto change = reinterpret_cast<ChangeServiceConfig2Function>(
+      reinterpret_cast<void (*)()>(GetProcAddress(advapi, "ChangeServiceConfig2A")));
+  if (change != nullptr) {
+    SERVICE_DESCRIPTIONA description;
+    description.lpDescription = serviceDescription;
+    change(service, SERVICE_CONFIG_DESCRIPTION, &description);
+  }
+  FreeLibrary(advapi);
+}
+
+bool RegisterEventLogSource() {
+  char keyName[kNameBufferSize + 64];
+  EventSourceKeyName(keyName, sizeof keyName);
+  ScopedKey key;
+  char emptyClass[] = "";
+  LONG status = RegCreateKeyExA(HKEY_LOCAL_MACHINE, keyName, 0, emptyClass,
+                                REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, key.Receive(),
+                                nullptr);
+  if (status != ERROR_SUCCESS) {
+    SetLastError(static_cast<DWORD>(status));
+    PrintLastError("RegCreateKeyEx");
+    return false;
+  }
+  char messageFile[kMessageFilePathSize];
+  EventMessageFilePath(modulePath, messageFile, sizeof messageFile);
+  DWORD types = EVENTLOG_ERROR_TYPE | EVENTLOG_WARNING_TYPE | EVENTLOG_INFORMATION_TYPE;
+  return SetKeyValue(key.get(), "EventMessageFile", REG_SZ,
+                     reinterpret_cast<const BYTE*>(messageFile),
+                     static_cast<DWORD>(strlen(messageFile) + 1)) &&
+         SetKeyValue(key.get(), "TypesSupported", REG_DWORD,
+                     reinterpret_cast<const BYTE*>(&types), sizeof types);
+}
+
+int RunInstallCommand() {
+  ScopedServiceHandle manager;
+  if (!OpenManager(SC_MANAGER_ALL_ACCESS, true, &manager)) return 1;
+  // The manager starts the wrapper without arguments, which selects the service role.
+  char binaryPath[kNameBufferSize + 2];
+  snprintf(binaryPath, sizeof binaryPath, "\"%s\"", modulePath);
+  ScopedServiceHandle service(CreateServiceA(
+      manager.get(), serviceName, displayName, SERVICE_ALL_ACCESS, SERVICE_WIN32_OWN_PROCESS,
+      SERVICE_AUTO_START, SERVICE_ERROR_NORMAL, binaryPath, nullptr, nullptr, nullptr, nullptr,
+      nullptr));
+  if (!service.valid()) {
+    PrintLastError("CreateService");
+    return 1;
+  }
+  SetServiceDescription(service.get());
+  service.Close();
+  RegisterEventLogSource();
+  return 0;
+}
+
+int RunRemoveCommand() {
+  ScopedServiceHandle manager;
+  ScopedServiceHandle service;
+  if (!OpenManagerAndService(SC_MANAGER_ALL_ACCESS, &manager, &service)) return 1;
+  // A service that is not running refuses the stop control; it is removed all the same.
+  StopServiceAndWait(service.get(), false);
+  if (!DeleteService(service.get())) {
+    PrintLastError("DeleteService");
+    return 1;
+  }
+  PrintConsoleMessage(IDS_SERVICE_REMOVED, displayName);
+  return 0;
+}
+
+int RunStartCommand() {
+  ScopedServiceHandle manager;
+  ScopedServiceHandle service;
+  if (!OpenManagerAndService(SC_MANAGER_CONNECT, &manager, &service)) return 1;
+  if (!StartServiceA(service.get(), 0, nullptr)) {
+    PrintLastError("StartService");
+    return 1;
+  }
+  SERVICE_STATUS status;
+  memset(&status, 0, sizeof status);
+  QueryServiceStatus(service.get(), &status);
+  if (WaitForState(service.get(), SERVICE_RUNNING, status)) {
+    PrintConsoleMessage(IDS_SERVICE_STARTED, displayName);
+    return 0;
+  }
+  PrintConsoleMessage(IDS_SERVICE_START_STALLED, displayName);
+  return 1;
+}
+
+int RunStopCommand() {
+  ScopedServiceHandle manager;
+  ScopedServiceHandle service;
+  if (!OpenManagerAndService(SC_MANAGER_CONNECT, &manager, &service)) return 1;
+  StopServiceAndWait(service.get(), true);
+  return 0;
+}
+
+int RunStatusCommand() {
+  DWORD state = 0;
+  if (!QueryServiceState(&state)) return 1;
+  UINT message = IDS_STATE_OTHER;
+  switch (state) {
+    case SERVICE_STOPPED:
+      message = IDS_STATE_STOPPED;
+      break;
+    case SERVICE_START_PENDING:
+      message = IDS_STATE_START_PENDING;
+      break;
+    case SERVICE_STOP_PENDING:
+      message = IDS_STATE_STOP_PENDING;
+      break;
+    case SERVICE_RUNNING:
+      message = IDS_STATE_RUNNING;
+      break;
+  }
+  PrintConsoleMessage(message, displayName);
+  return 0;
+}

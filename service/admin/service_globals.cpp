@@ -1,0 +1,7 @@
+#include "service/admin/service_globals.h"
+
+char modulePath[kNameBufferSize];
+char serviceName[kNameBufferSize];
+char displayName[kNameBufferSize];
+char serviceDescription[kNameBufferSize];
+int consoleMode;
