@@ -52,14 +52,6 @@ const char* VmTypeOf(const VmTableEntry& entry);
 // VMs among client, server and classic whose bin\<type>\jvm.dll exists. Returns the count.
 int LoadVmTable(const std::string& runtimeHome);
 
-// Chooses the VM type from the VM-selecting options before the class name ("-server",
-// "-J-server", "-XXaltjvm=x", "-J-XXaltjvm=x"), else JDK_ALTERNATE_VM, else entry 0.
-// Replaces *argc/*argv with a new vector (malloc'd, null-terminated) without those
-// options; the old vector is left to its owner. Resolves aliases and applies the entry's
-// kind; ends the process with exit code 1 for an ERROR entry or an alias that cannot be
-// resolved (also a cycle of aliases). The table must hold at least one entry.
-const char* SelectVmType(int* argc, char*** argv);
-
 // Frees the table and every text of it; the table is empty afterwards.
 void ReleaseVmTable();
 

@@ -1,0 +1,267 @@
+// The embedded VM launcher's main sequence: runtime home, VM table and selection, jvm.dll,
+// option translation, VM creation, main class, main method, start signal, and the wait
+// for the Java program's end.
+#include "launcher/vm/java_launcher.h"
+
+#include <jni.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "launcher/platform/platform.h"
+#include "launcher/vm/debug_trace.h"
+#include "launcher/vm/exit_process.h"
+#include "launcher/vm/java_objects.h"
+#include "launcher/vm/launcher_options.h"
+#include "launcher/vm/path_buffer.h"
+#include "launcher/vm/runtime_home.h"
+#include "launcher/vm/start_signal.h"
+#include "launcher/vm/vm_selection.h"
+#include "launcher/vm/vm_table.h"
+
+namespace {
+
+typedef jint(JNICALL* CreateJavaVmFunction)(JavaVM** vm, void** env, void* args);
+
+// What option parsing left for the run: the class (or jar) and the application arguments.
+struct JavaProgram {
+  char* jarFile = nullptr;
+  char* className = nullptr;
+  int argc = 0;
+  char** argv = nullptr;
+};
+
+// Output written before the VM takes over the console must not be overtaken by the VM's.
+void FlushOutput() {
+  std::fflush(stdout);
+  std::fflush(stderr);
+}
+
+// A vector may carry null entries inside its count; the first one ends it.
+int CountPresentArguments(int argc, char** argv) {
+  int count = 0;
+  while (count < argc && argv[count] != nullptr) ++count;
+  return count;
+}
+
+const char* BaseName(const char* path) {
+  const char* slash = std::strrchr(path, '\\');
+  return slash != nullptr ? slash + 1 : path;
+}
+
+// Loads bin\<vmType>\jvm.dll and finds its creation entry. Returns 0, or the status.
+int LoadJavaVm(const std::string& home, const std::string& vmType, CreateJavaVmFunction* create) {
+  std::string vmPath = home + "\\bin\\" + vmType + "\\jvm.dll";
+  // A path too long for a path buffer cannot name the VM: report it whole.
+  if (!PathFoundWithinLimit(vmPath)) {
+    std::fprintf(stderr, "Error: no `%s' JVM at `%s'.\n", vmType.c_str(), vmPath.c_str());
+    return 4;
+  }
+  TraceLine(stdout, "JVM path is %s\n", vmPath.c_str());
+  void* library = LoadSharedLibrary(vmPath);
+  if (library == nullptr) {
+    std::fprintf(stderr, "Error loading: %s\n", vmPath.c_str());
+    return 6;
+  }
+  void* createSymbol = FindLibrarySymbol(library, "JNI_CreateJavaVM");
+  void* defaultArgsSymbol = FindLibrarySymbol(library, "JNI_GetDefaultJavaVMInitArgs");
+  if (createSymbol == nullptr || defaultArgsSymbol == nullptr) {
+    std::fprintf(stderr, "Error: can't find JNI interfaces in: %s\n", vmPath.c_str());
+    return 6;
+  }
+  *create = reinterpret_cast<CreateJavaVmFunction>(createSymbol);
+  return 0;
+}
+
+void TraceVmArguments(const JavaVMInitArgs& args) {
+  if (!launcherDebug) return;
+  std::printf("JavaVM args:\n    ");
+  std::printf("version 0x%08lx, ", static_cast<unsigned long>(args.version));
+  std::printf("ignoreUnrecognized is %s, ", args.ignoreUnrecognized ? "JNI_TRUE" : "JNI_FALSE");
+  std::printf("nOptions is %ld\n", static_cast<long>(args.nOptions));
+  for (int i = 0; i < args.nOptions; ++i)
+    std::printf("    option[%2d] = '%s'\n", i, args.options[i].optionString);
+}
+
+// Creates the VM with the parsed options; the option array is freed whatever the result.
+bool CreateJavaVm(CreateJavaVmFunction create, JavaVM** vm, JNIEnv** env) {
+  JavaVMInitArgs args;
+  args.version = 0x00010002;
+  args.nOptions = vmOptionCount;
+  args.options = vmOptions;
+  args.ignoreUnrecognized = JNI_FALSE;
+  TraceVmArguments(args);
+  FlushOutput();
+  jint result = create(vm, reinterpret_cast<void**>(env), &args);
+  FreeVmOptionArray();
+  if (result != 0) {
+    std::fprintf(stderr, "Could not create the Java virtual machine.\n");
+    return false;
+  }
+  return true;
+}
+
+// Prints the runtime's version for "-version" and "-showversion". Returns false when the
+// run ends here (*status then holds the result).
+bool PrintVersionIfAsked(JNIEnv* env, int* status) {
+  if (!printVersion && !showVersion) return true;
+  jclass version = env->FindClass("sun/misc/Version");
+  if (version != nullptr) {
+    jmethodID print = env->GetStaticMethodID(version, "print", "()V");
+    if (print != nullptr) env->CallStaticVoidMethod(version, print);
+  }
+  if (env->ExceptionOccurred() != nullptr) {
+    env->ExceptionDescribe();
+    return false;
+  }
+  if (printVersion) {
+    *status = 0;
+    return false;
+  }
+  std::fprintf(stderr, "\n");
+  return true;
+}
+
+void TraceProgram(const JavaProgram& program, int64_t start) {
+  if (!launcherDebug) return;
+  std::printf("%ld micro seconds to InitializeJVM\n", ElapsedMicros(start, ReadTimerTicks()));
+  std::printf("Main-Class is '%s'\n", program.className != nullptr ? program.className : "");
+  std::printf("Apps' argc is %d\n", program.argc);
+  for (int i = 0; i < program.argc; ++i) std::printf("    argv[%2d] = '%s'\n", i, program.argv[i]);
+}
+
+// The main class: named, or read from the jar's manifest. Null after a report.
+jclass FindProgramClass(JNIEnv* env, const JavaProgram& program) {
+  if (program.jarFile == nullptr) return LoadMainClass(env, program.className);
+  jstring mainClassName = ReadJarMainClass(env, program.jarFile);
+  if (env->ExceptionOccurred() != nullptr) return nullptr;
+  if (mainClassName == nullptr) {
+    std::fprintf(stderr, "Failed to load Main-Class manifest attribute from\n%s\n", program.jarFile);
+    return nullptr;
+  }
+  const char* name = env->GetStringUTFChars(mainClassName, nullptr);
+  if (name == nullptr) return nullptr;
+  jclass mainClass = LoadMainClass(env, name);
+  env->ReleaseStringUTFChars(mainClassName, name);
+  return mainClass;
+}
+
+void DescribePendingException(JNIEnv* env) {
+  if (env->ExceptionOccurred() != nullptr) env->ExceptionDescribe();
+}
+
+// Steps from the main class to the return of main. Returns 0 once main returned, the
+// start was signalled and the thread detached; 1 after a report.
+int RunMainMethod(JavaVM* vm, JNIEnv* env, const JavaProgram& program) {
+  DetectPlatformEncoding(env);
+  jclass mainClass = FindProgramClass(env, program);
+  if (mainClass == nullptr) {
+    DescribePendingException(env);
+    return 1;
+  }
+  jmethodID mainMethod = env->GetStaticMethodID(mainClass, "main", "([Ljava/lang/String;)V");
+  if (mainMethod == nullptr) {
+    if (env->ExceptionOccurred() != nullptr)
+      env->ExceptionDescribe();
+    else
+      std::fprintf(stderr, "No main method found in specified class.\n");
+    return 1;
+  }
+  jobject reflected = env->ToReflectedMethod(mainClass, mainMethod, JNI_TRUE);
+  jmethodID getModifiers = nullptr;
+  if (reflected != nullptr)
+    getModifiers = env->GetMethodID(env->GetObjectClass(reflected), "getModifiers", "()I");
+  if (env->ExceptionOccurred() != nullptr || getModifiers == nullptr) {
+    DescribePendingException(env);
+    return 1;
+  }
+  jint modifiers = env->CallIntMethod(reflected, getModifiers);
+  if ((modifiers & 0x0001) == 0) {
+    std::fprintf(stderr, "Main method not public.\n");
+    return 1;
+  }
+  jobjectArray arguments = MakeJavaStringArray(env, program.argv, program.argc);
+  if (arguments == nullptr) {
+    DescribePendingException(env);
+    return 1;
+  }
+  FlushOutput();
+  env->CallStaticVoidMethod(mainClass, mainMethod, arguments);
+  if (env->ExceptionOccurred() != nullptr) {
+    env->ExceptionDescribe();
+    return 1;
+  }
+  SignalServerStarted();
+  if (vm->DetachCurrentThread() != 0) {
+    std::fprintf(stderr, "Could not detach main thread.\n");
+    return 1;
+  }
+  return 0;
+}
+
+// From VM creation to the end of the Java program. |status| is what parsing left.
+int RunJavaProgram(CreateJavaVmFunction create, const JavaProgram& program, int status) {
+  int64_t start = ReadTimerTicks();
+  JavaVM* vm = nullptr;
+  JNIEnv* env = nullptr;
+  if (!CreateJavaVm(create, &vm, &env)) return 1;
+  if (PrintVersionIfAsked(env, &status)) {
+    if (program.className == nullptr && program.jarFile == nullptr) {
+      PrintLauncherUsage();
+    } else {
+      ReleaseVmTable();
+      TraceProgram(program, start);
+      status = RunMainMethod(vm, env, program);
+    }
+  }
+  FlushOutput();
+  // Blocks until the last non-daemon Java thread has ended: for the server's whole life.
+  vm->DestroyJavaVM();
+  return status;
+}
+
+// Steps after the VM type is known. |argv| still holds the program path.
+int LoadAndRun(const std::string& home, const std::string& vmType, int argc, char** argv) {
+  CreateJavaVmFunction create = nullptr;
+  int status = LoadJavaVm(home, vmType, &create);
+  if (status != 0) return status;
+  programName = argc > 0 ? BaseName(argv[0]) : "";
+  if (argc > 0) {
+    --argc;
+    ++argv;
+  }
+  JavaProgram program;
+  if (!ParseLauncherOptions(&argc, &argv, &program.jarFile, &program.className, &status))
+    return status;
+  program.argc = argc;
+  program.argv = argv;
+  return RunJavaProgram(create, program, status);
+}
+
+}  // namespace
+
+int JavaLauncherMain(int argc, char** argv) {
+  if (ReadLauncherDebugSwitch()) std::printf("----_JAVA_LAUNCHER_DEBUG----\n");
+  argc = CountPresentArguments(argc, argv);
+  std::string home;
+  if (!LocateRuntimeHome(&home)) {
+    std::fprintf(stderr, "Error: could not find Java 2 Runtime Environment.\n");
+    FlushOutput();
+    return 2;
+  }
+  if (LoadVmTable(home) == 0) {
+    std::fprintf(stderr, "Error: no known VMs. (check for corrupt jvm.cfg file)\n");
+    ExitLauncher(1);
+  }
+  // The VM type may point into the table, which is released before the main class loads.
+  std::string vmType = SelectVmType(&argc, &argv);
+  char** selectionVector = argv;
+  TraceLine(stdout, "Using jvmtype %s\n", vmType.c_str());
+  int status = LoadAndRun(home, vmType, argc, argv);
+  std::free(selectionVector);
+  FlushOutput();
+  return status;
+}

@@ -1,0 +1,278 @@
+#include "launcher/vm/launcher_options.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "launcher/platform/platform.h"
+#include "launcher/vm/allocate.h"
+#include "launcher/vm/path_buffer.h"
+#include "launcher/vm/platform_extra.h"
+#include "launcher/vm/vm_table.h"
+
+const char* programName = "";
+bool printVersion = false;
+bool showVersion = false;
+JavaVMOption* vmOptions = nullptr;
+int vmOptionCount = 0;
+
+namespace {
+
+int vmOptionCapacity = 0;
+
+// Heap option texts, kept reachable after the option array is gone: the VM may hold on
+// to them for the life of the process.
+char** heapTexts = nullptr;
+int heapTextCount = 0;
+int heapTextCapacity = 0;
+
+void RetainHeapText(char* text) {
+  if (heapTextCount == heapTextCapacity) {
+    int capacity = heapTextCapacity == 0 ? 4 : heapTextCapacity * 2;
+    auto** grown = static_cast<char**>(AllocateOrExit(sizeof(char*) * capacity));
+    if (heapTextCount > 0) std::memcpy(grown, heapTexts, sizeof(char*) * heapTextCount);
+    std::free(heapTexts);
+    heapTexts = grown;
+    heapTextCapacity = capacity;
+  }
+  heapTexts[heapTextCount++] = text;
+}
+
+// A heap text of |size| bytes filled from |format| and |argument|.
+char* MakeOptionText(size_t size, const char* format, const char* argument) {
+  auto* text = static_cast<char*>(AllocateOrExit(size));
+  std::snprintf(text, size, format, argument);
+  RetainHeapText(text);
+  return text;
+}
+
+bool Is(const char* argument, const char* text) { return std::strcmp(argument, text) == 0; }
+
+bool StartsWith(const char* text, const char* prefix) {
+  return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
+}
+
+// Old option names the VM knows under an -X name (or none).
+const char* TranslatedOption(const char* argument) {
+  static const struct {
+    const char* option;
+    const char* vmOption;
+  } kTranslations[] = {
+      {"-verbosegc", "-verbose:gc"},   {"-t", "-Xt"},
+      {"-tm", "-Xtm"},                 {"-debug", "-Xdebug"},
+      {"-noclassgc", "-Xnoclassgc"},   {"-Xfuture", "-Xverify:all"},
+      {"-verify", "-Xverify:all"},     {"-verifyremote", "-Xverify:remote"},
+      {"-noverify", "-Xverify:none"},
+  };
+  for (const auto& row : kTranslations) {
+    if (Is(argument, row.option)) return row.vmOption;
+  }
+  return nullptr;
+}
+
+// One option that is neither a launcher action nor a class path: translated, warned
+// about or passed on.
+void AppendTranslatedOption(char* argument) {
+  size_t length = std::strlen(argument);
+  if (const char* vmOption = TranslatedOption(argument)) {
+    AppendVmOption(vmOption);
+  } else if (StartsWith(argument, "-prof")) {
+    if (Is(argument, "-prof"))
+      AppendVmOption(MakeOptionText(length + 50, "%s", "-Xrunhprof:cpu=old,file=java.prof"));
+    else
+      AppendVmOption(MakeOptionText(length + 50, "-Xrunhprof:cpu=old,file=%s", argument + 6));
+  } else if (StartsWith(argument, "-ss") || StartsWith(argument, "-oss") ||
+             StartsWith(argument, "-ms") || StartsWith(argument, "-mx")) {
+    AppendVmOption(MakeOptionText(length + 6, "-X%s", argument + 1));
+  } else if (Is(argument, "-checksource") || Is(argument, "-cs") || Is(argument, "-noasyncgc")) {
+    std::fprintf(stderr, "Warning: %s option is no longer supported.\n", argument);
+  } else {
+    AppendVmOption(argument);
+  }
+}
+
+void AppendFormat(std::string* out, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
+void AppendFormat(std::string* out, const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  va_list measure;
+  va_copy(measure, arguments);
+  int length = std::vsnprintf(nullptr, 0, format, measure);
+  va_end(measure);
+  if (length > 0) {
+    size_t old = out->size();
+    out->resize(old + static_cast<size_t>(length) + 1);
+    std::vsnprintf(&(*out)[old], static_cast<size_t>(length) + 1, format, arguments);
+    out->resize(old + static_cast<size_t>(length));
+  }
+  va_end(arguments);
+}
+
+const char kOptionSummary[] =
+    "    -cp -classpath <directories and zip/jar files separated by %c>\n"
+    "                  set search path for application classes and resources\n"
+    "    -D<name>=<value>\n"
+    "                  set a system property\n"
+    "    -verbose[:class|gc|jni]\n"
+    "                  enable verbose output\n"
+    "    -version      print product version and exit\n"
+    "    -showversion  print product version and continue\n"
+    "    -? -help      print this help message\n"
+    "    -X            print help on non-standard options\n"
+    "    -ea[:<packagename>...|:<classname>]\n"
+    "    -enableassertions[:<packagename>...|:<classname>]\n"
+    "                  enable assertions\n"
+    "    -da[:<packagename>...|:<classname>]\n"
+    "    -disableassertions[:<packagename>...|:<classname>]\n"
+    "                  disable assertions\n"
+    "    -esa | -enablesystemassertions\n"
+    "                  enable system assertions\n"
+    "    -dsa | -disablesystemassertions\n"
+    "                  disable system assertions\n";
+
+}  // namespace
+
+void AppendVmOption(const char* text) {
+  if (vmOptionCount == vmOptionCapacity) {
+    int capacity = vmOptionCapacity == 0 ? 4 : vmOptionCapacity * 2;
+    auto* grown = static_cast<JavaVMOption*>(AllocateOrExit(sizeof(JavaVMOption) * capacity));
+    if (vmOptionCount > 0) std::memcpy(grown, vmOptions, sizeof(JavaVMOption) * vmOptionCount);
+    std::free(vmOptions);
+    vmOptions = grown;
+    vmOptionCapacity = capacity;
+  }
+  // The VM's record type is not const-correct; it never writes to the text.
+  vmOptions[vmOptionCount].optionString = const_cast<char*>(text);
+  vmOptions[vmOptionCount].extraInfo = nullptr;
+  ++vmOptionCount;
+}
+
+void FreeVmOptionArray() {
+  std::free(vmOptions);
+  vmOptions = nullptr;
+  vmOptionCount = 0;
+  vmOptionCapacity = 0;
+}
+
+void ResetLauncherOptions() {
+  FreeVmOptionArray();
+  for (int i = 0; i < heapTextCount; ++i) std::free(heapTexts[i]);
+  std::free(heapTexts);
+  heapTexts = nullptr;
+  heapTextCount = 0;
+  heapTextCapacity = 0;
+  printVersion = false;
+  showVersion = false;
+}
+
+bool ParseLauncherOptions(int* argc, char*** argv, char** jarFile, char** className,
+                          int* status) {
+  int count = *argc;
+  char** arguments = *argv;
+  bool jarMode = false;
+  *jarFile = nullptr;
+  *className = nullptr;
+  *status = 1;
+  while (count > 0 && arguments[0][0] == '-') {
+    char* argument = arguments[0];
+    --count;
+    ++arguments;
+    if (Is(argument, "-classpath") || Is(argument, "-cp")) {
+      if (count == 0) {
+        std::fprintf(stderr, "%s requires class path specification\n", argument);
+        PrintLauncherUsage();
+        return false;
+      }
+      char* classPath = arguments[0];
+      --count;
+      ++arguments;
+      AppendVmOption(MakeOptionText(std::strlen(classPath) + 40, "-Djava.class.path=%s", classPath));
+    } else if (Is(argument, "-jar")) {
+      jarMode = true;
+    } else if (Is(argument, "-help") || Is(argument, "-h") || Is(argument, "-?")) {
+      PrintLauncherUsage();
+      *status = 0;
+      return false;
+    } else if (Is(argument, "-version")) {
+      printVersion = true;
+      *argc = count;
+      *argv = arguments;
+      return true;
+    } else if (Is(argument, "-showversion")) {
+      showVersion = true;
+    } else if (Is(argument, "-X")) {
+      *status = PrintNonStandardHelp();
+      return false;
+    } else if (Is(argument, "-fullversion")) {
+      std::fprintf(stderr, "%s full version \"%s\"\n", programName, "1.4");
+      *status = 0;
+      return false;
+    } else {
+      AppendTranslatedOption(argument);
+    }
+  }
+  if (count > 0) {
+    if (jarMode)
+      *jarFile = arguments[0];
+    else
+      *className = arguments[0];
+    --count;
+    ++arguments;
+  }
+  *argc = count;
+  *argv = arguments;
+  return true;
+}
+
+std::string FormatLauncherUsage(const char* program, const VmTableEntry* table, int count) {
+  std::string usage;
+  AppendFormat(&usage,
+               "Usage: %s [-options] class [args...]\n"
+               "           (to execute a class)\n"
+               "   or  %s -jar [-options] jarfile [args...]\n"
+               "           (to execute a jar file)\n\n"
+               "where options include:\n",
+               program, program);
+  const char kSelectLine[] = "    %s\t  to select the \"%s\" VM\n";
+  for (int i = 0; i < count; ++i) {
+    bool listed = table[i].vmType == VM_KNOWN || (i == 0 && table[i].vmType == VM_IF_SERVER_CLASS);
+    if (listed) AppendFormat(&usage, kSelectLine, table[i].name, VmTypeOf(table[i]));
+  }
+  for (int i = 0; i < count; ++i) {
+    if (table[i].vmType != VM_ALIASED_TO) continue;
+    const char* alias = table[i].alias;
+    AppendFormat(&usage, "    %s\t  is a synonym for the \"%s\" VM  [deprecated]\n", table[i].name,
+                 alias[0] == '\0' ? alias : alias + 1);
+  }
+  AppendFormat(&usage, "                  The default VM is %s%s\n",
+               count > 0 ? VmTypeOf(table[0]) : "", ".");
+  AppendFormat(&usage, "                  %s\n", "");
+  AppendFormat(&usage, kOptionSummary, ';');
+  return usage;
+}
+
+void PrintLauncherUsage() {
+  std::fputs(FormatLauncherUsage(programName, vmTable, vmTableCount).c_str(), stdout);
+  std::fflush(stdout);
+}
+
+int PrintNonStandardHelp() {
+  std::string fileName;
+  if (!GetLoadedLibraryPath("jvm.dll", &fileName)) fileName.clear();
+  size_t separator = fileName.find_last_of("\\/");
+  fileName.erase(separator == std::string::npos ? 0 : separator);
+  fileName += "\\Xusage.txt";
+  std::FILE* file = FitsPathBuffer(fileName) ? OpenTextFile(fileName) : nullptr;
+  if (file == nullptr) {
+    std::fprintf(stderr, "Can't open %s\n", fileName.c_str());
+    return 1;
+  }
+  char piece[128];
+  size_t length;
+  while ((length = std::fread(piece, 1, sizeof piece, file)) > 0) std::fwrite(piece, 1, length, stdout);
+  std::fclose(file);
+  std::fflush(stdout);
+  return 0;
+}

@@ -1,0 +1,300 @@
+#include "launcher/vm/launcher_options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "launcher/vm/vm_table.h"
+#include "launcher/vm/vm_test_support.h"
+
+namespace {
+
+struct ParseResult {
+  bool goOn = false;
+  int status = -1;
+  std::vector<std::string> options;
+  std::string jarFile;
+  std::string className;
+  std::vector<std::string> applicationArguments;
+  vmtest::Output output;
+};
+
+class LauncherOptionsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ResetLauncherOptions();
+    programName = "zandrel.exe";
+  }
+  void TearDown() override { ResetLauncherOptions(); }
+
+  ParseResult Parse(std::vector<std::string> arguments) {
+    arguments_ = std::move(arguments);
+    std::vector<char*> vector;
+    for (std::string& argument : arguments_) vector.push_back(&argument[0]);
+    vector.push_back(nullptr);
+    int argc = static_cast<int>(arguments_.size());
+    char** argv = vector.data();
+    char* jarFile = nullptr;
+    char* className = nullptr;
+    ParseResult result;
+    result.output = vmtest::Capture(
+        [&] { result.goOn = ParseLauncherOptions(&argc, &argv, &jarFile, &className, &result.status); });
+    for (int i = 0; i < vmOptionCount; ++i) {
+      result.options.push_back(vmOptions[i].optionString);
+      EXPECT_EQ(vmOptions[i].extraInfo, nullptr);
+    }
+    if (jarFile != nullptr) result.jarFile = jarFile;
+    if (className != nullptr) result.className = className;
+    if (result.goOn && (jarFile != nullptr || className != nullptr)) {
+      for (int i = 0; i < argc; ++i) result.applicationArguments.push_back(argv[i]);
+    }
+    return result;
+  }
+
+  std::vector<std::string> arguments_;
+};
+
+using Options = std::vector<std::string>;
+
+TEST_F(LauncherOptionsTest, TranslatesEveryOldOption) {
+  const struct {
+    const char* argument;
+    const char* vmOption;
+  } kCases[] = {
+      {"-verbosegc", "-verbose:gc"},
+      {"-t", "-Xt"},
+      {"-tm", "-Xtm"},
+      {"-debug", "-Xdebug"},
+      {"-noclassgc", "-Xnoclassgc"},
+      {"-Xfuture", "-Xverify:all"},
+      {"-verify", "-Xverify:all"},
+      {"-verifyremote", "-Xverify:remote"},
+      {"-noverify", "-Xverify:none"},
+      {"-prof", "-Xrunhprof:cpu=old,file=java.prof"},
+      {"-prof:my.prof", "-Xrunhprof:cpu=old,file=my.prof"},
+      {"-profile", "-Xrunhprof:cpu=old,file=le"},
+      {"-prof:", "-Xrunhprof:cpu=old,file="},
+      {"-ss256k", "-Xss256k"},
+      {"-oss1m", "-Xoss1m"},
+      {"-ms64m", "-Xms64m"},
+      {"-mx512m", "-Xmx512m"},
+      {"-Dname=value", "-Dname=value"},
+      {"-Xmx1g", "-Xmx1g"},
+      {"-verbose:class", "-verbose:class"},
+      {"-ea", "-ea"},
+      {"-J-server", "-J-server"},
+      {"-", "-"},
+      {"-verbosegcx", "-verbosegcx"},
+      {"-tx", "-tx"},
+  };
+  for (const auto& c : kCases) {
+    ResetLauncherOptions();
+    ParseResult result = Parse({c.argument, "Main"});
+    EXPECT_TRUE(result.goOn) << c.argument;
+    EXPECT_EQ(result.options, Options{c.vmOption}) << c.argument;
+    EXPECT_EQ(result.className, "Main") << c.argument;
+    EXPECT_EQ(result.output.err, "") << c.argument;
+  }
+}
+
+TEST_F(LauncherOptionsTest, RetiredOptionsWarnAndAddNothing) {
+  for (const char* retired : {"-checksource", "-cs", "-noasyncgc"}) {
+    ResetLauncherOptions();
+    ParseResult result = Parse({retired, "-Dx=1", "Main"});
+    EXPECT_TRUE(result.goOn);
+    EXPECT_EQ(result.options, Options{"-Dx=1"});
+    EXPECT_EQ(result.output.err,
+              std::string("Warning: ") + retired + " option is no longer supported.\n");
+  }
+}
+
+TEST_F(LauncherOptionsTest, ClassPathBecomesOneOptionInPlace) {
+  for (const char* option : {"-cp", "-classpath"}) {
+    ResetLauncherOptions();
+    ParseResult result = Parse({"-Da=1", option, "-lib;x.jar", "-Db=2", "Main", "arg"});
+    EXPECT_TRUE(result.goOn);
+    EXPECT_EQ(result.options, (Options{"-Da=1", "-Djava.class.path=-lib;x.jar", "-Db=2"}));
+    EXPECT_EQ(result.className, "Main");
+    EXPECT_EQ(result.applicationArguments, Options{"arg"});
+  }
+}
+
+TEST_F(LauncherOptionsTest, LongClassPathIsKeptWhole) {
+  std::string classPath(70000, 'c');
+  ParseResult result = Parse({"-cp", classPath, "Main"});
+  ASSERT_EQ(result.options.size(), 1u);
+  EXPECT_EQ(result.options[0], "-Djava.class.path=" + classPath);
+}
+
+TEST_F(LauncherOptionsTest, ClassPathWithoutValueStopsWithUsage) {
+  ParseResult result = Parse({"-Dx=1", "-cp"});
+  EXPECT_FALSE(result.goOn);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.output.err, "-cp requires class path specification\n");
+  EXPECT_EQ(result.output.out, FormatLauncherUsage("zandrel.exe", vmTable, vmTableCount));
+}
+
+TEST_F(LauncherOptionsTest, HelpStopsWithUsageAndStatusZero) {
+  for (const char* help : {"-help", "-h", "-?"}) {
+    ParseResult result = Parse({help, "Main"});
+    EXPECT_FALSE(result.goOn);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.output.out.rfind("Usage: zandrel.exe [-options] class [args...]\n", 0), 0u);
+  }
+}
+
+TEST_F(LauncherOptionsTest, VersionEndsTheWalkWithoutClass) {
+  ParseResult result = Parse({"-Da=1", "-version", "-Db=2", "Main"});
+  EXPECT_TRUE(result.goOn);
+  EXPECT_TRUE(printVersion);
+  EXPECT_EQ(result.options, Options{"-Da=1"});
+  EXPECT_EQ(result.className, "");
+  EXPECT_EQ(result.jarFile, "");
+}
+
+TEST_F(LauncherOptionsTest, ShowVersionGoesOn) {
+  ParseResult result = Parse({"-showversion", "Main"});
+  EXPECT_TRUE(result.goOn);
+  EXPECT_TRUE(showVersion);
+  EXPECT_FALSE(printVersion);
+  EXPECT_EQ(result.className, "Main");
+  EXPECT_TRUE(result.options.empty());
+}
+
+TEST_F(LauncherOptionsTest, FullVersionStopsWithStatusZero) {
+  ParseResult result = Parse({"-fullversion", "Main"});
+  EXPECT_FALSE(result.goOn);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.output.err, "zandrel.exe full version \"1.4\"\n");
+}
+
+TEST_F(LauncherOptionsTest, NonStandardHelpWithoutXusageStopsWithOne) {
+  ParseResult result = Parse({"-X"});
+  EXPECT_FALSE(result.goOn);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.output.err.rfind("Can't open ", 0), 0u);
+  EXPECT_EQ(result.output.err.substr(result.output.err.size() - 11), "Xusage.txt\n");
+}
+
+TEST_F(LauncherOptionsTest, JarAfterOtherOptionsTakesTheFirstNonOption) {
+  ParseResult result = Parse({"-Dx=1", "-jar", "-Dy=2", "server.jar", "-console", "a"});
+  EXPECT_TRUE(result.goOn);
+  EXPECT_EQ(result.jarFile, "server.jar");
+  EXPECT_EQ(result.className, "");
+  EXPECT_EQ(result.options, (Options{"-Dx=1", "-Dy=2"}));
+  EXPECT_EQ(result.applicationArguments, (Options{"-console", "a"}));
+}
+
+TEST_F(LauncherOptionsTest, OptionsAfterTheClassAreApplicationArguments) {
+  ParseResult result = Parse({"-Djava.class.path=lib", "com.quorbel.kvd.ZandrelServer",
+                              "-console", "-version", "-help"});
+  EXPECT_TRUE(result.goOn);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.className, "com.quorbel.kvd.ZandrelServer");
+  EXPECT_EQ(result.options, Options{"-Djava.class.path=lib"});
+  EXPECT_EQ(result.applicationArguments, (Options{"-console", "-version", "-help"}));
+  EXPECT_FALSE(printVersion);
+}
+
+TEST_F(LauncherOptionsTest, NoClassGoesOnWithNeither) {
+  ParseResult result = Parse({"-Dx=1"});
+  EXPECT_TRUE(result.goOn);
+  EXPECT_EQ(result.className, "");
+  EXPECT_EQ(result.jarFile, "");
+  EXPECT_EQ(result.status, 1);
+}
+
+TEST_F(LauncherOptionsTest, ManyOptionsKeepTheirOrder) {
+  std::vector<std::string> arguments;
+  Options expected;
+  for (int i = 0; i < 40; ++i) {
+    arguments.push_back("-Dp" + std::to_string(i) + "=v");
+    expected.push_back(arguments.back());
+  }
+  arguments.push_back("Main");
+  EXPECT_EQ(Parse(arguments).options, expected);
+}
+
+const char kOptionSummary[] =
+    "    -cp -classpath <directories and zip/jar files separated by ;>\n"
+    "                  set search path for application classes and resources\n"
+    "    -D<name>=<value>\n"
+    "                  set a system property\n"
+    "    -verbose[:class|gc|jni]\n"
+    "                  enable verbose output\n"
+    "    -version      print product version and exit\n"
+    "    -showversion  print product version and continue\n"
+    "    -? -help      print this help message\n"
+    "    -X            print help on non-standard options\n"
+    "    -ea[:<packagename>...|:<classname>]\n"
+    "    -enableassertions[:<packagename>...|:<classname>]\n"
+    "                  enable assertions\n"
+    "    -da[:<packagename>...|:<classname>]\n"
+    "    -disableassertions[:<packagename>...|:<classname>]\n"
+    "                  disable assertions\n"
+    "    -esa | -enablesystemassertions\n"
+    "                  enable system assertions\n"
+    "    -dsa | -disablesystemassertions\n"
+    "                  disable system assertions\n";
+
+const char kUsageHead[] =
+    "Usage: zandrel.exe [-options] class [args...]\n"
+    "           (to execute a class)\n"
+    "   or  zandrel.exe -jar [-options] jarfile [args...]\n"
+    "           (to execute a jar file)\n"
+    "\n"
+    "where options include:\n";
+
+VmTableEntry Entry(const char* name, int vmType, const char* alias = nullptr) {
+  return VmTableEntry{const_cast<char*>(name), vmType, const_cast<char*>(alias), nullptr};
+}
+
+TEST(FormatLauncherUsageTest, ListsKnownVmsThenSynonymsThenTheDefault) {
+  VmTableEntry table[] = {
+      Entry("-server", VM_KNOWN),
+      Entry("-client", VM_KNOWN),
+      Entry("-hotspot", VM_ALIASED_TO, "-client"),
+      Entry("-classic", VM_WARN),
+      Entry("-native", VM_ERROR),
+      Entry("-green", VM_IGNORE),
+      Entry("-ifs", VM_IF_SERVER_CLASS),
+      Entry("-jdk", VM_ALIASED_TO, "-server"),
+  };
+  std::string expected = std::string(kUsageHead) +
+                         "    -server\t  to select the \"server\" VM\n"
+                         "    -client\t  to select the \"client\" VM\n"
+                         "    -hotspot\t  is a synonym for the \"client\" VM  [deprecated]\n"
+                         "    -jdk\t  is a synonym for the \"server\" VM  [deprecated]\n"
+                         "                  The default VM is server.\n"
+                         "                  \n" +
+                         kOptionSummary;
+  EXPECT_EQ(FormatLauncherUsage("zandrel.exe", table, 8), expected);
+}
+
+TEST(FormatLauncherUsageTest, AFirstServerClassEntryIsListedOthersAreNot) {
+  VmTableEntry table[] = {
+      Entry("-client", VM_IF_SERVER_CLASS),
+      Entry("-server", VM_KNOWN),
+      Entry("-other", VM_IF_SERVER_CLASS),
+  };
+  std::string expected = std::string(kUsageHead) +
+                         "    -client\t  to select the \"client\" VM\n"
+                         "    -server\t  to select the \"server\" VM\n"
+                         "                  The default VM is client.\n"
+                         "                  \n" +
+                         kOptionSummary;
+  EXPECT_EQ(FormatLauncherUsage("zandrel.exe", table, 3), expected);
+}
+
+TEST(FormatLauncherUsageTest, AFirstEntryOfOtherKindIsNotListed) {
+  VmTableEntry table[] = {Entry("-classic", VM_WARN), Entry("-server", VM_KNOWN)};
+  std::string expected = std::string(kUsageHead) +
+                         "    -server\t  to select the \"server\" VM\n"
+                         "                  The default VM is classic.\n"
+                         "                  \n" +
+                         kOptionSummary;
+  EXPECT_EQ(FormatLauncherUsage("zandrel.exe", table, 2), expected);
+}
+
+}  // namespace

@@ -1,0 +1,17 @@
+// Tells the service wrapper that the server has started: installs the no-hang-up console
+// handler (when "nohup" was given) and sets the named start event (when one was named).
+#ifndef ZANDREL_LAUNCHER_VM_START_SIGNAL_H_
+#define ZANDREL_LAUNCHER_VM_START_SIGNAL_H_
+
+// Runs once the main method has returned normally. When the event can be opened it is
+// set and startEventName is freed and cleared; otherwise the name stays and nothing is
+// printed.
+void SignalServerStarted();
+
+// Console control handler of the no-hang-up mode: nonzero (handled) for Ctrl+C (0),
+// close (2), logoff (5) and shutdown (6), so the server outlives its console; zero for
+// every other event (Ctrl+Break still reaches earlier handlers). Reads no state; called
+// on a thread of the system's.
+int NoHangupCtrlHandler(unsigned long eventType);
+
+#endif  // ZANDREL_LAUNCHER_VM_START_SIGNAL_H_

@@ -1,0 +1,112 @@
+#include "launcher/vm/vm_selection.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "launcher/vm/allocate.h"
+#include "launcher/vm/debug_trace.h"
+#include "launcher/vm/exit_process.h"
+#include "launcher/vm/vm_table.h"
+
+namespace {
+
+bool StartsWith(const char* text, const char* prefix) {
+  return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
+}
+
+// Index of the first entry named exactly |name|, or -1.
+int FindEntry(const char* name) {
+  for (int i = 0; i < vmTableCount; ++i) {
+    if (std::strcmp(vmTable[i].name, name) == 0) return i;
+  }
+  return -1;
+}
+
+// Follows aliases from |entry| to an entry that is not an alias. A missing target or a
+// cycle ends the process: no VM could be chosen.
+int ResolveAliases(int entry) {
+  std::vector<bool> visited(static_cast<size_t>(vmTableCount), false);
+  std::string chain = vmTable[entry].name;
+  while (vmTable[entry].vmType == VM_ALIASED_TO) {
+    visited[entry] = true;
+    const char* alias = vmTable[entry].alias;
+    int next = FindEntry(StartsWith(alias, "-J") ? alias + 2 : alias);
+    if (next < 0) {
+      std::fprintf(stderr, "Error: Unable to resolve VM alias %s\n", alias);
+      ExitLauncher(1);
+    }
+    chain += " -> ";
+    chain += vmTable[next].name;
+    if (visited[next]) {
+      std::fprintf(stderr, "Error: Unable to resolve VM alias %s (the aliases form a cycle: %s)\n",
+                   alias, chain.c_str());
+      ExitLauncher(1);
+    }
+    entry = next;
+  }
+  return entry;
+}
+
+const char* ApplyEntryKind(int entry) {
+  const char* vmType = VmTypeOf(vmTable[entry]);
+  const char* defaultType = VmTypeOf(vmTable[0]);
+  switch (vmTable[entry].vmType) {
+    case VM_WARN:
+      std::fprintf(stderr, "Warning: %s VM not supported; %s VM will be used\n", vmType,
+                   defaultType);
+      return defaultType;
+    case VM_ERROR:
+      std::fprintf(stderr, "Error: %s VM not supported\n", vmType);
+      ExitLauncher(1);
+    case VM_IGNORE:
+      return defaultType;
+    default:
+      return vmType;
+  }
+}
+
+}  // namespace
+
+const char* SelectVmType(int* argc, char*** argv) {
+  const char* vmType = std::getenv("JDK_ALTERNATE_VM");
+  int selected = -1;
+  int count = *argc;
+  char** old = *argv;
+  auto** fresh = static_cast<char**>(AllocateOrExit(sizeof(char*) * (count + 1)));
+  int kept = 0;
+  if (count > 0) fresh[kept++] = old[0];
+  int i = 1;
+  for (; i < count; ++i) {
+    char* argument = old[i];
+    if (std::strcmp(argument, "-classpath") == 0 || std::strcmp(argument, "-cp") == 0) {
+      fresh[kept++] = argument;
+      if (i + 1 < count) fresh[kept++] = old[++i];
+      continue;
+    }
+    if (argument[0] != '-') break;
+    int match = FindEntry(StartsWith(argument, "-J") ? argument + 2 : argument);
+    if (match >= 0) {
+      selected = match;
+      vmType = VmTypeOf(vmTable[match]);
+    } else if (StartsWith(argument, "-XXaltjvm=") || StartsWith(argument, "-J-XXaltjvm=")) {
+      vmType = argument + (argument[1] == 'X' ? 10 : 12);
+      selected = -1;
+    } else {
+      fresh[kept++] = argument;
+    }
+  }
+  for (; i < count; ++i) fresh[kept++] = old[i];
+  fresh[kept] = nullptr;
+  *argc = kept;
+  *argv = fresh;
+
+  if (vmType == nullptr) {
+    TraceLine(stdout, "Default VM: %s\n", VmTypeOf(vmTable[0]));
+    return VmTypeOf(vmTable[0]);
+  }
+  if (selected < 0) return vmType;
+  return ApplyEntryKind(ResolveAliases(selected));
+}

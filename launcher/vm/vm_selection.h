@@ -1,0 +1,18 @@
+// Chooses the virtual machine the launcher loads, from the options before the class name,
+// the environment or the VM table's default, and removes the VM-selecting options.
+#ifndef ZANDREL_LAUNCHER_VM_VM_SELECTION_H_
+#define ZANDREL_LAUNCHER_VM_VM_SELECTION_H_
+
+// The VM type from the last VM-selecting option before the class name ("-server",
+// "-J-server", "-XXaltjvm=x", "-J-XXaltjvm=x"), else JDK_ALTERNATE_VM, else the table's
+// entry 0. The value after "-cp"/"-classpath" is never taken for an option.
+// Replaces *argc/*argv with a new null-terminated vector (malloc'd; free() it) without
+// those options; the old vector stays with its owner. Resolves aliases and applies the
+// entry's kind: a WARN entry warns and yields the default, an IGNORE entry yields the
+// default, an ERROR entry or an alias that names no entry (or leads round in a cycle) ends
+// the process with exit code 1. The VM table must hold at least one entry; the result
+// points into the table, the environment or the vector, so copy it before the table is
+// released.
+const char* SelectVmType(int* argc, char*** argv);
+
+#endif  // ZANDREL_LAUNCHER_VM_VM_SELECTION_H_

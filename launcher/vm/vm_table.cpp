@@ -1,0 +1,205 @@
+#include "launcher/vm/vm_table.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "launcher/vm/allocate.h"
+#include "launcher/vm/debug_trace.h"
+#include "launcher/vm/exit_process.h"
+#include "launcher/vm/path_buffer.h"
+#include "launcher/vm/platform_extra.h"
+
+VmTableEntry* vmTable = nullptr;
+int vmTableCount = 0;
+
+namespace {
+
+int vmTableCapacity = 0;
+
+// jvm.cfg's own line buffer: longer lines arrive in pieces of 279 bytes.
+constexpr int kLineBufferSize = 280;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+const char* SkipBlanks(const char* text) {
+  while (IsBlank(*text)) ++text;
+  return text;
+}
+
+const char* SkipWord(const char* text) {
+  while (*text != '\0' && !IsBlank(*text)) ++text;
+  return text;
+}
+
+bool StartsWith(const char* text, const char* prefix) {
+  return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
+}
+
+// The word after a keyword such as ALIASED_TO: past the keyword's own word and blanks.
+std::string WordAfterKeyword(const char* keyword) {
+  const char* word = SkipBlanks(SkipWord(keyword));
+  return std::string(word, SkipWord(word));
+}
+
+void ReadKind(const char* keyword, VmTableLine* line) {
+  if (StartsWith(keyword, "KNOWN")) {
+    line->vmType = VM_KNOWN;
+  } else if (StartsWith(keyword, "ALIASED_TO")) {
+    line->alias = WordAfterKeyword(keyword);
+    line->vmType = VM_ALIASED_TO;
+    if (line->alias.empty()) line->warning = VmLineWarning::kMissingAlias;
+  } else if (StartsWith(keyword, "WARN")) {
+    line->vmType = VM_WARN;
+  } else if (StartsWith(keyword, "IGNORE")) {
+    line->vmType = VM_IGNORE;
+  } else if (StartsWith(keyword, "ERROR")) {
+    line->vmType = VM_ERROR;
+  } else if (StartsWith(keyword, "IF_SERVER_CLASS")) {
+    line->alias = WordAfterKeyword(keyword);
+    line->vmType = VM_IF_SERVER_CLASS;
+    if (line->alias.empty()) line->warning = VmLineWarning::kMissingServerClass;
+  } else {
+    line->vmType = VM_KNOWN;
+    line->warning = VmLineWarning::kUnknownType;
+  }
+  line->rejected = line->warning == VmLineWarning::kMissingAlias ||
+                   line->warning == VmLineWarning::kMissingServerClass;
+}
+
+void GrowTable() {
+  if (vmTableCount < vmTableCapacity) return;
+  int capacity = vmTableCapacity == 0 ? 10 : vmTableCapacity * 2;
+  auto* grown = static_cast<VmTableEntry*>(AllocateOrExit(sizeof(VmTableEntry) * capacity));
+  if (vmTableCount > 0) std::memcpy(grown, vmTable, sizeof(VmTableEntry) * vmTableCount);
+  std::free(vmTable);
+  vmTable = grown;
+  vmTableCapacity = capacity;
+}
+
+void AppendEntry(const char* name, int vmType, const char* alias, const char* serverClass) {
+  GrowTable();
+  VmTableEntry& entry = vmTable[vmTableCount++];
+  entry.name = CopyTextOrExit(name);
+  entry.vmType = vmType;
+  entry.alias = alias != nullptr ? CopyTextOrExit(alias) : nullptr;
+  entry.server_class = serverClass != nullptr ? CopyTextOrExit(serverClass) : nullptr;
+}
+
+const char* WarningFormat(VmLineWarning warning) {
+  switch (warning) {
+    case VmLineWarning::kMissingType:
+      return "Warning: missing VM type on line %d of `%s'\n";
+    case VmLineWarning::kMissingAlias:
+      return "Warning: missing VM alias on line %d of `%s'\n";
+    case VmLineWarning::kMissingServerClass:
+      return "Warning: missing server class VM on line %d of `%s'\n";
+    case VmLineWarning::kUnknownType:
+      return "Warning: unknown VM type on line %d of `%s'\n";
+    case VmLineWarning::kNone:
+      break;
+  }
+  return nullptr;
+}
+
+void ApplyLine(const VmTableLine& line, int lineNumber, const std::string& fileName) {
+  if (line.comment) return;
+  if (line.noLeadingDash)
+    std::fprintf(stderr, "Warning: no leading - on line %d of `%s'\n", lineNumber, fileName.c_str());
+  if (const char* format = WarningFormat(line.warning))
+    std::fprintf(stderr, format, lineNumber, fileName.c_str());
+  TraceLine(stdout, "jvm.cfg[%d] = ->%s<-\n", vmTableCount, line.name.c_str());
+  if (line.rejected) return;
+  const char* alias = line.vmType == VM_ALIASED_TO ? line.alias.c_str() : nullptr;
+  const char* serverClass = line.vmType == VM_IF_SERVER_CLASS ? line.alias.c_str() : nullptr;
+  AppendEntry(line.name.c_str(), line.vmType, alias, serverClass);
+  if (alias != nullptr)
+    TraceLine(stdout, "    name: %s  vmType: %s  alias: %s\n", line.name.c_str(), "VM_ALIASED_TO",
+              alias);
+  if (serverClass != nullptr)
+    TraceLine(stdout, "    name: %s  vmType: %s  server_class: %s\n", line.name.c_str(),
+              "VM_IF_SERVER_CLASS", serverClass);
+}
+
+// Without a jvm.cfg, the VMs that are present are the table.
+int AddDefaultVms(const std::string& runtimeHome) {
+  for (const char* name : {"-client", "-server", "-classic"}) {
+    if (!PathFoundWithinLimit(runtimeHome + "\\bin\\" + (name + 1) + "\\jvm.dll")) continue;
+    AppendEntry(name, VM_KNOWN, nullptr, nullptr);
+    TraceLine(stdout, "Adding default VM ->%s<-\n", name + 1);
+  }
+  return vmTableCount;
+}
+
+}  // namespace
+
+VmTableLine ParseVmTableLine(const char* piece, bool fromLibDirectory) {
+  VmTableLine line;
+  if (piece[0] == '#') {
+    line.comment = true;
+    return line;
+  }
+  line.noLeadingDash = piece[0] != '-';
+  std::string text = piece;
+  // Only a real line end goes; a last line without one keeps its last character.
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  if (!text.empty() && text.back() == '\r') text.pop_back();
+  const char* name = text.c_str();
+  const char* nameEnd = SkipWord(name);
+  line.name.assign(name, nameEnd);
+  if (*nameEnd == '\0') {
+    if (fromLibDirectory) {
+      line.vmType = VM_KNOWN;
+    } else {
+      line.warning = VmLineWarning::kMissingType;
+      line.rejected = true;
+    }
+    return line;
+  }
+  const char* keyword = SkipBlanks(nameEnd);
+  if (*keyword == '\0') {
+    line.warning = VmLineWarning::kMissingType;
+    line.rejected = true;
+    return line;
+  }
+  ReadKind(keyword, &line);
+  return line;
+}
+
+const char* VmTypeOf(const VmTableEntry& entry) {
+  return entry.name[0] == '\0' ? entry.name : entry.name + 1;
+}
+
+int LoadVmTable(const std::string& runtimeHome) {
+  int64_t start = ReadTimerTicks();
+  std::string fileName = runtimeHome + "\\lib\\" + "i386" + "\\jvm.cfg";
+  bool fromLibDirectory = false;
+  if (!PathFoundWithinLimit(fileName)) {
+    fileName = runtimeHome + "\\lib\\" + "jvm.cfg";
+    fromLibDirectory = true;
+  }
+  std::FILE* file = FitsPathBuffer(fileName) ? OpenTextFile(fileName) : nullptr;
+  if (file == nullptr) return AddDefaultVms(runtimeHome);
+  char piece[kLineBufferSize];
+  int lineNumber = 0;
+  while (std::fgets(piece, sizeof piece, file) != nullptr) {
+    ++lineNumber;
+    ApplyLine(ParseVmTableLine(piece, fromLibDirectory), lineNumber, fileName);
+  }
+  std::fclose(file);
+  TraceLine(stdout, "%ld micro seconds to parse jvm.cfg\n", ElapsedMicros(start, ReadTimerTicks()));
+  return vmTableCount;
+}
+
+void ReleaseVmTable() {
+  for (int i = 0; i < vmTableCount; ++i) {
+    std::free(vmTable[i].name);
+    std::free(vmTable[i].alias);
+    std::free(vmTable[i].server_class);
+  }
+  std::free(vmTable);
+  vmTable = nullptr;
+  vmTableCount = 0;
+  vmTableCapacity = 0;
+}
