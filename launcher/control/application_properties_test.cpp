@@ -26,7 +26,9 @@ TEST(ParseInteger, ReadsLikeTheCLibraryAndRefusesOverflow) {
   for (const Case& c : cases) {
     int value = 0;
     EXPECT_EQ(ParseInteger(c.text, &value), c.ok) << c.text;
-    if (c.ok) EXPECT_EQ(value, c.value) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(value, c.value) << c.text;
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "launcher/control/launch_configuration.h"
 #include "launcher/control/runtime_discovery.h"
@@ -22,11 +23,15 @@ void AppendArchives(const std::string& entry, const char* pattern, std::string* 
   }
 }
 
-// A copy that lives until the process ends, as the VM launcher keeps pointers into it.
+// The VM launcher keeps pointers into the vector, so its texts live until the process
+// ends; they are held here rather than leaked.
+std::vector<std::unique_ptr<char[]>> keptTexts;
+std::vector<std::unique_ptr<char*[]>> keptVectors;
+
 char* KeepText(const std::string& text) {
-  char* copy = new char[text.size() + 1];
-  std::memcpy(copy, text.c_str(), text.size() + 1);
-  return copy;
+  keptTexts.emplace_back(new char[text.size() + 1]);
+  std::memcpy(keptTexts.back().get(), text.c_str(), text.size() + 1);
+  return keptTexts.back().get();
 }
 
 const std::string* FindSetting(const char* key) {
@@ -105,7 +110,8 @@ VmArgumentVector BuildVmArgumentVector(int commandCount, const char* programName
   VmArgumentVector result;
   int counted = commandCount < kLargestCommandCount ? commandCount : kLargestCommandCount;
   result.count = counted + static_cast<int>(tokens.size()) + 1;
-  result.vector = new char*[entries.size()];
+  keptVectors.emplace_back(new char*[entries.size()]);
+  result.vector = keptVectors.back().get();
   std::memcpy(result.vector, entries.data(), entries.size() * sizeof(char*));
   return result;
 }

@@ -20,12 +20,37 @@
 
 namespace {
 
-// The launcher writes Windows paths; the file system wants slashes.
-std::string NativePath(const std::string& path) {
-  std::string native = path;
-  std::replace(native.begin(), native.end(), '\\', '/');
-  return native;
+// Removes "." and ".." steps without touching the disk, as Windows does with every path,
+// so "missing\..\x" names x even when "missing" does not exist.
+std::string RemoveDotSteps(const std::string& path) {
+  std::vector<std::string> parts;
+  std::string part;
+  bool rooted = !path.empty() && (path[0] == '\\' || path[0] == '/');
+  auto flush = [&]() {
+    if (part == "..") {
+      if (!parts.empty() && parts.back() != "..") parts.pop_back();
+      else if (!rooted) parts.push_back(part);
+    } else if (part != "." && !part.empty()) {
+      parts.push_back(part);
+    }
+    part.clear();
+  };
+  for (char c : path) {
+    if (c == '\\' || c == '/') flush();
+    else part += c;
+  }
+  flush();
+  std::string result = rooted ? "/" : "";
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) result += '/';
+    result += parts[i];
+  }
+  if (result.empty()) result = ".";
+  return result;
 }
+
+// The launcher writes Windows paths; the file system wants slashes.
+std::string NativePath(const std::string& path) { return RemoveDotSteps(path); }
 
 }  // namespace
 
@@ -51,30 +76,7 @@ bool FileStatusExists(const std::string& path) {
 
 bool CanonicalizePath(const std::string& path, std::string* canonical) {
   if (path.size() >= kPathBufferSize) return false;
-  // Lexical, like the shell function: "x\.." steps are removed without touching the disk.
-  std::vector<std::string> parts;
-  std::string part;
-  bool rooted = !path.empty() && (path[0] == '\\' || path[0] == '/');
-  auto flush = [&]() {
-    if (part == "..") {
-      if (!parts.empty() && parts.back() != "..") parts.pop_back();
-      else if (!rooted) parts.push_back(part);
-    } else if (part != "." && !part.empty()) {
-      parts.push_back(part);
-    }
-    part.clear();
-  };
-  for (char c : path) {
-    if (c == '\\' || c == '/') flush();
-    else part += c;
-  }
-  flush();
-  std::string result = rooted ? "/" : "";
-  for (size_t i = 0; i < parts.size(); ++i) {
-    if (i > 0) result += '/';
-    result += parts[i];
-  }
-  canonical->assign(result);
+  canonical->assign(RemoveDotSteps(path));
   return true;
 }
 
