@@ -1,0 +1,82 @@
+#include "testsupport/jvm/runtime_tree.h"
+
+#include <gtest/gtest.h>
+
+#include "testsupport/fixtures/paths.h"
+
+const char kTestXusageText[] =
+    "    -Xmixed           mixed mode execution (default)\r\n"
+    "    -Xint             interpreted mode execution only\r\n"
+    "    -Xms<size>        set initial Java heap size\r\n"
+    "    -Xmx<size>        set maximum Java heap size\r\n"
+    "    -Xss<size>        set java thread stack size\r\n"
+    "The -X options are non-standard and subject to change without notice.\r\n";
+
+namespace {
+
+void CopyOrFail(TempTree& tree, const std::string& source, const std::string& relative) {
+  EXPECT_TRUE(tree.CopyFileFrom(source, relative))
+      << "cannot copy " << source << " (is the test runtime built?)";
+}
+
+void WriteOrFail(TempTree& tree, const std::string& relative, const std::string& contents) {
+  EXPECT_TRUE(tree.WriteFile(relative, contents)) << "cannot write " << relative;
+}
+
+void AddVm(TempTree& tree, const std::string& runtime, const std::string& vm,
+           const std::string& dll, bool xusage) {
+  std::string dir = runtime + "/bin/" + vm;
+  tree.MakeDirs(dir);
+  CopyOrFail(tree, dll, dir + "/jvm.dll");
+  if (xusage) WriteOrFail(tree, dir + "/Xusage.txt", kTestXusageText);
+}
+
+}  // namespace
+
+std::string TestJvmDllPath() { return BinaryDirectory() + "\\testjvm\\jvm.dll"; }
+
+std::string TestJvmNoExportsDllPath() {
+  return BinaryDirectory() + "\\testjvm\\noexports\\jvm.dll";
+}
+
+std::string TestJarPath(const std::string& name) {
+  return BinaryDirectory() + "\\testjvm\\jars\\" + name;
+}
+
+std::string MakeRuntimeHome(TempTree& tree, const std::string& relativeHome,
+                            const RuntimeHomeSpec& spec) {
+  std::string runtime = spec.jdkShape ? relativeHome + "/jre" : relativeHome;
+  tree.MakeDirs(runtime + "/bin");
+  tree.MakeDirs(runtime + "/lib");
+  for (const std::string& vm : spec.vms) AddVm(tree, runtime, vm, TestJvmDllPath(), spec.xusage);
+  if (!spec.noExportsVm.empty()) {
+    AddVm(tree, runtime, spec.noExportsVm, TestJvmNoExportsDllPath(), spec.xusage);
+  }
+  if (!spec.brokenVm.empty()) {
+    std::string dir = runtime + "/bin/" + spec.brokenVm;
+    WriteOrFail(tree, dir + "/jvm.dll", "this is not a DLL\r\n");
+    if (spec.xusage) WriteOrFail(tree, dir + "/Xusage.txt", kTestXusageText);
+  }
+  using Place = RuntimeHomeSpec::CfgPlace;
+  if (!spec.jvmCfg.empty()) {
+    if (spec.cfgPlace == Place::kLib || spec.cfgPlace == Place::kBoth) {
+      WriteOrFail(tree, runtime + "/lib/jvm.cfg", spec.jvmCfg);
+    }
+    if (spec.cfgPlace == Place::kLibI386 || spec.cfgPlace == Place::kBoth) {
+      WriteOrFail(tree, runtime + "/lib/i386/jvm.cfg", spec.jvmCfg);
+    }
+  }
+  if (spec.javaExe) WriteOrFail(tree, runtime + "/bin/java.exe", "test runtime placeholder\r\n");
+  if (spec.javaDll) WriteOrFail(tree, runtime + "/bin/java.dll", "test runtime placeholder\r\n");
+  if (spec.jdkShape) {
+    WriteOrFail(tree, relativeHome + "/bin/java.exe", "test development kit placeholder\r\n");
+  }
+  return tree.Path(relativeHome);
+}
+
+std::string MakeLibraryDirectory(TempTree& tree, const std::string& relative,
+                                 const std::vector<std::string>& names) {
+  tree.MakeDirs(relative);
+  for (const std::string& name : names) WriteOrFail(tree, relative + "/" + name, "");
+  return tree.Path(relative);
+}

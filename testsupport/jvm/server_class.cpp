@@ -1,0 +1,152 @@
+#include "testsupport/jvm/server_class.h"
+
+#include <windows.h>
+#include <shlwapi.h>
+
+#include <cstdio>
+#include <thread>
+
+#include "testsupport/jvm/builtin_classes.h"
+#include "testsupport/jvm/record_file.h"
+#include "testsupport/jvm/runtime_state.h"
+#include "testsupport/server/test_server.h"
+
+namespace {
+
+const char kServerWhere[] = "com.quorbel.kvd.ZandrelServer.main(ZandrelServer.java)";
+
+TestServer* runningServer = nullptr;
+std::thread outputThread;
+
+jvalue Void() {
+  jvalue v;
+  v.j = 0;
+  return v;
+}
+
+// The arguments of main as texts; records them.
+std::vector<std::string> RecordArguments(jobject arrayRef) {
+  std::vector<std::string> texts;
+  Object* array = Resolve(arrayRef, "main");
+  if (array == nullptr) {
+    RecordLine("main null");
+    return texts;
+  }
+  if (array->cls != ObjectArrayClass()) FatalMisuse("main got a non-array argument");
+  RecordLine("main " + std::to_string(array->elements.size()));
+  for (Object* element : array->elements) {
+    std::string text = element == nullptr ? "(null)" : element->bytes;
+    if (element != nullptr && element->cls != StringClass()) {
+      FatalMisuse("main got an array element that is not a String");
+    }
+    RecordLine("arg " + text);
+    texts.push_back(text);
+  }
+  return texts;
+}
+
+// The server's configuration lives in ..\config beside the directory of the program.
+std::string DefaultPropertiesPath() {
+  char exe[MAX_PATH];
+  DWORD n = GetModuleFileNameA(nullptr, exe, sizeof(exe));
+  if (n == 0 || n >= sizeof(exe)) return std::string();
+  std::string path(exe, n);
+  path = path.substr(0, path.find_last_of('\\') + 1) + "..\\config\\application.properties";
+  char canonical[MAX_PATH];
+  if (path.size() >= sizeof(canonical) || !PathCanonicalizeA(canonical, path.c_str())) {
+    return path;
+  }
+  return canonical;
+}
+
+void ExitLater(int delayMs, unsigned code) {
+  std::thread([delayMs, code] {
+    Sleep(static_cast<DWORD>(delayMs));
+    RecordLine("exit " + std::to_string(code));
+    ExitProcessNow(code);
+  }).detach();
+}
+
+// Writes the marked output pattern, stdout and stderr pieces taking turns, so a reader
+// can check order and completeness of each stream.
+void WriteOutputPattern(uint64_t outBytes, uint64_t errBytes, uint64_t chunk) {
+  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+  uint64_t sequence[2] = {0, 0};
+  uint64_t left[2] = {outBytes, errBytes};
+  HANDLE handles[2] = {out, err};
+  while (left[0] > 0 || left[1] > 0) {
+    for (int s = 0; s < 2; ++s) {
+      if (left[s] == 0) continue;
+      uint64_t size = left[s] < chunk ? left[s] : chunk;
+      std::string piece = MakeOutputChunk(sequence[s]++, size);
+      left[s] -= size;
+      DWORD written = 0;
+      if (handles[s] == nullptr || handles[s] == INVALID_HANDLE_VALUE ||
+          !WriteFile(handles[s], piece.data(), static_cast<DWORD>(piece.size()), &written,
+                     nullptr)) {
+        left[s] = 0;  // the reader is gone; nothing more can arrive
+      }
+    }
+  }
+  RecordLine("output-written");
+}
+
+bool StartServer(std::string* error) {
+  TestServerOptions options;
+  options.propertiesPath = testBehaviour.propertiesPath.empty() ? DefaultPropertiesPath()
+                                                                : testBehaviour.propertiesPath;
+  options.slowStopSeconds = testBehaviour.slowStopSeconds;
+  options.ignoreShutdownWord = testBehaviour.ignoreStop;
+  options.recordPath = testBehaviour.shutdownRecord;
+  runningServer = StartTestServer(options, error);
+  return runningServer != nullptr;
+}
+
+}  // namespace
+
+jvalue ServerMain(Object*, const jvalue* args) {
+  RecordArguments(args[0].l);
+  const TestBehaviour& b = testBehaviour;
+  if (b.mainThrows) {
+    ThrowJava("java.lang.RuntimeException", "test failure", kServerWhere);
+    return Void();
+  }
+  if (b.hasExitCode && b.exitAfterStartMs < 0) {
+    RecordLine("exit " + std::to_string(b.exitCode));
+    ExitProcessNow(b.exitCode);
+  }
+  std::string error;
+  if (!StartServer(&error)) {
+    ThrowJava("java.lang.IllegalStateException", error, kServerWhere);
+    return Void();
+  }
+  RecordLine("server-started");
+  if (b.hasExitCode) ExitLater(b.exitAfterStartMs, b.exitCode);
+  if (b.writeOut > 0 || b.writeErr > 0) {
+    outputThread = std::thread(WriteOutputPattern, b.writeOut, b.writeErr, b.chunk);
+  }
+  if (b.mainNeverReturns) {
+    RecordLine("main-blocks");
+    for (;;) Sleep(INFINITE);
+  }
+  RecordLine("main-returned");
+  return Void();
+}
+
+jvalue OtherMain(Object*, const jvalue* args) {
+  std::vector<std::string> texts = RecordArguments(args[0].l);
+  std::printf("OtherMain %u\n", static_cast<unsigned>(texts.size()));
+  for (const std::string& text : texts) std::printf("%s\n", text.c_str());
+  std::fflush(stdout);
+  RecordLine("main-returned");
+  return Void();
+}
+
+void WaitForJavaThreads() {
+  if (runningServer != nullptr) {
+    WaitForTestServer(runningServer);
+    runningServer = nullptr;
+  }
+  if (outputThread.joinable()) outputThread.join();
+}
