@@ -1,8 +1,12 @@
 // Tests of the test Java runtime itself, through zandrel_testjvm_driver, which drives the
 // built jvm.dll the way a launcher does. One process per case: a VM is made once per
 // process.
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -229,6 +233,45 @@ TEST(TestJvmTest, PropertiesAndVersion) {
   EXPECT_TRUE(Contains(r.out, "version printed\n"));
   r = RunProcess(Driver({"version", "-Dzandrel.test.noVersionClass=true"}));
   EXPECT_TRUE(Contains(r.err, "java.lang.NoClassDefFoundError: sun/misc/Version\n")) << r.err;
+}
+
+// Checks the "#<sequence> filler\n" pieces among |text|'s lines: numbered from 0 without
+// a gap, each |chunk| bytes but the last, |total| bytes in all. "" when all is well.
+std::string CheckPattern(const std::string& text, uint64_t total, uint64_t chunk) {
+  uint64_t next = 0, seen = 0;
+  for (const std::string& line : Lines(text)) {
+    if (line.empty() || line[0] != '#') continue;
+    char expected[16];
+    std::snprintf(expected, sizeof(expected), "#%08llu ", static_cast<unsigned long long>(next));
+    if (line.compare(0, std::strlen(expected), expected) != 0) return "out of order: " + line;
+    uint64_t size = total - seen < chunk ? total - seen : chunk;
+    if (line.size() + 1 != size) return "piece of " + std::to_string(line.size() + 1) + " bytes";
+    seen += size;
+    ++next;
+  }
+  return seen == total ? "" : "only " + std::to_string(seen) + " bytes";
+}
+
+TEST(TestJvmTest, OutputPatternArrivesInOrderAndComplete) {
+  DemoTree demo(BinaryPath("zandrel_testjvm_driver"));
+  ASSERT_TRUE(demo.ready);
+  Ports ports;
+  WriteProperties(demo, ports.http, ports.shutdown);
+  BackgroundProcess driver;
+  ASSERT_TRUE(driver.Start({demo.Launcher(), TestJvmDllPath(), "main", kServerClass,
+                            "-Dzandrel.test.writeOut=200500", "-Dzandrel.test.writeErr=30000",
+                            "-Dzandrel.test.chunk=1000"},
+                           WithRecord(demo.tree.Path("record.txt"))));
+  ASSERT_TRUE(driver.WaitForOutput("main returned", 20000)) << driver.ErrorSoFar();
+  for (int i = 0; i < 200 && !Contains(demo.tree.ReadFile("record.txt"), "output-written"); ++i) {
+    Sleep(100);
+  }
+  ASSERT_TRUE(SendToPort(ports.shutdown, kShutdownWord));
+  ProcessResult r = driver.Finish(20000);
+  EXPECT_EQ(0u, r.exitCode);
+  EXPECT_EQ("", CheckPattern(r.out, 200500, 1000));
+  EXPECT_EQ("", CheckPattern(r.err, 30000, 1000));
+  EXPECT_TRUE(Contains(r.out, "destroy 0\n"));
 }
 
 TEST(TestJvmTest, MisuseEndsTheProcessLoudly) {
