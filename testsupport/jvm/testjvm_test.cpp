@@ -213,6 +213,27 @@ TEST(TestJvmTest, ExitAfterStartEndsTheRunningServer) {
   EXPECT_FALSE(Contains(r.out, "destroy")) << r.out;
 }
 
+TEST(TestJvmTest, NeverReturningMainAndIgnoredStopKeepTheProcessAlive) {
+  for (const char* behaviour : {"-Dzandrel.test.mainNeverReturns=true",
+                                "-Dzandrel.test.ignoreStop=true"}) {
+    DemoTree demo(BinaryPath("zandrel_testjvm_driver"));
+    ASSERT_TRUE(demo.ready);
+    Ports ports;
+    WriteProperties(demo, ports.http, ports.shutdown);
+    BackgroundProcess driver;
+    ASSERT_TRUE(driver.Start({demo.Launcher(), TestJvmDllPath(), "main", kServerClass, behaviour},
+                             WithRecord(demo.tree.Path("record.txt"))));
+    ASSERT_TRUE(WaitForPort(ports.http, 20000)) << behaviour;
+    ASSERT_TRUE(SendToPort(ports.shutdown, kShutdownWord));
+    EXPECT_FALSE(driver.Wait(1000)) << behaviour;
+    driver.Kill();
+    std::string record = demo.tree.ReadFile("record.txt");
+    bool never = std::strstr(behaviour, "mainNeverReturns") != nullptr;
+    EXPECT_EQ(never, Contains(record, "main-blocks\n")) << record;
+    EXPECT_EQ(!never, Contains(record, "main-returned\ndetach\ndestroy\n")) << record;
+  }
+}
+
 TEST(TestJvmTest, OtherMainPrintsItsArguments) {
   ProcessResult r =
       RunProcess(Driver({"main", "com/quorbel/kvd/OtherMain", "--", "a b", "", "\xc3\xa9"}));
