@@ -1,0 +1,143 @@
+// The test server program, run as the launcher's tests run it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "testsupport/fixtures/net.h"
+#include "testsupport/fixtures/paths.h"
+#include "testsupport/fixtures/process.h"
+#include "testsupport/fixtures/temp_tree.h"
+#include "testsupport/server/loopback_socket.h"
+
+namespace {
+
+const char kWord[] = "HMMMUHZFIQL";
+using Clock = std::chrono::steady_clock;
+
+size_t CountLines(const std::string& text) {
+  size_t lines = 0;
+  for (char c : text) lines += c == '\n';
+  return lines;
+}
+
+class TestServerProgram : public ::testing::Test {
+ protected:
+  // Starts the server with |arguments| after --properties; true once it listens.
+  bool Start(std::vector<std::string> arguments = {}, const std::string& extraProperties = "") {
+    httpPort_ = FindFreePort();
+    shutdownPort_ = FindFreePort();
+    tree_.WriteFile("application.properties",
+                    "zandrel.httpPort=" + std::to_string(httpPort_) + "\nzandrel.shutdownPort=" +
+                        std::to_string(shutdownPort_) + "\nzandrel.ip=127.0.0.1\n" + extraProperties);
+    arguments.insert(arguments.begin(),
+                     {BinaryPath("zandrel_test_server"), "--properties", tree_.Path("application.properties")});
+    return server_.Start(arguments) && server_.WaitForOutput("listening\n", 20000);
+  }
+  std::vector<std::string> RecordArguments() { return {"--record", tree_.Path("record.txt")}; }
+  // Sends |payload| and waits until the server has recorded connection number |count|.
+  void SendAndAwaitRecord(const std::string& payload, size_t count) {
+    ASSERT_TRUE(SendToPort(shutdownPort_, payload));
+    auto deadline = Clock::now() + std::chrono::seconds(15);
+    while (CountLines(tree_.ReadFile("record.txt")) < count && Clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(count, CountLines(tree_.ReadFile("record.txt")));
+  }
+
+  TempTree tree_;
+  BackgroundProcess server_;
+  int httpPort_ = 0;
+  int shutdownPort_ = 0;
+};
+
+TEST_F(TestServerProgram, EndsOnlyOnTheExactWord) {
+  ASSERT_TRUE(Start(RecordArguments()));
+  const std::string others[] = {std::string(kWord) + "x", "HMMMUHZFIQ", "", "hmmmuhzfiql",
+                                std::string(kWord) + "\n", std::string("x") + kWord};
+  size_t count = 0;
+  for (const std::string& payload : others) {
+    SendAndAwaitRecord(payload, ++count);
+    EXPECT_FALSE(server_.Wait(100)) << "ended on \"" << payload << "\"";
+  }
+  EXPECT_TRUE(PortAccepts(shutdownPort_));
+  ASSERT_TRUE(SendToPort(shutdownPort_, kWord));
+  ProcessResult result = server_.Finish(10000);
+  EXPECT_FALSE(result.timedOut);
+  EXPECT_EQ(0u, result.exitCode);
+  EXPECT_EQ("listening\n", result.out);
+  EXPECT_EQ("", result.err);
+  EXPECT_FALSE(PortAccepts(shutdownPort_));
+  EXPECT_FALSE(PortAccepts(httpPort_));
+}
+
+TEST_F(TestServerProgram, RecordsEachConnectionInHex) {
+  ASSERT_TRUE(Start(RecordArguments()));
+  SendAndAwaitRecord("", 1);
+  SendAndAwaitRecord(std::string("A\0\xff", 3), 2);
+  SendAndAwaitRecord(kWord, 3);
+  EXPECT_TRUE(server_.Wait(10000));
+  EXPECT_EQ("0 \n3 4100ff\n11 484d4d4d55485a4649514c\n", tree_.ReadFile("record.txt"));
+}
+
+TEST_F(TestServerProgram, SlowStopKeepsThePortsOpen) {
+  ASSERT_TRUE(Start({"--slow-stop", "2"}));
+  auto sent = Clock::now();
+  ASSERT_TRUE(SendToPort(shutdownPort_, kWord));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  EXPECT_TRUE(PortAccepts(shutdownPort_));
+  EXPECT_TRUE(PortAccepts(httpPort_));
+  ASSERT_TRUE(server_.Wait(10000));
+  auto took = Clock::now() - sent;
+  EXPECT_GE(took, std::chrono::milliseconds(1900));
+  EXPECT_LT(took, std::chrono::milliseconds(6000));
+  EXPECT_FALSE(PortAccepts(shutdownPort_));
+  EXPECT_FALSE(PortAccepts(httpPort_));
+}
+
+TEST_F(TestServerProgram, IgnoreModeKeepsRunning) {
+  ASSERT_TRUE(Start({"--ignore-word", "--record", tree_.Path("record.txt")}));
+  SendAndAwaitRecord(kWord, 1);
+  EXPECT_FALSE(server_.Wait(300));
+  EXPECT_TRUE(PortAccepts(shutdownPort_));
+}
+
+TEST_F(TestServerProgram, TakesTheWordFromTheProperties) {
+  ASSERT_TRUE(Start(RecordArguments(), "zandrel.shutdownCommand=STOP NOW\n"));
+  SendAndAwaitRecord(kWord, 1);
+  EXPECT_FALSE(server_.Wait(100));
+  ASSERT_TRUE(SendToPort(shutdownPort_, "STOP NOW"));
+  EXPECT_TRUE(server_.Wait(10000));
+  EXPECT_EQ(0u, server_.Finish(0).exitCode);
+}
+
+TEST_F(TestServerProgram, AnswersHttp) {
+  ASSERT_TRUE(Start());
+  EXPECT_EQ("HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\nZandrel test server\n", HttpGet(httpPort_));
+  EXPECT_EQ("HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\nZandrel test server\n", HttpGet(httpPort_));
+}
+
+TEST(TestServerProgramFailures, ExitsWithTwo) {
+  TempTree tree;
+  std::string server = BinaryPath("zandrel_test_server");
+  std::string properties = tree.Path("application.properties");
+  EXPECT_EQ(2u, RunProcess({server}).exitCode);
+  EXPECT_EQ(2u, RunProcess({server, "--properties", properties, "--bogus"}).exitCode);
+  EXPECT_EQ(2u, RunProcess({server, "--properties", properties, "--slow-stop", "x"}).exitCode);
+  ProcessResult missing = RunProcess({server, "--properties", properties});
+  EXPECT_EQ(2u, missing.exitCode);
+  EXPECT_NE(std::string::npos, missing.err.find("application.properties")) << missing.err;
+
+  std::string error;
+  int busy = 0;
+  SocketHandle holder = ListenTcp("127.0.0.1", 0, &busy, &error);
+  ASSERT_NE(kNoSocket, holder) << error;
+  tree.WriteFile("application.properties", "zandrel.shutdownPort=" + std::to_string(busy) +
+                                               "\nzandrel.httpPort=" + std::to_string(FindFreePort()) + "\n");
+  ProcessResult inUse = RunProcess({server, "--properties", properties});
+  EXPECT_EQ(2u, inUse.exitCode);
+  EXPECT_EQ("", inUse.out);
+  CloseSocket(holder);
+}
+
+}  // namespace
