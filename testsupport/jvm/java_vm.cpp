@@ -120,6 +120,11 @@ extern "C" JNIEXPORT jint JNICALL JNI_CreateJavaVM(JavaVM** pvm, void** penv, vo
     return JNI_ERR;
   }
   const JavaVMInitArgs& args = *static_cast<JavaVMInitArgs*>(rawArgs);
+  if (args.nOptions < 0 || (args.nOptions > 0 && args.options == nullptr)) {
+    std::fprintf(stderr, "test jvm: JNI_CreateJavaVM got %ld options and no array\n",
+                 static_cast<long>(args.nOptions));
+    return JNI_ERR;
+  }
   RecordCreation(args);
   if (args.version != kRequiredVersion) {
     std::fprintf(stderr, "test jvm: unsupported JNI version %s\n", Hex(args.version).c_str());
