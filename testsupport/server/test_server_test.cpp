@@ -9,6 +9,7 @@
 #include "testsupport/fixtures/process.h"
 #include "testsupport/fixtures/temp_tree.h"
 #include "testsupport/server/loopback_socket.h"
+#include "testsupport/server/test_server.h"
 
 namespace {
 
@@ -25,11 +26,13 @@ class TestServerProgram : public ::testing::Test {
  protected:
   // Starts the server with |arguments| after --properties; true once it listens.
   bool Start(std::vector<std::string> arguments = {}, const std::string& extraProperties = "") {
-    httpPort_ = FindFreePort();
-    shutdownPort_ = FindFreePort();
+    std::vector<int> ports = FindFreePorts(2);
+    if (ports.size() != 2) return false;
+    httpPort_ = ports[0];
+    shutdownPort_ = ports[1];
     tree_.WriteFile("application.properties",
                     "zandrel.httpPort=" + std::to_string(httpPort_) + "\nzandrel.shutdownPort=" +
-                        std::to_string(shutdownPort_) + "\nzandrel.ip=127.0.0.1\n" + extraProperties);
+                        std::to_string(shutdownPort_) + "\n" + extraProperties);
     arguments.insert(arguments.begin(),
                      {BinaryPath("zandrel_test_server"), "--properties", tree_.Path("application.properties")});
     return server_.Start(arguments) && server_.WaitForOutput("listening\n", 20000);
@@ -103,7 +106,7 @@ TEST_F(TestServerProgram, IgnoreModeKeepsRunning) {
 }
 
 TEST_F(TestServerProgram, TakesTheWordFromTheProperties) {
-  ASSERT_TRUE(Start(RecordArguments(), "zandrel.shutdownCommand=STOP NOW\n"));
+  ASSERT_TRUE(Start(RecordArguments(), "zandrel.ip=127.0.0.1\nzandrel.shutdownCommand=STOP NOW\n"));
   SendAndAwaitRecord(kWord, 1);
   EXPECT_FALSE(server_.Wait(100));
   ASSERT_TRUE(SendToPort(shutdownPort_, "STOP NOW"));
@@ -112,9 +115,37 @@ TEST_F(TestServerProgram, TakesTheWordFromTheProperties) {
 }
 
 TEST_F(TestServerProgram, AnswersHttp) {
-  ASSERT_TRUE(Start());
+  ASSERT_TRUE(Start({}, "zandrel.ip=127.0.0.1\n"));
   EXPECT_EQ("HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\nZandrel test server\n", HttpGet(httpPort_));
   EXPECT_EQ("HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\nZandrel test server\n", HttpGet(httpPort_));
+}
+
+TEST_F(TestServerProgram, AnswersHttpOnLoopbackWhenTheIpIsNoAddress) {
+  ASSERT_TRUE(Start({}, "zandrel.ip=localhost\n"));
+  EXPECT_NE(std::string::npos, HttpGet(httpPort_).find("Zandrel test server"));
+}
+
+TEST(TestServerInProcess, EndsOnTheWordAndClosesItsPorts) {
+  TempTree tree;
+  std::vector<int> ports = FindFreePorts(2);
+  ASSERT_EQ(2u, ports.size());
+  tree.WriteFile("p", "zandrel.httpPort=" + std::to_string(ports[0]) +
+                          "\nzandrel.shutdownPort=" + std::to_string(ports[1]) + "\n");
+  TestServerOptions options;
+  options.propertiesPath = tree.Path("p");
+  std::string error;
+  TestServer* server = StartTestServer(options, &error);
+  ASSERT_NE(nullptr, server) << error;
+  EXPECT_TRUE(PortAccepts(ports[0]));
+  std::thread client([&] { SendToPort(ports[1], kWord); });
+  WaitForTestServer(server);
+  client.join();
+  EXPECT_FALSE(PortAccepts(ports[0]));
+  EXPECT_FALSE(PortAccepts(ports[1]));
+
+  options.propertiesPath = tree.Path("missing");
+  EXPECT_EQ(nullptr, StartTestServer(options, &error));
+  EXPECT_NE(std::string::npos, error.find("missing")) << error;
 }
 
 TEST(TestServerProgramFailures, ExitsWithTwo) {
