@@ -1,0 +1,235 @@
+// The launcher's start command creating the test Java runtime's VM and running the
+// server's main class: arguments, the start event, jar mode, version requests, and the
+// failures after VM creation, as the runtime recorded them.
+#include <windows.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "testsupport/fixtures/demo_tree.h"
+#include "testsupport/fixtures/net.h"
+#include "testsupport/fixtures/paths.h"
+#include "testsupport/fixtures/process.h"
+#include "testsupport/jvm/runtime_tree.h"
+
+namespace {
+
+const char kShutdownWord[] = "HMMMUHZFIQL";
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// Lines of the record that start with |prefix|.
+std::vector<std::string> RecordLines(const std::string& record, const std::string& prefix) {
+  std::vector<std::string> lines;
+  std::istringstream in(record);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(prefix, 0) == 0) lines.push_back(line);
+  }
+  return lines;
+}
+
+class ServerStartTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(demo.ready);
+    std::vector<int> ports = FindFreePorts(2);
+    httpPort = ports[0];
+    shutdownPort = ports[1];
+    WriteProperties(demo, httpPort, shutdownPort);
+    home = MakeRuntimeHome(demo.tree, "runtime");
+  }
+
+  void Configure(const std::string& javaArgs) {
+    WriteJvmConfig(demo, "java.home=" + home + "\njava.args=" + javaArgs +
+                             "\njava.class.path=lib\n");
+  }
+
+  RunOptions Options(std::vector<std::pair<std::string, std::string>> environment = {}) {
+    RunOptions options;
+    options.unsetEnvironment = {"JAVA_HOME", "_JAVA_LAUNCHER_DEBUG", "JDK_ALTERNATE_VM"};
+    options.environment = environment;
+    options.environment.emplace_back("ZANDREL_TEST_JVM_RECORD", demo.tree.Path("record.txt"));
+    options.timeoutMs = 30000;
+    return options;
+  }
+
+  std::vector<std::string> Command(std::vector<std::string> words) {
+    words.insert(words.begin(), demo.Launcher());
+    return words;
+  }
+
+  ProcessResult Start(const std::string& javaArgs, std::vector<std::string> words = {"start"},
+                      std::vector<std::pair<std::string, std::string>> environment = {}) {
+    Configure(javaArgs);
+    return RunProcess(Command(words), Options(environment));
+  }
+
+  std::string Record() const { return NormalizeLineEnds(demo.tree.ReadFile("record.txt")); }
+  std::string Preamble(const std::string& javaArgs) const { return home + "\n" + javaArgs + "\nlib\n"; }
+
+  DemoTree demo;
+  int httpPort = 0;
+  int shutdownPort = 0;
+  std::string home;
+};
+
+TEST_F(ServerStartTest, ServerRunsUntilItsThreadsEndThenStatus0) {
+  Configure("-Xmx64m -Dzandrel.flag=1");
+  BackgroundProcess launcher;
+  ASSERT_TRUE(launcher.Start(Command({"start", "console"}), Options()));
+  ASSERT_TRUE(WaitForPort(shutdownPort, 20000)) << launcher.ErrorSoFar();
+  EXPECT_FALSE(launcher.Wait(300)) << "the launcher returned while the server runs";
+  ASSERT_TRUE(SendToPort(shutdownPort, kShutdownWord));
+  ProcessResult result = launcher.Finish(20000);
+  EXPECT_FALSE(result.timedOut);
+  EXPECT_EQ(result.exitCode, 0u) << result.err;
+  EXPECT_EQ(result.err, "");
+  std::string record = Record();
+  EXPECT_EQ(RecordLines(record, "option "),
+            (std::vector<std::string>{"option -Xmx64m", "option -Dzandrel.flag=1",
+                                      "option -Djava.class.path=lib"}));
+  EXPECT_EQ(RecordLines(record, "create "), std::vector<std::string>{"create version=0x00010002 ignoreUnrecognized=0 nOptions=3"})
+      << record;
+  EXPECT_TRUE(Contains(record, "main 1\narg -console\n")) << record;
+  EXPECT_LT(record.find("main-returned"), record.find("detach"));
+  EXPECT_LT(record.find("detach"), record.find("destroy-returned"));
+}
+
+TEST_F(ServerStartTest, StartAloneGivesMainNoArguments) {
+  ProcessResult result =
+      Start("-Dzandrel.test.exitCode=0 -Dzandrel.test.exitAfterStartMs=200");
+  EXPECT_EQ(result.exitCode, 0u) << result.err;
+  EXPECT_TRUE(Contains(Record(), "main 0\n")) << Record();
+}
+
+TEST_F(ServerStartTest, StartEventIsSetOnceMainHasReturned) {
+  std::string name = "ZandrelVmE2E-" + std::to_string(GetCurrentProcessId()) + "-StartEvent";
+  HANDLE event = CreateEventA(nullptr, TRUE, FALSE, name.c_str());
+  ASSERT_NE(event, nullptr);
+  Configure("-Dzandrel.test.exitCode=727727 -Dzandrel.test.exitAfterStartMs=1500");
+  BackgroundProcess launcher;
+  ASSERT_TRUE(launcher.Start(Command({"-nohup", "-ntservice", name, "-startByNTService"}),
+                             Options({{"_JAVA_LAUNCHER_DEBUG", "1"}})));
+  EXPECT_EQ(WaitForSingleObject(event, 20000), WAIT_OBJECT_0);
+  ProcessResult result = launcher.Finish(20000);
+  CloseHandle(event);
+  EXPECT_EQ(result.exitCode, 727727u);
+  EXPECT_TRUE(Contains(result.err, "set console control handler\n")) << result.err;
+  EXPECT_TRUE(Contains(Record(), "main 0\n"));
+}
+
+TEST_F(ServerStartTest, MainThatThrowsReturns1AndNeverSetsTheEvent) {
+  std::string name = "ZandrelVmE2E-" + std::to_string(GetCurrentProcessId()) + "-Throws";
+  HANDLE event = CreateEventA(nullptr, TRUE, FALSE, name.c_str());
+  ASSERT_NE(event, nullptr);
+  ProcessResult result = Start("-Dzandrel.test.mainThrows=true", {"-ntservice", name});
+  EXPECT_EQ(WaitForSingleObject(event, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+  CloseHandle(event);
+  EXPECT_EQ(result.exitCode, 1u);
+  EXPECT_TRUE(Contains(result.err, "Exception in thread \"main\" java.lang.RuntimeException: test failure\n"))
+      << result.err;
+  EXPECT_FALSE(Contains(Record(), "detach"));
+  EXPECT_TRUE(Contains(Record(), "destroy"));
+}
+
+TEST_F(ServerStartTest, FailuresAfterCreation) {
+  const struct {
+    const char* javaArgs;
+    const char* err;
+  } kCases[] = {
+      {"-Dzandrel.test.mainNotPublic=true", "Main method not public.\n"},
+      {"-Dzandrel.test.noMain=silent", "No main method found in specified class.\n"},
+      {"-Dzandrel.test.noMain=true", "Exception in thread \"main\" java.lang.NoSuchMethodError"},
+      {"-J-Dleft.over=1", "Could not create the Java virtual machine.\n"},
+  };
+  for (const auto& c : kCases) {
+    ProcessResult result = Start(c.javaArgs);
+    EXPECT_EQ(result.exitCode, 1u) << c.javaArgs;
+    EXPECT_TRUE(Contains(result.err, c.err)) << c.javaArgs << ": " << result.err;
+    EXPECT_FALSE(Contains(Record(), "main 0")) << c.javaArgs;
+  }
+}
+
+TEST_F(ServerStartTest, VersionPrintsAndReturns0WithoutLoadingTheClass) {
+  ProcessResult result = Start("-version");
+  EXPECT_EQ(result.exitCode, 0u);
+  EXPECT_TRUE(Contains(result.err, "test runtime version")) << result.err;
+  EXPECT_FALSE(Contains(Record(), "findclass com/quorbel/kvd/ZandrelServer")) << Record();
+  EXPECT_TRUE(Contains(Record(), "destroy"));
+}
+
+TEST_F(ServerStartTest, VersionWithoutTheVersionClassReturns1) {
+  ProcessResult result = Start("-Dzandrel.test.noVersionClass=true -version");
+  EXPECT_EQ(result.exitCode, 1u);
+  EXPECT_TRUE(Contains(result.err, "java.lang.NoClassDefFoundError")) << result.err;
+}
+
+TEST_F(ServerStartTest, ShowVersionPrintsThenRunsTheClass) {
+  ProcessResult result = Start("-showversion -Dzandrel.test.mainThrows=true");
+  EXPECT_EQ(result.exitCode, 1u);
+  size_t version = result.err.find("test runtime version");
+  ASSERT_NE(version, std::string::npos) << result.err;
+  EXPECT_TRUE(Contains(result.err, "\n\nException in thread \"main\"")) << result.err;
+  EXPECT_TRUE(Contains(Record(), "main 0\n"));
+}
+
+TEST_F(ServerStartTest, JarModeRunsTheManifestsClassWithTheRestAsArguments) {
+  std::string jar = TestJarPath("stored.jar");
+  ProcessResult result =
+      Start("-Dzandrel.test.exitCode=0 -Dzandrel.test.exitAfterStartMs=200 -jar " + jar,
+            {"start"}, {{"_JAVA_LAUNCHER_DEBUG", "1"}});
+  EXPECT_EQ(result.exitCode, 0u) << result.err;
+  EXPECT_TRUE(Contains(result.out, "Main-Class is ''\nApps' argc is 2\n"
+                                   "    argv[ 0] = '-Djava.class.path=lib'\n"
+                                   "    argv[ 1] = 'com.quorbel.kvd.ZandrelServer'\n"))
+      << result.out;
+  EXPECT_TRUE(Contains(Record(), "findclass com/quorbel/kvd/ZandrelServer\n"));
+  EXPECT_TRUE(Contains(Record(), "main 2\narg -Djava.class.path=lib\narg com.quorbel.kvd.ZandrelServer\n"))
+      << Record();
+}
+
+TEST_F(ServerStartTest, JarMainClassOnWrappedManifestLinesIsReadWhole) {
+  ProcessResult result = Start("-jar " + TestJarPath("long_name.jar"));
+  EXPECT_EQ(result.exitCode, 0u) << result.err;
+  EXPECT_TRUE(Contains(Record(), "findclass com/quorbel/kvd/a/very/long/package/name/that/the/"
+                                 "jar/tool/wraps/over/several/lines/of/the/manifest/OtherMain\n"))
+      << Record();
+  EXPECT_TRUE(Contains(result.out,
+                       "OtherMain 2\n-Djava.class.path=lib\ncom.quorbel.kvd.ZandrelServer\n"))
+      << result.out;
+}
+
+TEST_F(ServerStartTest, JarWithoutMainClassReturns1) {
+  for (const char* name : {"no_main.jar", "no_manifest.jar"}) {
+    std::string jar = TestJarPath(name);
+    ProcessResult result = Start("-jar " + jar);
+    EXPECT_EQ(result.exitCode, 1u) << name;
+    EXPECT_EQ(result.err, "Failed to load Main-Class manifest attribute from\n" + jar + "\n") << name;
+  }
+}
+
+TEST_F(ServerStartTest, JarThatIsNoZipIsDescribedAndReturns1) {
+  ProcessResult result = Start("-jar " + TestJarPath("not_a_zip.jar"));
+  EXPECT_EQ(result.exitCode, 1u);
+  EXPECT_EQ(result.err.rfind("Exception in thread \"main\"", 0), 0u) << result.err;
+}
+
+TEST_F(ServerStartTest, DebugTraceAroundTheMainClass) {
+  ProcessResult result = Start("-Dzandrel.test.exitCode=0 -Dzandrel.test.exitAfterStartMs=200",
+                               {"start", "console"}, {{"_JAVA_LAUNCHER_DEBUG", "1"}});
+  EXPECT_EQ(result.exitCode, 0u) << result.err;
+  EXPECT_TRUE(Contains(result.out, " micro seconds to InitializeJVM\n"
+                                   "Main-Class is 'com.quorbel.kvd.ZandrelServer'\n"
+                                   "Apps' argc is 1\n"
+                                   "    argv[ 0] = '-console'\n"))
+      << result.out;
+  EXPECT_TRUE(Contains(result.out, " micro seconds to load main class\n----_JAVA_LAUNCHER_DEBUG----\n"))
+      << result.out;
+}
+
+}  // namespace
