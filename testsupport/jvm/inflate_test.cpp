@@ -32,7 +32,8 @@ const char kDynamicLines[] =
 TEST(InflateTest, StoredBlock) {
   std::string out = "kept ";
   std::string error;
-  ASSERT_TRUE(InflateAll({0x01, 0x05, 0x00, 0xfa, 0xff, 'a', 'b', 'c', 'd', 'e'}, &out, &error)) << error;
+  ASSERT_TRUE(InflateAll({0x01, 0x05, 0x00, 0xfa, 0xff, 'a', 'b', 'c', 'd', 'e'}, &out, &error))
+      << error;
   EXPECT_EQ("kept abcde", out);  // appended, not replaced
 }
 

@@ -16,7 +16,9 @@
 
 namespace {
 
-const char kNativeWhere[] = "java.lang.ClassLoader.loadClass(Native Method)";
+// The one stack line of exceptions raised by JNI calls themselves.
+const char kLoadWhere[] = "java.lang.ClassLoader.loadClass(Native Method)";
+const char kNativeWhere[] = "zandrel.testjvm.JNI.call(Native Method)";
 
 [[noreturn]] void Unsupported(const char* name) {
   FatalMisuse(std::string("unsupported JNI function ") + name);
@@ -205,7 +207,7 @@ jclass JNICALL FindClass(JNIEnv*, const char* name) {
   RecordLine(std::string("findclass ") + name);
   const ClassDesc* cls = FindBuiltinClass(name);
   if (cls == nullptr) {
-    ThrowJava("java.lang.NoClassDefFoundError", name, kNativeWhere);
+    ThrowJava("java.lang.NoClassDefFoundError", name, kLoadWhere);
     return nullptr;
   }
   return static_cast<jclass>(NewLocalRef(ClassObjectOf(cls)));
@@ -274,9 +276,15 @@ jmethodID JNICALL GetStaticMethodID(JNIEnv*, jclass cls, const char* name,
 
 // Each call comes in three forms (varargs, va_list, jvalue array): C callers use the
 // first, the C++ wrappers in jni.h the second.
-#define TARGET_CONSTRUCTOR(fn) Object* self = nullptr; const MethodDesc* m = ConstructorTarget(fn, target, id)
-#define TARGET_STATIC(fn) Object* self = nullptr; const MethodDesc* m = StaticTarget(fn, target, id)
-#define TARGET_INSTANCE(fn) Object* self; const MethodDesc* m = InstanceTarget(fn, target, id, &self)
+#define TARGET_CONSTRUCTOR(fn) \
+  Object* self = nullptr;      \
+  const MethodDesc* m = ConstructorTarget(fn, target, id)
+#define TARGET_STATIC(fn)   \
+  Object* self = nullptr;   \
+  const MethodDesc* m = StaticTarget(fn, target, id)
+#define TARGET_INSTANCE(fn) \
+  Object* self;             \
+  const MethodDesc* m = InstanceTarget(fn, target, id, &self)
 #define CALL_FAMILY(Name, Result, TargetType, TARGET, kind, FROM)                           \
   Result JNICALL Name(JNIEnv*, TargetType target, jmethodID id, ...) {                      \
     TARGET(#Name);                                                                          \

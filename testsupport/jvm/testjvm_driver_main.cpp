@@ -131,7 +131,8 @@ int Property(const char* name) {
   jclass system = env->FindClass("java/lang/System");
   jmethodID get =
       env->GetStaticMethodID(system, "getProperty", "(Ljava/lang/String;)Ljava/lang/String;");
-  jstring value = static_cast<jstring>(env->CallStaticObjectMethod(system, get, env->NewStringUTF(name)));
+  jstring value =
+      static_cast<jstring>(env->CallStaticObjectMethod(system, get, env->NewStringUTF(name)));
   Say(std::string("property ") + name + "=" + Text(value));
   return 0;
 }
