@@ -45,6 +45,18 @@ class RealJvmTest : public testing::Test {
     return RunProcess(argv, options);
   }
 
+  // Like Launch, without a configured home and with |program| as the vector's first entry.
+  ProcessResult LaunchWithoutHome(const std::string& program, const std::vector<std::string>& arguments,
+                                  std::vector<std::pair<std::string, std::string>> environment) {
+    std::vector<std::string> argv = {BinaryPath("launcher_vm_driver"), "--", program};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    RunOptions options;
+    options.unsetEnvironment = {"JAVA_HOME", "_JAVA_LAUNCHER_DEBUG", "JDK_ALTERNATE_VM"};
+    options.environment = {{"ASAN_OPTIONS", "detect_leaks=0:handle_segv=0"}};
+    options.environment.insert(options.environment.end(), environment.begin(), environment.end());
+    return RunProcess(argv, options);
+  }
+
   std::string ClassPath() const { return "-Djava.class.path=" + kJavaDir + "/classes"; }
 
   TempTree tree;
@@ -186,6 +198,35 @@ TEST_F(RealJvmTest, NoHangupModeKeepsTheStatusAndANamedEventIsMissingQuietly) {
                                 {"--nohup", "--event", "NoSuchEvent-StartEvent"});
   EXPECT_NE(result.out.find("Hello 0 []\n"), std::string::npos);
   EXPECT_EQ(result.err, "set console control handler\n");
+  EXPECT_EQ(result.exitCode, 0u);
+}
+
+TEST_F(RealJvmTest, JavaHomeVariableFindsTheRuntime) {
+  ProcessResult result = LaunchWithoutHome("zandrel", {ClassPath(), "Hello"}, {{"JAVA_HOME", tree.Path("rt")}});
+  EXPECT_EQ(result.out, "Hello 0 []\n");
+  EXPECT_EQ(result.exitCode, 0u);
+}
+
+TEST_F(RealJvmTest, JavaHomeTooLongForJreIsPassedOver) {
+  std::string longHome = tree.Path("rt");
+  while (longHome.size() < 256) longHome += "/" + std::string(std::min<size_t>(60, 255 - longHome.size()), 'd');
+  std::filesystem::create_directories(longHome);
+  ASSERT_GE(longHome.size(), 256u);
+  ProcessResult result = LaunchWithoutHome("zandrel", {ClassPath(), "Hello"}, {{"JAVA_HOME", longHome}});
+  EXPECT_EQ(result.err, "Error: could not find JRE\nError: could not find Java 2 Runtime Environment.\n");
+  EXPECT_EQ(result.exitCode, 2u);
+}
+
+TEST_F(RealJvmTest, ProgramPathWithoutBackslashIsTheProgramName) {
+  ProcessResult result = LaunchWithoutHome("launcher", {"-fullversion"}, {{"JAVA_HOME", tree.Path("rt")}});
+  EXPECT_EQ(result.err, "launcher full version \"1.4\"\n");
+  EXPECT_EQ(result.exitCode, 0u);
+}
+
+TEST_F(RealJvmTest, NonStandardHelpComesFromBesideTheLoadedJvm) {
+  ASSERT_TRUE(tree.WriteFile("rt/bin/server/Xusage.txt", "    -Xint   interpreted only\n"));
+  ProcessResult result = Launch({"-X"});
+  EXPECT_EQ(result.out, "    -Xint   interpreted only\n");
   EXPECT_EQ(result.exitCode, 0u);
 }
 
