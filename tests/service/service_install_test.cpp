@@ -32,7 +32,7 @@ bool ReadServiceConfig(const std::string& name, ServiceConfig* config) {
     DWORD needed = 0;
     auto* query = reinterpret_cast<QUERY_SERVICE_CONFIGA*>(buffer);
     if (!QueryServiceConfigA(service, query, sizeof buffer, &needed)) {
-      printf("QueryServiceConfigA: %lu needed %lu\n", GetLastError(), needed);
+      printf("QueryServiceConfigA failed with error %lu (%lu bytes needed)\n", GetLastError(), needed);
     } else {
       config->binaryPath = query->lpBinaryPathName ? query->lpBinaryPathName : "";
       config->displayName = query->lpDisplayName ? query->lpDisplayName : "";

@@ -2,6 +2,7 @@
 // the settings run in this process against the same registry.
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -141,7 +142,13 @@ TEST_F(SettingReadersTest, DefaultsAndMinimums) {
 
 TEST_F(SettingReadersTest, AMissingKeyGivesTheDefaults) {
   CopyTruncating(serviceName, sizeof serviceName, UniqueServiceName("NoKey").c_str());
-  EXPECT_EQ(240000u, ReadStartTimeout());
+  // Each reader says once that the key is missing.
+  ::testing::internal::CaptureStdout();
+  DWORD startTimeout = ReadStartTimeout();
+  std::string said = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(240000u, startTimeout);
+  EXPECT_EQ(0u, said.rfind("RegOpenKeyEx failed with error 2.\n", 0)) << said;
+  EXPECT_EQ(2u, std::count(said.begin(), said.end(), '\n')) << said;
   EXPECT_EQ(180000u, ReadStopTimeout());
   EXPECT_EQ(200u, ReadLogFileSize());
   EXPECT_EQ(200u, ReadLogFileRotationLimit());
