@@ -116,7 +116,7 @@ void TestServer::ServeShutdownConnection(SocketHandle connection) {
   std::string bytes = ReadConnection(this, connection, kShutdownReadLimit,
                                      Clock::now() + kShutdownReadTime, false);
   // Recorded before acting, so the record is complete when the server has ended.
-  if (!options.recordPath.empty()) Record(bytes);
+  if (!options.recordPath.empty() && !bytes.empty()) Record(bytes);
   if (bytes != properties.shutdownWord || options.ignoreShutdownWord) return;
   std::lock_guard<std::mutex> lock(mutex);
   ending = true;

@@ -15,8 +15,9 @@ struct TestServerOptions {
   int slowStopSeconds = 0;
   // Never end on the word (the ports stay open until the process ends).
   bool ignoreShutdownWord = false;
-  // When set, one line per shutdown-port connection is appended: the number of bytes
-  // received, a blank, the bytes in lower-case hex.
+  // When set, one line per shutdown-port connection that delivered bytes is appended: the
+  // number of bytes received, a blank, the bytes in lower-case hex. Bare connections (port
+  // probes) are not recorded.
   std::string recordPath;
 };
 

@@ -56,7 +56,9 @@ class TestServerProgram : public ::testing::Test {
 
 TEST_F(TestServerProgram, EndsOnlyOnTheExactWord) {
   ASSERT_TRUE(Start(RecordArguments()));
-  const std::string others[] = {std::string(kWord) + "x", "HMMMUHZFIQ", "", "hmmmuhzfiql",
+  // A bare connection leaves no record; the ones after it show it has been dealt with.
+  ASSERT_TRUE(SendToPort(shutdownPort_, ""));
+  const std::string others[] = {std::string(kWord) + "x", "HMMMUHZFIQ", "hmmmuhzfiql",
                                 std::string(kWord) + "\n", std::string("x") + kWord};
   size_t count = 0;
   for (const std::string& payload : others) {
@@ -74,13 +76,13 @@ TEST_F(TestServerProgram, EndsOnlyOnTheExactWord) {
   EXPECT_FALSE(PortAccepts(httpPort_));
 }
 
-TEST_F(TestServerProgram, RecordsEachConnectionInHex) {
+TEST_F(TestServerProgram, RecordsEachConnectionWithBytesInHex) {
   ASSERT_TRUE(Start(RecordArguments()));
-  SendAndAwaitRecord("", 1);
-  SendAndAwaitRecord(std::string("A\0\xff", 3), 2);
-  SendAndAwaitRecord(kWord, 3);
+  EXPECT_TRUE(PortAccepts(shutdownPort_));
+  SendAndAwaitRecord(std::string("A\0\xff", 3), 1);
+  SendAndAwaitRecord(kWord, 2);
   EXPECT_TRUE(server_.Wait(10000));
-  EXPECT_EQ("0 \n3 4100ff\n11 484d4d4d55485a4649514c\n", tree_.ReadFile("record.txt"));
+  EXPECT_EQ("3 4100ff\n11 484d4d4d55485a4649514c\n", tree_.ReadFile("record.txt"));
 }
 
 TEST_F(TestServerProgram, SlowStopKeepsThePortsOpen) {
