@@ -33,9 +33,10 @@ class ServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(demo.ready);
-    httpPort = FindFreePort();
-    shutdownPort = FindFreePort();
-    ASSERT_NE(httpPort, shutdownPort);
+    std::vector<int> ports = FindFreePorts(2);
+    ASSERT_EQ(ports.size(), 2u);
+    httpPort = ports[0];
+    shutdownPort = ports[1];
   }
   void StartServer(std::vector<std::string> extra = {}) {
     std::vector<std::string> argv = {BinaryPath("zandrel_test_server"), "--properties",
@@ -43,10 +44,19 @@ class ServerTest : public ::testing::Test {
                                      "--record", demo.tree.Path("record.txt")};
     argv.insert(argv.end(), extra.begin(), extra.end());
     ASSERT_TRUE(server.Start(argv));
-    ASSERT_TRUE(WaitForPort(shutdownPort, 20000));
     ASSERT_TRUE(WaitForPort(httpPort, 20000));
   }
-  std::string Record() { return demo.tree.ReadFile("record.txt"); }
+  // The connections to the shutdown port that carried data; probes carry none.
+  std::string Record() {
+    std::string lines = demo.tree.ReadFile("record.txt"), sent;
+    for (size_t start = 0, end; start < lines.size(); start = end + 1) {
+      end = lines.find('\n', start);
+      if (end == std::string::npos) end = lines.size();
+      std::string line = lines.substr(start, end - start);
+      if (!line.empty() && line.rfind("0 ", 0) != 0) sent += line + "\n";
+    }
+    return sent;
+  }
 
   DemoTree demo;
   BackgroundProcess server;
