@@ -420,9 +420,15 @@ void JNICALL SetByteArrayRegion(JNIEnv*, jbyteArray array, jsize start, jsize le
 }
 
 JNINativeInterface_ BuildTable() {
-  JNINativeInterface_ table;
+  JNINativeInterface_ table{};
   for (const StubSlot& slot : kStubSlots) {
     std::memcpy(reinterpret_cast<char*>(&table) + slot.offset, &slot.stub, sizeof(void*));
+  }
+  // The name list must cover each slot once; a slot it missed would still be null.
+  void* slots[sizeof(table) / sizeof(void*)];
+  std::memcpy(slots, &table, sizeof(table));
+  for (size_t i = 0; i < sizeof(slots) / sizeof(slots[0]); ++i) {
+    if (slots[i] == nullptr) FatalMisuse("JNI table slot " + std::to_string(i) + " has no stub");
   }
   table.FindClass = FindClass;
   table.ToReflectedMethod = ToReflectedMethod;
