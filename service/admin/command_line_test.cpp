@@ -1,5 +1,6 @@
 #include "service/admin/command_line.h"
 
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -197,6 +198,52 @@ TEST(CommandLineTest, KeepsBlanksAndNonAsciiInNames) {
   ParsedCommandLine parsed = ParseCommandLine(arguments.count(), arguments.vector());
   EXPECT_EQ(ServiceCommand::kStatus, parsed.command);
   EXPECT_STREQ(" Dienst \xC3\xBC ber", parsed.service);
+}
+
+}  // namespace
+
+namespace {
+
+// Random argument vectors: the parser never reads past the vector, hands out only pointers
+// into it, and refuses exactly the names that do not fit the globals.
+TEST(CommandLineTest, RandomArgumentVectorsKeepTheRules) {
+  const std::vector<std::string> words = {
+      "-install", "/STATUS", "-status", "-console", "-stoptimeout", "-logfileRotationLimit",
+      "-serviceName", "-displayName", "-serviceDescription", "--start", "x", "",
+      std::string(259, 'a'), std::string(260, 'b'), std::string(300, 'c'), "\xC3\xBC"};
+  uint32_t seed = 99;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7fff;
+  };
+  for (int round = 0; round < 5000; ++round) {
+    std::vector<std::string> argv = {"svc"};
+    int count = static_cast<int>(next() % 7);
+    for (int i = 0; i < count; ++i) argv.push_back(words[next() % words.size()]);
+    Arguments arguments(argv);
+    ParsedCommandLine parsed = ParseCommandLine(arguments.count(), arguments.vector());
+    auto inside = [&](const char* text) {
+      if (text == nullptr) return true;
+      for (int i = 0; i < arguments.count(); ++i) {
+        if (text == arguments.vector()[i]) return true;
+      }
+      return false;
+    };
+    EXPECT_TRUE(inside(parsed.service));
+    EXPECT_TRUE(inside(parsed.value));
+    EXPECT_TRUE(inside(parsed.install.serviceName));
+    EXPECT_TRUE(inside(parsed.install.displayName));
+    EXPECT_TRUE(inside(parsed.install.serviceDescription));
+    if (parsed.command != ServiceCommand::kTooLong && parsed.command != ServiceCommand::kUsage) {
+      for (const char* text : {parsed.service, parsed.install.serviceName,
+                               parsed.install.displayName, parsed.install.serviceDescription}) {
+        EXPECT_TRUE(text == nullptr || strlen(text) <= 259u);
+      }
+    }
+    if (parsed.command == ServiceCommand::kConsole) {
+      EXPECT_EQ(arguments.count() - 3, parsed.extraCount);
+    }
+  }
 }
 
 }  // namespace

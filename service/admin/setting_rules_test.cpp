@@ -1,6 +1,7 @@
 #include "service/admin/setting_rules.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -158,6 +159,33 @@ TEST(SettingRulesTest, CommandTable) {
   char failed[64];
   snprintf(failed, sizeof failed, kSettingFailedFormat, "StopTimeout", 5);
   EXPECT_STREQ("StopTimeout failed with error 5\n", failed);
+}
+
+}  // namespace
+
+namespace {
+
+// The C library's reading, held to the 32-bit range a Windows long has.
+int32_t LibraryReading(const char* text) {
+  long long value = strtoll(text, nullptr, 10);
+  if (value > 2147483647LL) return 2147483647;
+  if (value < -2147483648LL) return -2147483647 - 1;
+  return static_cast<int32_t>(value);
+}
+
+TEST(SettingRulesTest, ParseDecimalAgreesWithTheCLibraryOnRandomTexts) {
+  const char alphabet[] = " \t\n\v\f\r+-0123456789aZ.x\x80\xff";
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7fff;
+  };
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    int length = static_cast<int>(next() % 24);
+    for (int i = 0; i < length; ++i) text += alphabet[next() % (sizeof alphabet - 1)];
+    ASSERT_EQ(LibraryReading(text.c_str()), ParseDecimal(text.c_str())) << "[" << text << "]";
+  }
 }
 
 }  // namespace
