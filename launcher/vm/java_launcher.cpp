@@ -43,6 +43,7 @@ void FlushOutput() {
 // A vector may carry null entries inside its count; the first one ends it.
 int CountPresentArguments(int argc, char** argv) {
   int count = 0;
+  if (argv == nullptr) return 0;
   while (count < argc && argv[count] != nullptr) ++count;
   return count;
 }

@@ -84,6 +84,30 @@ TEST(ParseVmTableLineTest, Table) {
   }
 }
 
+// Pieces made of the characters and words the reader looks at, in random order: whatever
+// arrives, reading stays inside the piece (the sanitizers watch this in native builds).
+TEST(ParseVmTableLineTest, ArbitraryPiecesAreReadSafely) {
+  const char* const kParts[] = {"-", " ", "\t", "\n", "\r", "#", "x", "KNOWN", "ALIASED_TO",
+                                "WARN", "IGNORE", "ERROR", "IF_SERVER_CLASS", "-J", "\xff"};
+  unsigned seed = 12345;
+  for (int round = 0; round < 20000; ++round) {
+    std::string piece;
+    int parts = static_cast<int>(seed % 12);
+    for (int i = 0; i < parts && piece.size() < 279; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      piece += kParts[(seed >> 16) % (sizeof kParts / sizeof kParts[0])];
+    }
+    if (piece.size() > 279) piece.resize(279);
+    seed = seed * 1103515245u + 12345u;
+    VmTableLine line = ParseVmTableLine(piece.c_str(), (seed & 1) != 0);
+    EXPECT_LE(line.name.size(), piece.size());
+    EXPECT_EQ(line.name.find_first_of(" \t"), std::string::npos);
+    if (!line.rejected && line.vmType == VM_ALIASED_TO) {
+      EXPECT_FALSE(line.alias.empty());
+    }
+  }
+}
+
 class VmTableTest : public testing::Test {
  protected:
   void SetUp() override {

@@ -230,4 +230,25 @@ TEST_F(RealJvmTest, NonStandardHelpComesFromBesideTheLoadedJvm) {
   EXPECT_EQ(result.exitCode, 0u);
 }
 
+TEST_F(RealJvmTest, VmPathTooLongForAPathBufferIsReportedWhole) {
+  // A home of 242 characters leaves room for lib\jvm.cfg but not for bin\server\jvm.dll.
+  std::string home = tree.Path("long");
+  while (home.size() < 242) home += "/" + std::string(std::min<size_t>(60, 241 - home.size()), 'h');
+  ASSERT_EQ(home.size(), 242u);
+  std::filesystem::create_directories(home + "/lib");
+  std::filesystem::create_directories(home + "/bin/server");
+  ASSERT_TRUE(tree.CopyFileFrom(tree.Path("rt/lib/jvm.cfg"), home.substr(tree.root().size() + 1) + "/lib/jvm.cfg"));
+  std::error_code error;
+  std::filesystem::create_symlink(std::string(ZANDREL_TEST_JDK) + "/lib/server/libjvm.so",
+                                  home + "/bin/server/jvm.dll", error);
+  ASSERT_FALSE(error);
+  std::vector<std::string> argv = {BinaryPath("launcher_vm_driver"), "--home", home, "--",
+                                   "zandrel", ClassPath(), "Hello"};
+  RunOptions options;
+  options.environment = {{"ASAN_OPTIONS", "detect_leaks=0:handle_segv=0"}};
+  ProcessResult result = RunProcess(argv, options);
+  EXPECT_EQ(result.err, "Error: no `server' JVM at `" + home + "\\bin\\server\\jvm.dll'.\n");
+  EXPECT_EQ(result.exitCode, 4u);
+}
+
 }  // namespace
