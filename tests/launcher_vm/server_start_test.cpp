@@ -70,6 +70,13 @@ class ServerStartTest : public testing::Test {
   }
 
   std::string Record() const { return NormalizeLineEnds(demo.tree.ReadFile("record.txt")); }
+
+  // Every run must use JNI by its rules: no call with an exception pending, no misuse.
+  void TearDown() override {
+    std::string record = Record();
+    EXPECT_FALSE(Contains(record, "jni-warning")) << record;
+    EXPECT_FALSE(Contains(record, "fatal")) << record;
+  }
   std::string Preamble(const std::string& javaArgs) const { return home + "\n" + javaArgs + "\nlib\n"; }
 
   DemoTree demo;
@@ -98,6 +105,19 @@ TEST_F(ServerStartTest, ServerRunsUntilItsThreadsEndThenStatus0) {
   EXPECT_TRUE(Contains(record, "main 1\narg -console\n")) << record;
   EXPECT_LT(record.find("main-returned"), record.find("detach"));
   EXPECT_LT(record.find("detach"), record.find("destroy-returned"));
+}
+
+TEST_F(ServerStartTest, DetachFailureStillWaitsForTheServerThenReturns1) {
+  Configure("-Dzandrel.test.detachFails=true");
+  BackgroundProcess launcher;
+  ASSERT_TRUE(launcher.Start(Command({"start"}), Options()));
+  ASSERT_TRUE(WaitForPort(shutdownPort, 20000)) << launcher.ErrorSoFar();
+  EXPECT_FALSE(launcher.Wait(300));
+  ASSERT_TRUE(SendToPort(shutdownPort, kShutdownWord));
+  ProcessResult result = launcher.Finish(20000);
+  EXPECT_EQ(result.err, "Could not detach main thread.\n");
+  EXPECT_EQ(result.exitCode, 1u);
+  EXPECT_TRUE(Contains(Record(), "destroy-returned"));
 }
 
 TEST_F(ServerStartTest, StartAloneGivesMainNoArguments) {
