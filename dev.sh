@@ -3,6 +3,7 @@
 #   ./dev.sh demo    build, then run the main job with the test Java runtime
 #   ./dev.sh test    build, then run every test (native with sanitizers, Windows under Wine)
 #   ./dev.sh build   build both trees only
+#   ./dev.sh bench   build, then run the benchmarks
 # Installs missing Debian packages and creates the Wine prefix on first use.
 # ZANDREL_BUILD_DIR moves the build trees and the prefix (default: ./build).
 set -euo pipefail
@@ -39,8 +40,9 @@ start_prefix() {
     log "creating the Wine prefix $WINEPREFIX"
     wineboot -i >/dev/null 2>&1 || true
   fi
-  # Keep the prefix up: services die when the prefix goes idle.
-  wineserver -p
+  # Keep the prefix up: services die when the prefix goes idle. (A server that is
+  # already persistent makes this exit with 2.)
+  wineserver -p || true
   wineboot >/dev/null 2>&1 || true
 }
 
@@ -87,6 +89,15 @@ run_tests() {
   [ "$failed" -eq 0 ]
 }
 
+run_benchmarks() {
+  log "benchmark: launcher start to the server's main"
+  wine "$windows_build/bin/bench_launcher_start.exe" 15 | tr -d '\r'
+  if [ -x "$windows_build/bin/bench_capture.exe" ] || [ -f "$windows_build/bin/bench_capture.exe" ]; then
+    log "benchmark: output capture throughput"
+    wine "$windows_build/bin/bench_capture.exe" | tr -d '\r'
+  fi
+}
+
 run_demo() {
   "$root/tests/demo.sh" "$windows_build/bin" "$build/demo"
 }
@@ -95,6 +106,7 @@ command=${1:-test}
 case "$command" in
   build) install_packages; start_prefix; build_all ;;
   test) install_packages; start_prefix; build_all; trap stop_prefix EXIT; run_tests ;;
+  bench) install_packages; start_prefix; build_all; trap stop_prefix EXIT; run_benchmarks ;;
   demo) install_packages; start_prefix; build_all; trap stop_prefix EXIT; run_demo ;;
-  *) echo "usage: $0 demo|test|build" >&2; exit 2 ;;
+  *) echo "usage: $0 demo|test|build|bench" >&2; exit 2 ;;
 esac
