@@ -140,7 +140,8 @@ jclass FindProgramClass(JNIEnv* env, const JavaProgram& program) {
   jstring mainClassName = ReadJarMainClass(env, program.jarFile);
   if (env->ExceptionOccurred() != nullptr) return nullptr;
   if (mainClassName == nullptr) {
-    std::fprintf(stderr, "Failed to load Main-Class manifest attribute from\n%s\n", program.jarFile);
+    std::fprintf(stderr, "Failed to load Main-Class manifest attribute from\n%s\n",
+                 program.jarFile);
     return nullptr;
   }
   const char* name = env->GetStringUTFChars(mainClassName, nullptr);

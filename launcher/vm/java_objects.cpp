@@ -67,7 +67,8 @@ jstring ReadJarMainClass(JNIEnv* env, const char* jarPath) {
   if (path == nullptr) return nullptr;
   jobject jarFile = env->NewObject(jarFileClass, constructor, path);
   if (jarFile == nullptr) return nullptr;
-  jmethodID getManifest = env->GetMethodID(jarFileClass, "getManifest", "()Ljava/util/jar/Manifest;");
+  jmethodID getManifest =
+      env->GetMethodID(jarFileClass, "getManifest", "()Ljava/util/jar/Manifest;");
   if (getManifest == nullptr) return nullptr;
   jobject manifest = env->CallObjectMethod(jarFile, getManifest);
   if (manifest == nullptr) return nullptr;
@@ -92,7 +93,8 @@ jclass LoadMainClass(JNIEnv* env, const char* name) {
   }
   jclass mainClass = env->FindClass(internalName);
   std::free(internalName);
-  TraceLine(stdout, "%ld micro seconds to load main class\n", ElapsedMicros(start, ReadTimerTicks()));
+  TraceLine(stdout, "%ld micro seconds to load main class\n",
+            ElapsedMicros(start, ReadTimerTicks()));
   TraceLine(stdout, "----_JAVA_LAUNCHER_DEBUG----\n");
   return mainClass;
 }

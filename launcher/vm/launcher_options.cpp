@@ -59,10 +59,14 @@ const char* TranslatedOption(const char* argument) {
     const char* option;
     const char* vmOption;
   } kTranslations[] = {
-      {"-verbosegc", "-verbose:gc"},   {"-t", "-Xt"},
-      {"-tm", "-Xtm"},                 {"-debug", "-Xdebug"},
-      {"-noclassgc", "-Xnoclassgc"},   {"-Xfuture", "-Xverify:all"},
-      {"-verify", "-Xverify:all"},     {"-verifyremote", "-Xverify:remote"},
+      {"-verbosegc", "-verbose:gc"},
+      {"-t", "-Xt"},
+      {"-tm", "-Xtm"},
+      {"-debug", "-Xdebug"},
+      {"-noclassgc", "-Xnoclassgc"},
+      {"-Xfuture", "-Xverify:all"},
+      {"-verify", "-Xverify:all"},
+      {"-verifyremote", "-Xverify:remote"},
       {"-noverify", "-Xverify:none"},
   };
   for (const auto& row : kTranslations) {
@@ -92,8 +96,7 @@ void AppendTranslatedOption(char* argument) {
   }
 }
 
-void AppendFormat(std::string* out, const char* format, ...)
-    __attribute__((format(printf, 2, 3)));
+void AppendFormat(std::string* out, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void AppendFormat(std::string* out, const char* format, ...) {
   va_list arguments;
   va_start(arguments, format);
@@ -167,8 +170,7 @@ void ResetLauncherOptions() {
   showVersion = false;
 }
 
-bool ParseLauncherOptions(int* argc, char*** argv, char** jarFile, char** className,
-                          int* status) {
+bool ParseLauncherOptions(int* argc, char*** argv, char** jarFile, char** className, int* status) {
   int count = *argc;
   char** arguments = *argv;
   bool jarMode = false;
@@ -188,7 +190,8 @@ bool ParseLauncherOptions(int* argc, char*** argv, char** jarFile, char** classN
       char* classPath = arguments[0];
       --count;
       ++arguments;
-      AppendVmOption(MakeOptionText(std::strlen(classPath) + 40, "-Djava.class.path=%s", classPath));
+      AppendVmOption(
+          MakeOptionText(std::strlen(classPath) + 40, "-Djava.class.path=%s", classPath));
     } else if (Is(argument, "-jar")) {
       jarMode = true;
     } else if (Is(argument, "-help") || Is(argument, "-h") || Is(argument, "-?")) {
@@ -271,7 +274,8 @@ int PrintNonStandardHelp() {
   }
   char piece[128];
   size_t length;
-  while ((length = std::fread(piece, 1, sizeof piece, file)) > 0) std::fwrite(piece, 1, length, stdout);
+  while ((length = std::fread(piece, 1, sizeof piece, file)) > 0)
+    std::fwrite(piece, 1, length, stdout);
   std::fclose(file);
   std::fflush(stdout);
   return 0;

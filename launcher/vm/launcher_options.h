@@ -27,8 +27,7 @@ extern int vmOptionCount;
 // was named (or "-version" ended the walk). Returns false to stop, with the status to
 // return in *status (0 after help or "-fullversion", 1 after a usage error, the result
 // of PrintNonStandardHelp after "-X").
-bool ParseLauncherOptions(int* argc, char*** argv, char** jarFile, char** className,
-                          int* status);
+bool ParseLauncherOptions(int* argc, char*** argv, char** jarFile, char** className, int* status);
 
 // Appends one VM option (|text| is kept, not copied).
 void AppendVmOption(const char* text);

@@ -38,8 +38,9 @@ class LauncherOptionsTest : public testing::Test {
     char* jarFile = nullptr;
     char* className = nullptr;
     ParseResult result;
-    result.output = vmtest::Capture(
-        [&] { result.goOn = ParseLauncherOptions(&argc, &argv, &jarFile, &className, &result.status); });
+    result.output = vmtest::Capture([&] {
+      result.goOn = ParseLauncherOptions(&argc, &argv, &jarFile, &className, &result.status);
+    });
     for (int i = 0; i < vmOptionCount; ++i) {
       result.options.push_back(vmOptions[i].optionString);
       EXPECT_EQ(vmOptions[i].extraInfo, nullptr);
@@ -187,8 +188,8 @@ TEST_F(LauncherOptionsTest, JarAfterOtherOptionsTakesTheFirstNonOption) {
 }
 
 TEST_F(LauncherOptionsTest, OptionsAfterTheClassAreApplicationArguments) {
-  ParseResult result = Parse({"-Djava.class.path=lib", "com.quorbel.kvd.ZandrelServer",
-                              "-console", "-version", "-help"});
+  ParseResult result = Parse(
+      {"-Djava.class.path=lib", "com.quorbel.kvd.ZandrelServer", "-console", "-version", "-help"});
   EXPECT_TRUE(result.goOn);
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.className, "com.quorbel.kvd.ZandrelServer");

@@ -1,8 +1,8 @@
 // POSIX implementation of the VM launcher's extra platform functions, for native builds
 // and tests. Only POSIX code belongs here.
-#include "launcher/vm/platform_extra.h"
-
 #include <algorithm>
+
+#include "launcher/vm/platform_extra.h"
 
 std::FILE* OpenTextFile(const std::string& path) {
   std::string native = path;

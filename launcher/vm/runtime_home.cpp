@@ -121,9 +121,9 @@ bool ReadRegisteredRuntimeHome(std::string* path) {
   }
   if (!IsSupportedRuntimeVersion(version)) {
     TraceLine(stderr,
-          "Registry key '%s\\CurrentVersion'\nhas value '%s', but '%d.%d' or greater is "
-          "required.\n",
-          kRuntimeKey, version.c_str(), 1, 3);
+              "Registry key '%s\\CurrentVersion'\nhas value '%s', but '%d.%d' or greater is "
+              "required.\n",
+              kRuntimeKey, version.c_str(), 1, 3);
     return false;
   }
   ScopedRegistryKey subkey(OpenRegistrySubkey(key.get(), version));
@@ -134,7 +134,7 @@ bool ReadRegisteredRuntimeHome(std::string* path) {
   std::string home;
   if (!ReadRegistryString(subkey.get(), "JavaHome", kPathBufferSize, &home)) {
     TraceLine(stderr, "Failed reading value of registry key:\n\t%s\\%s\\JavaHome\n", kRuntimeKey,
-          version.c_str());
+              version.c_str());
     return false;
   }
   *path = home;

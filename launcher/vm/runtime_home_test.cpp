@@ -34,10 +34,23 @@ TEST(IsSupportedRuntimeVersionTest, NeedsOnePointThreeOrLater) {
     const char* version;
     bool supported;
   } kCases[] = {
-      {"1.8", true},   {"1.3", true},  {"1.3.1", true}, {"1.10", true}, {"11.0", true},
-      {"2.0", true},   {"1.2", false}, {"0.9", false},  {"9", false},   {"10", false},
-      {"1.", false},   {".5", false},  {"x.y", false},  {"", false},    {"1.3x", true},
-      {"01.03", true}, {"99999999999999999999.0", true},
+      {"1.8", true},
+      {"1.3", true},
+      {"1.3.1", true},
+      {"1.10", true},
+      {"11.0", true},
+      {"2.0", true},
+      {"1.2", false},
+      {"0.9", false},
+      {"9", false},
+      {"10", false},
+      {"1.", false},
+      {".5", false},
+      {"x.y", false},
+      {"", false},
+      {"1.3x", true},
+      {"01.03", true},
+      {"99999999999999999999.0", true},
   };
   for (const auto& c : kCases)
     EXPECT_EQ(IsSupportedRuntimeVersion(c.version), c.supported) << c.version;

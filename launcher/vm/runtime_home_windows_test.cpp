@@ -1,8 +1,7 @@
 // The registered runtime, read from a registry written by the test. The key is the
 // machine's, so these tests run one at a time and leave it as they found it (absent).
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <string>
 
@@ -76,10 +75,9 @@ TEST_F(RegisteredRuntimeTest, OldOrDotlessVersionIsRefused) {
     SetValue("", "CurrentVersion", version);
     bool found = true;
     std::string home;
-    EXPECT_EQ(Read(&found, &home).err,
-              std::string("Registry key 'Software\\JavaSoft\\Java Runtime "
-                          "Environment\\CurrentVersion'\nhas value '") +
-                  version + "', but '1.3' or greater is required.\n");
+    EXPECT_EQ(Read(&found, &home).err, std::string("Registry key 'Software\\JavaSoft\\Java Runtime "
+                                                   "Environment\\CurrentVersion'\nhas value '") +
+                                           version + "', but '1.3' or greater is required.\n");
     EXPECT_FALSE(found);
   }
 }

@@ -1,7 +1,6 @@
 // The start event as the service wrapper creates it: a named manual-reset event.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <cstdlib>
 #include <cstring>

@@ -105,9 +105,13 @@ TEST_F(SelectVmTypeTest, Table) {
        {"zandrel", "-classpath", "-client", "Main"}},
       {{"zandrel", "-cp"}, "server", {"zandrel", "-cp"}},
       // After the class name everything belongs to the application.
-      {{"zandrel", "Main", "-client", "-XXaltjvm=x"}, "server", {"zandrel", "Main", "-client", "-XXaltjvm=x"}},
+      {{"zandrel", "Main", "-client", "-XXaltjvm=x"},
+       "server",
+       {"zandrel", "Main", "-client", "-XXaltjvm=x"}},
       // Names match exactly and case-sensitively.
-      {{"zandrel", "-Client", "-clientx", "Main"}, "server", {"zandrel", "-Client", "-clientx", "Main"}},
+      {{"zandrel", "-Client", "-clientx", "Main"},
+       "server",
+       {"zandrel", "-Client", "-clientx", "Main"}},
       {{"zandrel"}, "server", {"zandrel"}},
   };
   for (const auto& c : kCases) {

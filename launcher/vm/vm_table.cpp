@@ -106,7 +106,8 @@ const char* WarningFormat(VmLineWarning warning) {
 void ApplyLine(const VmTableLine& line, int lineNumber, const std::string& fileName) {
   if (line.comment) return;
   if (line.noLeadingDash)
-    std::fprintf(stderr, "Warning: no leading - on line %d of `%s'\n", lineNumber, fileName.c_str());
+    std::fprintf(stderr, "Warning: no leading - on line %d of `%s'\n", lineNumber,
+                 fileName.c_str());
   if (const char* format = WarningFormat(line.warning))
     std::fprintf(stderr, format, lineNumber, fileName.c_str());
   TraceLine(stdout, "jvm.cfg[%d] = ->%s<-\n", vmTableCount, line.name.c_str());

@@ -34,10 +34,10 @@ struct VmTableLine {
   bool comment = false;        // starts with '#': nothing else applies
   bool noLeadingDash = false;  // warned, but read all the same
   VmLineWarning warning = VmLineWarning::kNone;
-  bool rejected = false;       // adds no entry
+  bool rejected = false;  // adds no entry
   std::string name;
   int vmType = VM_KNOWN;
-  std::string alias;        // the alias or the server-class VM word
+  std::string alias;  // the alias or the server-class VM word
 };
 
 // Pure reading of one piece. |fromLibDirectory| is true for lib\jvm.cfg, where a name

@@ -45,8 +45,8 @@ const LineCase kLineCases[] = {
      VM_ALIASED_TO, "-client"},
     {"-hotspot ALIASED_TO\t-client extra\n", false, false, false, W::kNone, false, "-hotspot",
      VM_ALIASED_TO, "-client"},
-    {"-hotspot ALIASED_TO -client", false, false, false, W::kNone, false, "-hotspot",
-     VM_ALIASED_TO, "-client"},
+    {"-hotspot ALIASED_TO -client", false, false, false, W::kNone, false, "-hotspot", VM_ALIASED_TO,
+     "-client"},
     {"-hotspot ALIASED_TO\n", false, false, false, W::kMissingAlias, true, "-hotspot", 0, ""},
     {"-hotspot ALIASED_TO  \n", false, false, false, W::kMissingAlias, true, "-hotspot", 0, ""},
     {"-a ALIASED_TOO -b\n", false, false, false, W::kNone, false, "-a", VM_ALIASED_TO, "-b"},
@@ -87,8 +87,10 @@ TEST(ParseVmTableLineTest, Table) {
 // Pieces made of the characters and words the reader looks at, in random order: whatever
 // arrives, reading stays inside the piece (the sanitizers watch this in native builds).
 TEST(ParseVmTableLineTest, ArbitraryPiecesAreReadSafely) {
+  // clang-format off
   const char* const kParts[] = {"-", " ", "\t", "\n", "\r", "#", "x", "KNOWN", "ALIASED_TO",
                                 "WARN", "IGNORE", "ERROR", "IF_SERVER_CLASS", "-J", "\xff"};
+  // clang-format on
   unsigned seed = 12345;
   for (int round = 0; round < 20000; ++round) {
     std::string piece;
@@ -162,8 +164,8 @@ TEST_F(VmTableTest, PrefersTheI386Table) {
   home_.Write("lib/i386/jvm.cfg", "-server KNOWN\n-hotspot\n");
   vmtest::Output output = vmtest::Capture([&] { LoadVmTable(home_.path()); });
   EXPECT_EQ(Names(), "-server");
-  EXPECT_EQ(output.err, "Warning: missing VM type on line 2 of `" + home_.path() +
-                            "\\lib\\i386\\jvm.cfg'\n");
+  EXPECT_EQ(output.err,
+            "Warning: missing VM type on line 2 of `" + home_.path() + "\\lib\\i386\\jvm.cfg'\n");
 }
 
 TEST_F(VmTableTest, LastLineWithoutLineEndKeepsItsKind) {
@@ -185,7 +187,8 @@ TEST_F(VmTableTest, LongLinesArriveInPiecesThatCountAsLines) {
   std::string name = "-" + std::string(300, 'x');
   home_.Write("lib/jvm.cfg", name + " KNOWN\n-server KNOWN\n");
   vmtest::Output output = vmtest::Capture([&] { LoadVmTable(home_.path()); });
-  EXPECT_EQ(output.err, "Warning: no leading - on line 2 of `" + home_.path() + "\\lib\\jvm.cfg'\n");
+  EXPECT_EQ(output.err,
+            "Warning: no leading - on line 2 of `" + home_.path() + "\\lib\\jvm.cfg'\n");
   ASSERT_EQ(vmTableCount, 3);
   EXPECT_EQ(std::string(vmTable[0].name), name.substr(0, 279));
   EXPECT_EQ(std::string(vmTable[1].name), std::string(22, 'x'));

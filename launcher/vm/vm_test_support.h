@@ -62,8 +62,8 @@ class ScratchDirectory {
   ScratchDirectory() {
     static int serial = 0;
     const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("zandrel-vm-") + (test ? test->name() : "x") + "-" +
-                       std::to_string(++serial);
+    std::string name =
+        std::string("zandrel-vm-") + (test ? test->name() : "x") + "-" + std::to_string(++serial);
     for (char& c : name) {
       if (c == '/') c = '_';
     }

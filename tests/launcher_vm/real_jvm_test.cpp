@@ -1,10 +1,10 @@
 // The embedded VM launcher driving a real Java VM (the machine's JDK, its libjvm.so linked
 // into a runtime tree as bin/server/jvm.dll), from VM creation to the end of the program.
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "testsupport/fixtures/paths.h"
 #include "testsupport/fixtures/process.h"
@@ -37,8 +37,8 @@ class RealJvmTest : public testing::Test {
     argv.push_back("C:\\srv\\bin\\zandrel.exe");
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     RunOptions options;
-    options.unsetEnvironment = {"JAVA_HOME", "_JAVA_LAUNCHER_DEBUG", "JDK_ALTERNATE_VM",
-                                "JAVA_TOOL_OPTIONS", "_JAVA_OPTIONS", "JDK_JAVA_OPTIONS"};
+    options.unsetEnvironment = {"JAVA_HOME",         "_JAVA_LAUNCHER_DEBUG", "JDK_ALTERNATE_VM",
+                                "JAVA_TOOL_OPTIONS", "_JAVA_OPTIONS",        "JDK_JAVA_OPTIONS"};
     // The VM catches its own SIGSEGV (null checks, safepoints); the sanitizer must let it.
     options.environment = {{"ASAN_OPTIONS", "detect_leaks=0:handle_segv=0"}};
     options.environment.insert(options.environment.end(), environment.begin(), environment.end());
@@ -46,7 +46,8 @@ class RealJvmTest : public testing::Test {
   }
 
   // Like Launch, without a configured home and with |program| as the vector's first entry.
-  ProcessResult LaunchWithoutHome(const std::string& program, const std::vector<std::string>& arguments,
+  ProcessResult LaunchWithoutHome(const std::string& program,
+                                  const std::vector<std::string>& arguments,
                                   std::vector<std::pair<std::string, std::string>> environment) {
     std::vector<std::string> argv = {BinaryPath("launcher_vm_driver"), "--", program};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
@@ -81,7 +82,8 @@ TEST_F(RealJvmTest, JarModeRunsTheManifestsMainClass) {
   // "-jar" names the manifest to read; the class path is only what the options give.
   std::string jar = kJavaDir + "/app.jar";
   ProcessResult result = Launch({"-cp", jar, "-jar", jar}, {{"_JAVA_LAUNCHER_DEBUG", ""}});
-  EXPECT_NE(result.out.find("Main-Class is ''\nApps' argc is 0\n"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("Main-Class is ''\nApps' argc is 0\n"), std::string::npos)
+      << result.out;
   EXPECT_NE(result.out.find(" micro seconds to load main class\n----_JAVA_LAUNCHER_DEBUG----\n"
                             "pkg.Dotted ran\n"),
             std::string::npos)
@@ -202,23 +204,28 @@ TEST_F(RealJvmTest, NoHangupModeKeepsTheStatusAndANamedEventIsMissingQuietly) {
 }
 
 TEST_F(RealJvmTest, JavaHomeVariableFindsTheRuntime) {
-  ProcessResult result = LaunchWithoutHome("zandrel", {ClassPath(), "Hello"}, {{"JAVA_HOME", tree.Path("rt")}});
+  ProcessResult result =
+      LaunchWithoutHome("zandrel", {ClassPath(), "Hello"}, {{"JAVA_HOME", tree.Path("rt")}});
   EXPECT_EQ(result.out, "Hello 0 []\n");
   EXPECT_EQ(result.exitCode, 0u);
 }
 
 TEST_F(RealJvmTest, JavaHomeTooLongForJreIsPassedOver) {
   std::string longHome = tree.Path("rt");
-  while (longHome.size() < 256) longHome += "/" + std::string(std::min<size_t>(60, 255 - longHome.size()), 'd');
+  while (longHome.size() < 256)
+    longHome += "/" + std::string(std::min<size_t>(60, 255 - longHome.size()), 'd');
   std::filesystem::create_directories(longHome);
   ASSERT_GE(longHome.size(), 256u);
-  ProcessResult result = LaunchWithoutHome("zandrel", {ClassPath(), "Hello"}, {{"JAVA_HOME", longHome}});
-  EXPECT_EQ(result.err, "Error: could not find JRE\nError: could not find Java 2 Runtime Environment.\n");
+  ProcessResult result =
+      LaunchWithoutHome("zandrel", {ClassPath(), "Hello"}, {{"JAVA_HOME", longHome}});
+  EXPECT_EQ(result.err,
+            "Error: could not find JRE\nError: could not find Java 2 Runtime Environment.\n");
   EXPECT_EQ(result.exitCode, 2u);
 }
 
 TEST_F(RealJvmTest, ProgramPathWithoutBackslashIsTheProgramName) {
-  ProcessResult result = LaunchWithoutHome("launcher", {"-fullversion"}, {{"JAVA_HOME", tree.Path("rt")}});
+  ProcessResult result =
+      LaunchWithoutHome("launcher", {"-fullversion"}, {{"JAVA_HOME", tree.Path("rt")}});
   EXPECT_EQ(result.err, "launcher full version \"1.4\"\n");
   EXPECT_EQ(result.exitCode, 0u);
 }
@@ -237,13 +244,14 @@ TEST_F(RealJvmTest, VmPathTooLongForAPathBufferIsReportedWhole) {
   ASSERT_EQ(home.size(), 242u);
   std::filesystem::create_directories(home + "/lib");
   std::filesystem::create_directories(home + "/bin/server");
-  ASSERT_TRUE(tree.CopyFileFrom(tree.Path("rt/lib/jvm.cfg"), home.substr(tree.root().size() + 1) + "/lib/jvm.cfg"));
+  ASSERT_TRUE(tree.CopyFileFrom(tree.Path("rt/lib/jvm.cfg"),
+                                home.substr(tree.root().size() + 1) + "/lib/jvm.cfg"));
   std::error_code error;
   std::filesystem::create_symlink(std::string(ZANDREL_TEST_JDK) + "/lib/server/libjvm.so",
                                   home + "/bin/server/jvm.dll", error);
   ASSERT_FALSE(error);
-  std::vector<std::string> argv = {BinaryPath("launcher_vm_driver"), "--home", home, "--",
-                                   "zandrel", ClassPath(), "Hello"};
+  std::vector<std::string> argv = {
+      BinaryPath("launcher_vm_driver"), "--home", home, "--", "zandrel", ClassPath(), "Hello"};
   RunOptions options;
   options.environment = {{"ASAN_OPTIONS", "detect_leaks=0:handle_segv=0"}};
   ProcessResult result = RunProcess(argv, options);

@@ -1,13 +1,12 @@
 // The launcher's start command creating the test Java runtime's VM and running the
 // server's main class: arguments, the start event, jar mode, version requests, and the
 // failures after VM creation, as the runtime recorded them.
+#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "testsupport/fixtures/demo_tree.h"
 #include "testsupport/fixtures/net.h"
@@ -45,8 +44,8 @@ class ServerStartTest : public testing::Test {
   }
 
   void Configure(const std::string& javaArgs) {
-    WriteJvmConfig(demo, "java.home=" + home + "\njava.args=" + javaArgs +
-                             "\njava.class.path=lib\n");
+    WriteJvmConfig(demo,
+                   "java.home=" + home + "\njava.args=" + javaArgs + "\njava.class.path=lib\n");
   }
 
   RunOptions Options(std::vector<std::pair<std::string, std::string>> environment = {}) {
@@ -77,7 +76,9 @@ class ServerStartTest : public testing::Test {
     EXPECT_FALSE(Contains(record, "jni-warning")) << record;
     EXPECT_FALSE(Contains(record, "fatal")) << record;
   }
-  std::string Preamble(const std::string& javaArgs) const { return home + "\n" + javaArgs + "\nlib\n"; }
+  std::string Preamble(const std::string& javaArgs) const {
+    return home + "\n" + javaArgs + "\nlib\n";
+  }
 
   DemoTree demo;
   int httpPort = 0;
@@ -100,7 +101,8 @@ TEST_F(ServerStartTest, ServerRunsUntilItsThreadsEndThenStatus0) {
   EXPECT_EQ(RecordLines(record, "option "),
             (std::vector<std::string>{"option -Xmx64m", "option -Dzandrel.flag=1",
                                       "option -Djava.class.path=lib"}));
-  EXPECT_EQ(RecordLines(record, "create "), std::vector<std::string>{"create version=0x00010002 ignoreUnrecognized=0 nOptions=3"})
+  EXPECT_EQ(RecordLines(record, "create "),
+            std::vector<std::string>{"create version=0x00010002 ignoreUnrecognized=0 nOptions=3"})
       << record;
   EXPECT_TRUE(Contains(record, "main 1\narg -console\n")) << record;
   EXPECT_LT(record.find("main-returned"), record.find("detach"));
@@ -121,8 +123,7 @@ TEST_F(ServerStartTest, DetachFailureStillWaitsForTheServerThenReturns1) {
 }
 
 TEST_F(ServerStartTest, StartAloneGivesMainNoArguments) {
-  ProcessResult result =
-      Start("-Dzandrel.test.exitCode=0 -Dzandrel.test.exitAfterStartMs=200");
+  ProcessResult result = Start("-Dzandrel.test.exitCode=0 -Dzandrel.test.exitAfterStartMs=200");
   EXPECT_EQ(result.exitCode, 0u) << result.err;
   EXPECT_TRUE(Contains(Record(), "main 0\n")) << Record();
 }
@@ -151,7 +152,8 @@ TEST_F(ServerStartTest, MainThatThrowsReturns1AndNeverSetsTheEvent) {
   EXPECT_EQ(WaitForSingleObject(event, 0), static_cast<DWORD>(WAIT_TIMEOUT));
   CloseHandle(event);
   EXPECT_EQ(result.exitCode, 1u);
-  EXPECT_TRUE(Contains(result.err, "Exception in thread \"main\" java.lang.RuntimeException: test failure\n"))
+  EXPECT_TRUE(Contains(result.err,
+                       "Exception in thread \"main\" java.lang.RuntimeException: test failure\n"))
       << result.err;
   EXPECT_FALSE(Contains(Record(), "detach"));
   EXPECT_TRUE(Contains(Record(), "destroy"));
@@ -201,23 +203,26 @@ TEST_F(ServerStartTest, ShowVersionPrintsThenRunsTheClass) {
 TEST_F(ServerStartTest, JarModeRunsTheManifestsClassWithTheRestAsArguments) {
   std::string jar = TestJarPath("stored.jar");
   ProcessResult result =
-      Start("-Dzandrel.test.exitCode=0 -Dzandrel.test.exitAfterStartMs=200 -jar " + jar,
-            {"start"}, {{"_JAVA_LAUNCHER_DEBUG", "1"}});
+      Start("-Dzandrel.test.exitCode=0 -Dzandrel.test.exitAfterStartMs=200 -jar " + jar, {"start"},
+            {{"_JAVA_LAUNCHER_DEBUG", "1"}});
   EXPECT_EQ(result.exitCode, 0u) << result.err;
-  EXPECT_TRUE(Contains(result.out, "Main-Class is ''\nApps' argc is 2\n"
-                                   "    argv[ 0] = '-Djava.class.path=lib'\n"
-                                   "    argv[ 1] = 'com.quorbel.kvd.ZandrelServer'\n"))
+  EXPECT_TRUE(Contains(result.out,
+                       "Main-Class is ''\nApps' argc is 2\n"
+                       "    argv[ 0] = '-Djava.class.path=lib'\n"
+                       "    argv[ 1] = 'com.quorbel.kvd.ZandrelServer'\n"))
       << result.out;
   EXPECT_TRUE(Contains(Record(), "findclass com/quorbel/kvd/ZandrelServer\n"));
-  EXPECT_TRUE(Contains(Record(), "main 2\narg -Djava.class.path=lib\narg com.quorbel.kvd.ZandrelServer\n"))
+  EXPECT_TRUE(
+      Contains(Record(), "main 2\narg -Djava.class.path=lib\narg com.quorbel.kvd.ZandrelServer\n"))
       << Record();
 }
 
 TEST_F(ServerStartTest, JarMainClassOnWrappedManifestLinesIsReadWhole) {
   // What the runtime then makes of the class is its own affair; the name must arrive whole.
   Start("-jar " + TestJarPath("long_name.jar"));
-  EXPECT_TRUE(Contains(Record(), "findclass com/quorbel/kvd/a/very/long/package/name/that/the/"
-                                 "jar/tool/wraps/over/several/lines/of/the/manifest/OtherMain\n"))
+  EXPECT_TRUE(Contains(Record(),
+                       "findclass com/quorbel/kvd/a/very/long/package/name/that/the/"
+                       "jar/tool/wraps/over/several/lines/of/the/manifest/OtherMain\n"))
       << Record();
 }
 
@@ -226,7 +231,8 @@ TEST_F(ServerStartTest, JarWithoutMainClassReturns1) {
     std::string jar = TestJarPath(name);
     ProcessResult result = Start("-jar " + jar);
     EXPECT_EQ(result.exitCode, 1u) << name;
-    EXPECT_EQ(result.err, "Failed to load Main-Class manifest attribute from\n" + jar + "\n") << name;
+    EXPECT_EQ(result.err, "Failed to load Main-Class manifest attribute from\n" + jar + "\n")
+        << name;
   }
 }
 
@@ -240,12 +246,14 @@ TEST_F(ServerStartTest, DebugTraceAroundTheMainClass) {
   ProcessResult result = Start("-Dzandrel.test.exitCode=0 -Dzandrel.test.exitAfterStartMs=200",
                                {"start", "console"}, {{"_JAVA_LAUNCHER_DEBUG", "1"}});
   EXPECT_EQ(result.exitCode, 0u) << result.err;
-  EXPECT_TRUE(Contains(result.out, " micro seconds to InitializeJVM\n"
-                                   "Main-Class is 'com.quorbel.kvd.ZandrelServer'\n"
-                                   "Apps' argc is 1\n"
-                                   "    argv[ 0] = '-console'\n"))
+  EXPECT_TRUE(Contains(result.out,
+                       " micro seconds to InitializeJVM\n"
+                       "Main-Class is 'com.quorbel.kvd.ZandrelServer'\n"
+                       "Apps' argc is 1\n"
+                       "    argv[ 0] = '-console'\n"))
       << result.out;
-  EXPECT_TRUE(Contains(result.out, " micro seconds to load main class\n----_JAVA_LAUNCHER_DEBUG----\n"))
+  EXPECT_TRUE(
+      Contains(result.out, " micro seconds to load main class\n----_JAVA_LAUNCHER_DEBUG----\n"))
       << result.out;
 }
 

@@ -1,10 +1,10 @@
 // The embedded VM launcher's failures up to VM creation, seen through the real launcher's
 // start command: a demo tree whose jvm.config names a runtime home built here, with a
 // stand-in jvm.dll that records the creation arguments and refuses to create a VM.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "testsupport/fixtures/demo_tree.h"
 #include "testsupport/fixtures/paths.h"
@@ -79,7 +79,8 @@ TEST_F(StartTest, NoRuntimeAnywhereReturns2) {
   Configure("-Dx=1", false);
   ProcessResult result = Start();
   EXPECT_EQ(result.out, Preamble("-Dx=1", false));
-  EXPECT_EQ(result.err, "Error: could not find JRE\nError: could not find Java 2 Runtime Environment.\n");
+  EXPECT_EQ(result.err,
+            "Error: could not find JRE\nError: could not find Java 2 Runtime Environment.\n");
   EXPECT_EQ(result.exitCode, 2u);
 }
 
@@ -170,7 +171,8 @@ TEST_F(StartTest, VmSelectionAndOptionTranslationReachTheVm) {
             "option -Xss1m\n"
             "option -Xmx1g\n"
             "option -ea\n"
-            "option " + ClassPathOption() + "\n");
+            "option " +
+                ClassPathOption() + "\n");
 }
 
 TEST_F(StartTest, AltJvmOptionPicksTheDirectoryAndJOptionsReachTheVm) {
@@ -180,9 +182,11 @@ TEST_F(StartTest, AltJvmOptionPicksTheDirectoryAndJOptionsReachTheVm) {
   EXPECT_NE(result.out.find("Using jvmtype myvm\nJVM path is " + VmPath("myvm") + "\n"),
             std::string::npos)
       << result.out;
-  EXPECT_EQ(Record(), "version=0x00010002 nOptions=2 ignoreUnrecognized=0\n"
-                      "option -J-Dkept\n"
-                      "option " + ClassPathOption() + "\n");
+  EXPECT_EQ(Record(),
+            "version=0x00010002 nOptions=2 ignoreUnrecognized=0\n"
+            "option -J-Dkept\n"
+            "option " +
+                ClassPathOption() + "\n");
 }
 
 TEST_F(StartTest, AlternateVmVariableSelectsUnlessAnOptionDoes) {
@@ -251,8 +255,9 @@ TEST_F(StartTest, HelpPrintsUsageWithTheTableAndReturns0) {
 
 TEST_F(StartTest, NonStandardHelpCopiesXusage) {
   MakeRuntime("-server KNOWN\n");
-  std::string xusage = "    -Xmixed           mixed mode execution (default)\n"
-                       "    -Xint             interpreted mode execution only\n";
+  std::string xusage =
+      "    -Xmixed           mixed mode execution (default)\n"
+      "    -Xint             interpreted mode execution only\n";
   xusage += std::string(300, 'x') + "\n";
   demo.tree.WriteFile("runtime/bin/server/Xusage.txt", xusage);
   Configure("-X");
@@ -285,13 +290,16 @@ TEST_F(StartTest, DebugTraceOfTheStepsBeforeCreation) {
                          "----_JAVA_LAUNCHER_DEBUG----\n"
                          "jvm.cfg[0] = ->-server<-\n";
   ASSERT_EQ(result.out.substr(0, expected.size()), expected);
-  std::string tail = "Default VM: server\n"
-                     "Using jvmtype server\n"
-                     "JVM path is " + VmPath("server") + "\n"
-                     "JavaVM args:\n"
-                     "    version 0x00010002, ignoreUnrecognized is JNI_FALSE, nOptions is 2\n"
-                     "    option[ 0] = '-Dx=1'\n"
-                     "    option[ 1] = '-Djava.class.path=lib'\n";
+  std::string tail =
+      "Default VM: server\n"
+      "Using jvmtype server\n"
+      "JVM path is " +
+      VmPath("server") +
+      "\n"
+      "JavaVM args:\n"
+      "    version 0x00010002, ignoreUnrecognized is JNI_FALSE, nOptions is 2\n"
+      "    option[ 0] = '-Dx=1'\n"
+      "    option[ 1] = '-Djava.class.path=lib'\n";
   EXPECT_NE(result.out.find(" micro seconds to parse jvm.cfg\n" + tail), std::string::npos)
       << result.out;
   EXPECT_EQ(result.err, "Could not create the Java virtual machine.\n");
