@@ -1,6 +1,7 @@
 // The embedded VM launcher driving a real Java VM (the machine's JDK, its libjvm.so linked
 // into a runtime tree as bin/server/jvm.dll), from VM creation to the end of the program.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <filesystem>
 #include <string>
@@ -56,6 +57,22 @@ class RealJvmTest : public testing::Test {
     options.environment = {{"ASAN_OPTIONS", "detect_leaks=0:handle_segv=0"}};
     options.environment.insert(options.environment.end(), environment.begin(), environment.end());
     return RunProcess(argv, options);
+  }
+
+  // Ctrl+C arrives here as SIGINT. In no-hang-up mode the handler installed once main has
+  // returned keeps the server alive; without it the VM's own handling ends the program.
+  ProcessResult InterruptAfterMain(bool noHangup) {
+    std::vector<std::string> argv = {BinaryPath("launcher_vm_driver"), "--home", tree.Path("rt")};
+    if (noHangup) argv.push_back("--nohup");
+    argv.insert(argv.end(),
+                {"--", "zandrel", "-Djava.class.path=" + kJavaDir + "/classes", "Waits", "2500"});
+    RunOptions options;
+    options.environment = {{"ASAN_OPTIONS", "detect_leaks=0:handle_segv=0"}};
+    BackgroundProcess launcher;
+    if (!launcher.Start(argv, options)) return ProcessResult();
+    if (!launcher.WaitForOutput("main done\n", 20000)) return launcher.Finish(1000);
+    kill(static_cast<pid_t>(launcher.pid()), SIGINT);
+    return launcher.Finish(20000);
   }
 
   std::string ClassPath() const { return "-Djava.class.path=" + kJavaDir + "/classes"; }
@@ -257,6 +274,18 @@ TEST_F(RealJvmTest, VmPathTooLongForAPathBufferIsReportedWhole) {
   ProcessResult result = RunProcess(argv, options);
   EXPECT_EQ(result.err, "Error: no `server' JVM at `" + home + "\\bin\\server\\jvm.dll'.\n");
   EXPECT_EQ(result.exitCode, 4u);
+}
+
+TEST_F(RealJvmTest, NoHangupModeOutlivesCtrlC) {
+  ProcessResult result = InterruptAfterMain(true);
+  EXPECT_EQ(result.out, "main done\nworker done\n");
+  EXPECT_EQ(result.exitCode, 0u);
+}
+
+TEST_F(RealJvmTest, WithoutNoHangupCtrlCEndsTheProgram) {
+  ProcessResult result = InterruptAfterMain(false);
+  EXPECT_EQ(result.out, "main done\n");
+  EXPECT_NE(result.exitCode, 0u);
 }
 
 }  // namespace
