@@ -1,6 +1,8 @@
 // The launcher's entry and its stop and status commands, run as the real program against
 // the test server.
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -169,6 +171,23 @@ TEST(LauncherEntry, ExecutablePathTooLongIsRefusedClearly) {
   ProcessResult result = RunProcess({demo.tree.Path(deep + "/zandrel") + ExecutableSuffix(), "status"});
   EXPECT_EQ(result.exitCode, 1u);
   EXPECT_EQ(result.err, "Unable to find the directory of the launcher's own executable\n");
+}
+
+TEST(LauncherEntry, PropertiesPathTooLongIsReportedAsSuch) {
+  DemoTree demo;
+  // Deep enough that "<dir>\..\config\application.properties" passes 259 characters while
+  // the launcher's own path stays below it.
+  std::string deep = "bin";
+  while (demo.tree.Path(deep).size() < 236) deep += "/d";
+  demo.tree.MakeDirs(deep);
+  std::string launcher = deep + "/zandrel" + ExecutableSuffix();
+  ASSERT_TRUE(demo.tree.CopyFileFrom(demo.Launcher(), launcher));
+  std::string directory = demo.tree.Path(deep);
+  std::string shown = directory + "\\..\\config\\application.properties";
+  ProcessResult result = RunProcess({demo.tree.Path(launcher), "status"});
+  EXPECT_EQ(result.exitCode, 1u);
+  EXPECT_EQ(result.err, "Unable to open config file (" + shown + "), reason: " +
+                            std::strerror(ENAMETOOLONG) + "\n");
 }
 
 TEST_F(ServerTest, StatusRunningAndNotRunning) {
