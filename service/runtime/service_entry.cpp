@@ -1,14 +1,140 @@
-// Placeholder until the service runtime arrives: no status is reported and no stop
-// sequence exists yet.
 #include "service/runtime/service_entry.h"
 
+#include <cstdio>
+#include <mutex>
+
+#include "service/admin/event_reporting.h"
+#include "service/admin/registry_settings.h"
+#include "service/admin/scoped_handle.h"
 #include "service/admin/service_globals.h"
-#include "service/admin/text_buffers.h"
+#include "service/runtime/launcher_process.h"
+#include "service/runtime/output_capture.h"
+#include "service/runtime/service_status.h"
+#include "service/runtime/supervision.h"
+#include "service/runtime/supervision_rules.h"
+
+namespace {
+
+// One stop sequence per process: set by the first request, the thread's handle kept so
+// that console mode can wait for its end.
+std::mutex stopLock;
+bool stopRequested = false;
+HANDLE stopThread = INVALID_HANDLE_VALUE;
+
+// Waits for the stop command and the launcher within the stop time.
+void AwaitStop(HANDLE stopCommand, HANDLE launcher, int32_t remainingMs) {
+  HANDLE waitSet[2] = {stopCommand, launcher};
+  DWORD count = launcher != INVALID_HANDLE_VALUE ? 2 : 1;
+  for (;;) {
+    DWORD result = WaitForMultipleObjects(count, waitSet, TRUE, kWaitSliceMs);
+    if (result != WAIT_TIMEOUT) return;
+    bool timeLeft = StopTimeLeft(&remainingMs);
+    ReportServiceStatus(SERVICE_STOP_PENDING, 0, 0, kWaitSliceMs);
+    if (!timeLeft) return;
+  }
+}
+
+void ReportStopped(DWORD exitCode) {
+  if (consoleMode) {
+    printf("Stop exit code is %d.\n", static_cast<int>(exitCode));
+    fflush(stdout);
+  }
+  StopOutcome outcome = DecideStopOutcome(exitCode);
+  ReportServiceEvent(outcome.eventType, outcome.eventId, 1, serviceName);
+  ReportServiceStatus(SERVICE_STOPPED, outcome.win32ExitCode, 0, 0);
+}
+
+}  // namespace
 
 void WINAPI ServiceMain(DWORD argumentCount, LPSTR* arguments) {
   if (argumentCount > 0) CopyTruncating(serviceName, sizeof serviceName, arguments[0]);
+  statusHandle = RegisterServiceCtrlHandlerA(serviceName, ServiceControlHandler);
+  if (statusHandle == nullptr) {
+    ReportSystemError("RegisterServiceCtrlHandler", GetLastError());
+    return;
+  }
+  if (argumentCount > 0) {
+    SuperviseLauncher(argumentCount - 1, arguments + 1);
+  } else {
+    SuperviseLauncher(0, arguments);
+  }
 }
 
-BOOL WINAPI ConsoleControlHandler(DWORD /*controlType*/) { return FALSE; }
+void WINAPI ServiceControlHandler(DWORD control) {
+  switch (control) {
+    case SERVICE_CONTROL_STOP:
+    case SERVICE_CONTROL_SHUTDOWN:
+      RequestServiceStop();
+      break;
+    case SERVICE_CONTROL_INTERROGATE:
+      ReportServiceStatusAgain();
+      break;
+    default:
+      break;
+  }
+}
 
-void WaitForStopSequence() {}
+BOOL WINAPI ConsoleControlHandler(DWORD controlType) {
+  switch (controlType) {
+    case CTRL_C_EVENT:
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+      if (consoleMode) RequestServiceStop();
+      return TRUE;
+    case CTRL_SHUTDOWN_EVENT:
+      RequestServiceStop();
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+void RequestServiceStop() {
+  std::lock_guard<std::mutex> guard(stopLock);
+  // A second Ctrl+C, or a shutdown after a stop, joins the sequence under way.
+  if (stopRequested) return;
+  stopRequested = true;
+  ReportServiceStatus(SERVICE_STOP_PENDING, 0, 0, 5000);
+  HANDLE thread = CreateThread(nullptr, 0, StopServiceThread, nullptr, 0, nullptr);
+  if (thread == nullptr) {
+    ReportServiceEvent(EVENTLOG_ERROR_TYPE, kEventStopThreadFailed, 1, serviceName);
+    // Nothing stops; a later request may try again.
+    stopRequested = false;
+    return;
+  }
+  stopThread = thread;
+}
+
+DWORD WINAPI StopServiceThread(LPVOID) {
+  int32_t remainingMs = CountdownFrom(ReadStopTimeout());
+  // Console mode can ask before the loop has made its events, or after it closed them.
+  if (stopEvent != INVALID_HANDLE_VALUE) SetEvent(stopEvent);
+  DWORD launcherId = launcherProcessId;
+  HANDLE opened = OpenProcess(PROCESS_ALL_ACCESS, FALSE, launcherId);
+  ScopedHandle launcher(opened != nullptr ? opened : INVALID_HANDLE_VALUE);
+  PROCESS_INFORMATION stopCommand;
+  if (StartLauncherProcess(false, 0, nullptr, nullptr, &stopCommand)) {
+    ScopedHandle stopProcess(stopCommand.hProcess);
+    ReportServiceStatus(SERVICE_STOP_PENDING, 0, 0, kWaitSliceMs);
+    AwaitStop(stopProcess.get(), launcher.get(), remainingMs);
+    TerminateLauncher(launcher.get(), launcherId, kTerminatedExitCode);
+    TerminateLauncher(stopProcess.get(), stopCommand.dwProcessId, kTerminatedExitCode);
+    StopOutputCapture();
+  } else {
+    TerminateLauncher(launcher.get(), launcherId, kTerminatedExitCode);
+  }
+  DWORD exitCode = 0;
+  if (launcher.valid() && !GetExitCodeProcess(launcher.get(), &exitCode)) exitCode = 0;
+  ReportStopped(exitCode);
+  return 0;
+}
+
+void WaitForStopSequence() {
+  HANDLE thread = INVALID_HANDLE_VALUE;
+  {
+    std::lock_guard<std::mutex> guard(stopLock);
+    thread = stopThread;
+  }
+  if (thread == INVALID_HANDLE_VALUE) return;
+  WaitForSingleObject(thread, INFINITE);
+}

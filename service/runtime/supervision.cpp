@@ -1,4 +1,203 @@
-// Placeholder until the service runtime arrives: returns at once.
 #include "service/runtime/supervision.h"
 
-void SuperviseLauncher(DWORD /*argumentCount*/, LPSTR* /*arguments*/) {}
+#include <cstdio>
+
+#include "service/admin/event_reporting.h"
+#include "service/admin/registry_settings.h"
+#include "service/admin/service_globals.h"
+#include "service/runtime/launcher_process.h"
+#include "service/runtime/output_capture.h"
+#include "service/runtime/service_status.h"
+#include "service/runtime/supervision_rules.h"
+
+HANDLE stopEvent = INVALID_HANDLE_VALUE;
+HANDLE startEvent = INVALID_HANDLE_VALUE;
+std::atomic<DWORD> launcherProcessId{0};
+
+namespace {
+
+// Slots of the wait set; a lower slot wins when several are signalled.
+enum Slot { kStopSlot = 0, kLauncherSlot = 1, kStartSlot = 2 };
+
+// Room for the service name and "-StartEvent".
+constexpr size_t kEventNameSize = kNameBufferSize + 16;
+// How long a terminated process is given to be gone.
+constexpr DWORD kTerminationWaitMs = 5000;
+
+struct Run {
+  DWORD argumentCount;
+  LPSTR* arguments;
+  DWORD startTimeoutMs;
+  int32_t remainingMs;
+  DWORD slice;
+  DWORD noRestart;
+  char eventName[kEventNameSize];
+  HANDLE waitSet[3];
+  DWORD waitCount;
+  char processIdText[16];
+};
+
+void CloseAndClear(HANDLE* handle) {
+  if (*handle != INVALID_HANDLE_VALUE && *handle != nullptr) CloseHandle(*handle);
+  *handle = INVALID_HANDLE_VALUE;
+}
+
+void CloseRun(Run* run) {
+  CloseAndClear(&run->waitSet[kLauncherSlot]);
+  CloseAndClear(&stopEvent);
+  CloseAndClear(&startEvent);
+}
+
+// Both events; false (reported, service stopped) when either cannot be made.
+bool CreateEvents(Run* run) {
+  stopEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  if (stopEvent == nullptr) stopEvent = INVALID_HANDLE_VALUE;
+  if (stopEvent != INVALID_HANDLE_VALUE) {
+    // The launcher opens it by name; handing the handle down costs nothing.
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    startEvent = CreateEventA(&inherit, TRUE, FALSE, run->eventName);
+    if (startEvent == nullptr) startEvent = INVALID_HANDLE_VALUE;
+  }
+  if (startEvent != INVALID_HANDLE_VALUE) return true;
+  DWORD error = GetLastError();
+  ReportSystemError("CreateEvent", error);
+  ReportServiceStatus(SERVICE_STOPPED, error, 0, 0);
+  CloseAndClear(&stopEvent);
+  return false;
+}
+
+bool SetUp(Run* run) {
+  run->startTimeoutMs = ReadStartTimeout();
+  run->remainingMs = CountdownFrom(run->startTimeoutMs);
+  run->slice = kWaitSliceMs;
+  GetLauncherBaseName();
+  run->noRestart = 0;
+  GetServiceDwordValue("NoRestart", &run->noRestart);
+  int length = snprintf(run->eventName, sizeof run->eventName, "%s-StartEvent", serviceName);
+  if (length < 0 || static_cast<size_t>(length) >= sizeof run->eventName) return false;
+  if (!CreateEvents(run)) return false;
+  StartOutputCapture();
+  run->waitSet[kStopSlot] = stopEvent;
+  run->waitSet[kLauncherSlot] = INVALID_HANDLE_VALUE;
+  run->waitSet[kStartSlot] = startEvent;
+  return true;
+}
+
+// Reports start pending and creates the launcher; false when it could not be created
+// (already reported).
+bool StartOnce(Run* run) {
+  ReportServiceStatus(SERVICE_START_PENDING, 0, 0, run->slice + kStartHintExtraMs);
+  PROCESS_INFORMATION process;
+  if (!StartLauncherProcess(true, run->argumentCount, run->arguments, run->eventName,
+                            &process)) {
+    return false;
+  }
+  launcherProcessId = process.dwProcessId;
+  snprintf(run->processIdText, sizeof run->processIdText, "%lu",
+           static_cast<unsigned long>(process.dwProcessId));
+  run->waitSet[kLauncherSlot] = process.hProcess;
+  run->waitCount = 3;
+  return true;
+}
+
+void StopWithSpecificCode(uint16_t eventType, DWORD eventId, DWORD specificExitCode) {
+  ReportServiceEvent(eventType, eventId, 1, serviceName);
+  ReportServiceStatus(SERVICE_STOPPED, 0, specificExitCode, 0);
+}
+
+void StartTimedOut(Run* run) {
+  TerminateLauncher(run->waitSet[kLauncherSlot], launcherProcessId, kStartFailedExitCode);
+  char seconds[16];
+  snprintf(seconds, sizeof seconds, "%lu", static_cast<unsigned long>(run->startTimeoutMs / 1000));
+  ReportServiceEvent(EVENTLOG_ERROR_TYPE, kEventStartTimedOut, 4, serviceName, seconds,
+                     modulePath, serviceName);
+  ReportServiceStatus(SERVICE_STOPPED, 0, 2, 0);
+}
+
+// The launcher ended; true when it is to be started again.
+bool LauncherEnded(Run* run) {
+  DWORD exitCode = 0;
+  if (!GetExitCodeProcess(run->waitSet[kLauncherSlot], &exitCode)) exitCode = 0xFFFFFFFF;
+  LauncherEndDecision decision = DecideLauncherEnd(exitCode, run->waitCount == 2,
+                                                   run->noRestart != 0);
+  if (decision.action == LauncherEndAction::kStopService) {
+    StopWithSpecificCode(decision.eventType, decision.eventId, decision.serviceSpecificExitCode);
+    return false;
+  }
+  if (decision.action == LauncherEndAction::kEndProcess) {
+    ReportServiceEvent(decision.eventType, decision.eventId, 1, serviceName);
+    ReportServiceStatus(SERVICE_STOP_PENDING, 0, 0, 0);
+    ExitProcess(1);
+  }
+  if (consoleMode) {
+    printf("Restarting %s.\n", serviceName);
+    fflush(stdout);
+  }
+  ReportServiceEvent(decision.eventType, decision.eventId, 1, serviceName);
+  CloseAndClear(&run->waitSet[kLauncherSlot]);
+  ResetEvent(startEvent);
+  run->remainingMs = CountdownFrom(run->startTimeoutMs);
+  run->slice = kWaitSliceMs;
+  return true;
+}
+
+enum class WaitOutcome { kRestart, kDone };
+
+// Waits on the launcher until it has to be started again or the loop is over.
+WaitOutcome Watch(Run* run) {
+  for (;;) {
+    DWORD result = WaitForMultipleObjects(run->waitCount, run->waitSet, FALSE, run->slice);
+    if (result == WAIT_TIMEOUT) {
+      if (!StartTimeLeft(&run->remainingMs)) {
+        StartTimedOut(run);
+        return WaitOutcome::kDone;
+      }
+      ReportServiceStatus(SERVICE_START_PENDING, 0, 0, kWaitSliceMs);
+    } else if (result == WAIT_OBJECT_0 + kStartSlot) {
+      ReportServiceStatus(SERVICE_RUNNING, 0, 0, 0);
+      ReportServiceEvent(EVENTLOG_INFORMATION_TYPE, kEventServiceRunning, 2, serviceName,
+                         run->processIdText);
+      // The start event stays signalled: it leaves the wait set.
+      run->slice = INFINITE;
+      run->waitCount = 2;
+    } else if (result == WAIT_OBJECT_0 + kLauncherSlot) {
+      return LauncherEnded(run) ? WaitOutcome::kRestart : WaitOutcome::kDone;
+    } else if (result == WAIT_OBJECT_0 + kStopSlot) {
+      // The stop sequence reports from here on.
+      return WaitOutcome::kDone;
+    } else if (result == WAIT_FAILED) {
+      TerminateLauncher(run->waitSet[kLauncherSlot], launcherProcessId, kStartFailedExitCode);
+      StopWithSpecificCode(EVENTLOG_ERROR_TYPE, kEventLauncherEndedEarly, 2);
+      return WaitOutcome::kDone;
+    } else {
+      return WaitOutcome::kDone;
+    }
+  }
+}
+
+}  // namespace
+
+void SuperviseLauncher(DWORD argumentCount, LPSTR* arguments) {
+  Run run = {};
+  run.argumentCount = argumentCount;
+  run.arguments = arguments;
+  if (!SetUp(&run)) return;
+  do {
+    if (!StartOnce(&run)) break;
+  } while (Watch(&run) == WaitOutcome::kRestart);
+  CloseRun(&run);
+}
+
+bool TerminateLauncher(HANDLE process, DWORD processId, DWORD exitCode) {
+  if (process == INVALID_HANDLE_VALUE || process == nullptr) return false;
+  DWORD current = 0;
+  if (GetExitCodeProcess(process, &current) && current != STILL_ACTIVE) return false;
+  if (!TerminateProcess(process, exitCode)) return false;
+  // Termination completes asynchronously; the caller may read the exit code next.
+  WaitForSingleObject(process, kTerminationWaitMs);
+  char processIdText[16];
+  snprintf(processIdText, sizeof processIdText, "%lu", static_cast<unsigned long>(processId));
+  ReportServiceEvent(EVENTLOG_ERROR_TYPE, kEventLauncherTerminated, 2, serviceName,
+                     processIdText);
+  return true;
+}

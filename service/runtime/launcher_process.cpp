@@ -1,0 +1,149 @@
+#include "service/runtime/launcher_process.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "service/admin/event_reporting.h"
+#include "service/admin/scoped_handle.h"
+#include "service/admin/service_globals.h"
+#include "service/runtime/launcher_command_line.h"
+#include "service/runtime/output_capture.h"
+#include "service/runtime/service_status.h"
+
+char launcherBaseName[kNameBufferSize] = "";
+
+namespace {
+
+// Room for the services root, a backslash and the longest service name.
+constexpr size_t kServiceKeySize = 320;
+
+// The "Parameters" text, terminated; empty when the key or the value cannot be read (a key
+// that cannot be opened is printed, a missing value is not).
+void ReadParameters(char (&text)[kParametersSize + 1]) {
+  memset(text, 0, sizeof text);
+  char keyName[kServiceKeySize];
+  snprintf(keyName, sizeof keyName, "%s\\%s", "SYSTEM\\CurrentControlSet\\Services",
+           serviceName);
+  ScopedKey key;
+  LONG status = RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyName, 0, KEY_QUERY_VALUE, key.Receive());
+  if (status != ERROR_SUCCESS) {
+    SetLastError(static_cast<DWORD>(status));
+    PrintLastError("RegOpenKeyEx");
+    return;
+  }
+  DWORD size = kParametersSize;
+  status = RegQueryValueExA(key.get(), "Parameters", nullptr, nullptr,
+                            reinterpret_cast<BYTE*>(text), &size);
+  if (status != ERROR_SUCCESS) memset(text, 0, sizeof text);
+}
+
+// The launcher's directory (also its current directory) and its full path.
+bool LauncherPaths(char (&directory)[kNameBufferSize], char (&applicationName)[kNameBufferSize],
+                   char (&fileName)[kNameBufferSize]) {
+  if (!LauncherFileNameOf(modulePath, launcherBaseName, fileName, sizeof fileName)) return false;
+  if (!LauncherDirectoryOf(modulePath, directory, sizeof directory)) return false;
+  int length = snprintf(applicationName, sizeof applicationName, "%s\\%s", directory, fileName);
+  return length >= 0 && static_cast<size_t>(length) < sizeof applicationName;
+}
+
+// A service has no console: without standard handles in its start-up information the
+// launcher would get a console of its own and its output would reach nobody. So under the
+// manager the launcher's standard output and error are the capture pipes and its input
+// the null device. In console mode it shares the wrapper's console.
+// Returns the null-device handle made for standard input (INVALID_HANDLE_VALUE when
+// none); the caller closes it once the process is created.
+HANDLE FillStartupInfo(STARTUPINFOA* startup) {
+  memset(startup, 0, sizeof *startup);
+  startup->cb = sizeof *startup;
+  if (consoleMode) return INVALID_HANDLE_VALUE;
+  HANDLE output = CapturedOutputWriteHandle();
+  HANDLE error = CapturedErrorWriteHandle();
+  if (output == INVALID_HANDLE_VALUE && error == INVALID_HANDLE_VALUE) return INVALID_HANDLE_VALUE;
+  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+  HANDLE nullInput = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  startup->dwFlags = STARTF_USESTDHANDLES;
+  startup->hStdInput = nullInput;
+  startup->hStdOutput = output;
+  startup->hStdError = error;
+  return nullInput;
+}
+
+void PrintCreateProcess(bool start, const LauncherCommandLineInput& input,
+                        const char* applicationName, const char* commandLine) {
+  if (!consoleMode) return;
+  char shown[kCommandLineSize];
+  const char* text = commandLine;
+  if (!start) {
+    LauncherCommandLineInput masked = input;
+    masked.maskPasswords = true;
+    text = BuildLauncherCommandLine(masked, shown, sizeof shown) == CommandLineStatus::kBuilt
+               ? shown
+               : "";
+  }
+  printf("CreateProcess: \"%s\" \"%s\"\n", applicationName, text);
+  fflush(stdout);
+}
+
+bool CreationFailed(bool start, DWORD errorCode, PROCESS_INFORMATION* process) {
+  if (consoleMode) {
+    printf("CreateProcess error is %d\n", static_cast<int>(errorCode));
+    fflush(stdout);
+  }
+  ReportSystemError("CreateProcess", errorCode);
+  // The stop sequence makes its own final report.
+  if (start) ReportServiceStatus(SERVICE_STOPPED, errorCode, 0, 0);
+  process->hProcess = INVALID_HANDLE_VALUE;
+  process->hThread = INVALID_HANDLE_VALUE;
+  return false;
+}
+
+}  // namespace
+
+void GetLauncherBaseName() {
+  if (launcherBaseName[0] != '\0') return;
+  if (!LauncherBaseNameOf(modulePath, launcherBaseName, sizeof launcherBaseName)) {
+    launcherBaseName[0] = '\0';
+  }
+}
+
+bool StartLauncherProcess(bool start, DWORD extraCount, LPSTR* extraArguments,
+                          const char* eventName, PROCESS_INFORMATION* process) {
+  memset(process, 0, sizeof *process);
+  GetLauncherBaseName();
+  char directory[kNameBufferSize], applicationName[kNameBufferSize], fileName[kNameBufferSize];
+  // A line or a path that would not fit is refused whole: a cut line would run the
+  // launcher with other arguments than configured.
+  if (!LauncherPaths(directory, applicationName, fileName)) {
+    return CreationFailed(start, ERROR_FILENAME_EXCED_RANGE, process);
+  }
+  char parameters[kParametersSize + 1];
+  ReadParameters(parameters);
+  LauncherCommandLineInput input;
+  input.start = start;
+  input.fileName = fileName;
+  input.parameters = parameters;
+  input.extraCount = start ? static_cast<int>(extraCount) : 0;
+  input.extraArguments = extraArguments;
+  input.eventName = eventName != nullptr ? eventName : "";
+  char commandLine[kCommandLineSize];
+  if (BuildLauncherCommandLine(input, commandLine, sizeof commandLine) !=
+      CommandLineStatus::kBuilt) {
+    return CreationFailed(start, ERROR_INSUFFICIENT_BUFFER, process);
+  }
+  PrintCreateProcess(start, input, applicationName, commandLine);
+
+  STARTUPINFOA startup;
+  ScopedHandle nullInput(FillStartupInfo(&startup));
+  if (!CreateProcessA(applicationName, commandLine, nullptr, nullptr, TRUE, 0, nullptr,
+                      directory, &startup, process)) {
+    return CreationFailed(start, GetLastError(), process);
+  }
+  CloseHandle(process->hThread);
+  process->hThread = INVALID_HANDLE_VALUE;
+  if (consoleMode) {
+    printf("zandrel process id is %d\n", static_cast<int>(process->dwProcessId));
+    fflush(stdout);
+  }
+  return true;
+}

@@ -1,0 +1,57 @@
+#include "service/runtime/supervision_rules.h"
+
+#include "service/admin/event_ids.h"
+
+namespace {
+
+// What remains of a stop when the waiting gives up.
+constexpr int32_t kStopGraceMs = 3000;
+constexpr uint32_t kBusy = 170;
+
+int32_t LessOneSlice(int32_t remainingMs) {
+  // The time-outs are held below 2^31 ms, but a countdown never wraps past its minimum.
+  constexpr int32_t kSlice = static_cast<int32_t>(kWaitSliceMs);
+  return remainingMs < INT32_MIN + kSlice ? INT32_MIN : remainingMs - kSlice;
+}
+
+}  // namespace
+
+LauncherEndDecision DecideLauncherEnd(uint32_t exitCode, bool started, bool noRestart) {
+  if (!started) {
+    if (exitCode == 10) {
+      return {LauncherEndAction::kStopService, kEventTypeError, kEventLauncherExit10, 4};
+    }
+    if (exitCode == 50) {
+      return {LauncherEndAction::kStopService, kEventTypeError, kEventLauncherExit50, 1};
+    }
+    return {LauncherEndAction::kStopService, kEventTypeError, kEventLauncherEndedEarly, 2};
+  }
+  if (exitCode == kTerminatedExitCode) {
+    return {LauncherEndAction::kStopService, kEventTypeError, kEventLauncherFailed,
+            kTerminatedExitCode};
+  }
+  if (noRestart) {
+    return {LauncherEndAction::kEndProcess, kEventTypeInformation, kEventNoRestart, 0};
+  }
+  return {LauncherEndAction::kRestart, kEventTypeWarning, kEventLauncherRestarted, 0};
+}
+
+bool StartTimeLeft(int32_t* remainingMs) {
+  *remainingMs = LessOneSlice(*remainingMs);
+  return *remainingMs > 0;
+}
+
+bool StopTimeLeft(int32_t* remainingMs) {
+  *remainingMs = LessOneSlice(*remainingMs);
+  return *remainingMs > kStopGraceMs;
+}
+
+StopOutcome DecideStopOutcome(uint32_t launcherExitCode) {
+  if (launcherExitCode == 0) return {kEventTypeInformation, kEventServiceStopped, 0};
+  return {kEventTypeError, kEventLauncherFailed, kBusy};
+}
+
+int32_t CountdownFrom(uint32_t timeoutMs) {
+  return timeoutMs > static_cast<uint32_t>(INT32_MAX) ? INT32_MAX
+                                                      : static_cast<int32_t>(timeoutMs);
+}

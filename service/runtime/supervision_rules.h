@@ -1,0 +1,59 @@
+// The decisions of the supervision loop and the stop sequence: what a launcher's exit code
+// means before and after its start event, how the start and stop time-outs are counted
+// down in slices, and how a stop ends. Pure, so that the tables are tested natively.
+#ifndef ZANDREL_SERVICE_RUNTIME_SUPERVISION_RULES_H_
+#define ZANDREL_SERVICE_RUNTIME_SUPERVISION_RULES_H_
+
+#include <cstdint>
+
+// Each wait for the start event or for the stopping processes lasts this long.
+constexpr uint32_t kWaitSliceMs = 15000;
+// Added to the slice for the wait hint of the report before each start.
+constexpr uint32_t kStartHintExtraMs = 5000;
+// The exit code given to a launcher that outlives the stop time, and the one it may end
+// with itself to say that it must not be restarted.
+constexpr uint32_t kTerminatedExitCode = 727727;
+// The exit code given to a launcher that did not start in time.
+constexpr uint16_t kStartFailedExitCode = 2;
+// Event types as the event log numbers them.
+constexpr uint16_t kEventTypeError = 1;
+constexpr uint16_t kEventTypeWarning = 2;
+constexpr uint16_t kEventTypeInformation = 4;
+
+enum class LauncherEndAction {
+  kStopService,  // report the service stopped with serviceSpecificExitCode; the loop returns
+  kRestart,      // start the launcher again
+  kEndProcess,   // NoRestart: report stop pending, then the process ends with exit code 1
+};
+
+struct LauncherEndDecision {
+  LauncherEndAction action;
+  uint16_t eventType;
+  uint32_t eventId;
+  uint32_t serviceSpecificExitCode;  // for kStopService
+};
+
+// What follows when the launcher ended with |exitCode|, before (|started| false) or after
+// its start event. |noRestart| is the NoRestart setting.
+LauncherEndDecision DecideLauncherEnd(uint32_t exitCode, bool started, bool noRestart);
+
+// After a timed-out wait for the start event: the remaining start time less one slice.
+// True when start time is left for another wait.
+bool StartTimeLeft(int32_t* remainingMs);
+
+// After a timed-out wait for the stopping processes: the remaining stop time less one
+// slice. True when it is worth another wait (more than 3000 ms left).
+bool StopTimeLeft(int32_t* remainingMs);
+
+// How a stop ends, from the launcher's exit code at its end.
+struct StopOutcome {
+  uint16_t eventType;
+  uint32_t eventId;
+  uint32_t win32ExitCode;  // 0, or 170 (busy)
+};
+StopOutcome DecideStopOutcome(uint32_t launcherExitCode);
+
+// A time-out in milliseconds as the signed countdown holds it.
+int32_t CountdownFrom(uint32_t timeoutMs);
+
+#endif  // ZANDREL_SERVICE_RUNTIME_SUPERVISION_RULES_H_

@@ -1,0 +1,86 @@
+#include "service/runtime/supervision_rules.h"
+
+#include <gtest/gtest.h>
+
+#include "service/admin/event_ids.h"
+
+namespace {
+
+TEST(SupervisionRulesTest, ExitCodesBeforeAndAfterTheStartEvent) {
+  struct Row {
+    uint32_t exitCode;
+    bool started;
+    bool noRestart;
+    LauncherEndAction action;
+    uint16_t eventType;
+    uint32_t eventId;
+    uint32_t specific;
+  };
+  const LauncherEndAction stop = LauncherEndAction::kStopService;
+  const LauncherEndAction restart = LauncherEndAction::kRestart;
+  const LauncherEndAction end = LauncherEndAction::kEndProcess;
+  const Row rows[] = {
+      {10, false, false, stop, 1, 0xC0010104, 4},
+      {50, false, false, stop, 1, 0xC0010102, 1},
+      {727727, false, false, stop, 1, 0xC0010103, 2},
+      {0, false, false, stop, 1, 0xC0010103, 2},
+      {1, false, true, stop, 1, 0xC0010103, 2},
+      {0xFFFFFFFF, false, false, stop, 1, 0xC0010103, 2},  // exit code unreadable
+      {727727, true, false, stop, 1, 0xC0010101, 727727},
+      {727727, true, true, stop, 1, 0xC0010101, 727727},
+      {0, true, false, restart, 2, 0x80010050, 0},
+      {10, true, false, restart, 2, 0x80010050, 0},
+      {50, true, false, restart, 2, 0x80010050, 0},
+      {3, true, false, restart, 2, 0x80010050, 0},
+      {0, true, true, end, 4, 0x80010201, 0},
+      {50, true, true, end, 4, 0x80010201, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.exitCode << (row.started ? " after" : " before")
+                                    << (row.noRestart ? " NoRestart" : ""));
+    LauncherEndDecision got = DecideLauncherEnd(row.exitCode, row.started, row.noRestart);
+    EXPECT_EQ(got.action, row.action);
+    EXPECT_EQ(got.eventType, row.eventType);
+    EXPECT_EQ(got.eventId, row.eventId);
+    if (row.action == stop) {
+      EXPECT_EQ(got.serviceSpecificExitCode, row.specific);
+    }
+  }
+}
+
+int Slices(uint32_t timeoutMs, bool (*rule)(int32_t*)) {
+  int32_t remaining = CountdownFrom(timeoutMs);
+  int slices = 1;
+  while (rule(&remaining)) ++slices;
+  return slices;
+}
+
+TEST(SupervisionRulesTest, StartTimeGoesByWholeSlices) {
+  EXPECT_EQ(Slices(240000, StartTimeLeft), 16);
+  EXPECT_EQ(Slices(60000, StartTimeLeft), 4);
+  EXPECT_EQ(Slices(70000, StartTimeLeft), 5) << "70 s give 75 s";
+  EXPECT_EQ(Slices(15000, StartTimeLeft), 1);
+  EXPECT_EQ(Slices(0xFFFFFFFF, StartTimeLeft), 143166);
+}
+
+TEST(SupervisionRulesTest, StopWaitsEndOnceNoMoreThan3000MsAreLeft) {
+  EXPECT_EQ(Slices(180000, StopTimeLeft), 12);
+  EXPECT_EQ(Slices(60000, StopTimeLeft), 4);
+  EXPECT_EQ(Slices(63000, StopTimeLeft), 4);
+  EXPECT_EQ(Slices(63001, StopTimeLeft), 5);
+}
+
+TEST(SupervisionRulesTest, StopOutcome) {
+  StopOutcome clean = DecideStopOutcome(0);
+  EXPECT_EQ(clean.eventId, 0x40010004u);
+  EXPECT_EQ(clean.eventType, 4);
+  EXPECT_EQ(clean.win32ExitCode, 0u);
+  for (uint32_t code : {727727u, 259u, 1u, 0xFFFFFFFFu}) {
+    StopOutcome busy = DecideStopOutcome(code);
+    EXPECT_EQ(busy.eventId, 0xC0010101u) << code;
+    EXPECT_EQ(busy.eventType, 1);
+    EXPECT_EQ(busy.win32ExitCode, 170u);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,35 @@
+#!/bin/sh
+# Runs a Windows test program in the service runtime tests' own Wine prefix, whose service
+# manager writes the event-log trace of every service it starts into one file.
+#   run_in_service_prefix.sh <prefix> <wine> <program> [argument...]
+# Under Wine a service's debug channels and Linux standard error are those of the process
+# that started the prefix, so the prefix is started here with the advapi and eventlog
+# channels on and its standard error in <prefix>.trace; the tests find the events of
+# their own services there. The prefix is made on first use and kept up for five minutes
+# after its last program (wineserver -p300), so that it ends by itself after the tests;
+# run it with "stop" instead of a program to end it.
+prefix=$1
+wine=$2
+shift 2
+WINEPREFIX=$prefix
+export WINEPREFIX
+if [ "$1" = "stop" ]; then
+  wineserver -k 2>/dev/null
+  exit 0
+fi
+mkdir -p "$(dirname "$prefix")"
+(
+  flock 9
+  if [ ! -f "$prefix/system.reg" ]; then
+    WINEDEBUG=-all wineboot -i >/dev/null 2>&1
+    # Its server must be gone before the traced one starts.
+    wineserver -w
+  fi
+  # Exits with 2, doing nothing, when the prefix is already up.
+  if wineserver -p300 2>/dev/null; then
+    WINEDEBUG=-all,fixme+advapi,+eventlog wineboot >/dev/null 2>>"$prefix.trace"
+  fi
+) 9>"$prefix.lock"
+ZANDREL_SERVICE_TRACE_FILE=$prefix.trace
+export ZANDREL_SERVICE_TRACE_FILE
+WINEDEBUG=-all exec "$wine" "$@"

@@ -1,0 +1,121 @@
+// zandrelsvc -console: the supervision in the foreground, with the recording stand-in for
+// the launcher, so that the console lines and the launcher's command line can be
+// compared exactly. The service's settings come from a registry key made for the test.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/service_runtime/runtime_test_support.h"
+
+namespace {
+
+class ServiceConsoleTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(installation.ready());
+    ASSERT_TRUE(CreateRegistryKey(ServiceKeyPath(name)));
+    ASSERT_TRUE(WriteRegistryString(ServiceKeyPath(name), "Parameters",
+                                    "-Xmx64m\t-username\tadmin\t-password\tsecret\t-Dk=v"));
+  }
+  void TearDown() override { DeleteRegistryKey(ServiceKeyPath(name)); }
+
+  bool Start(BackgroundProcess* wrapper) {
+    RunOptions options;
+    options.timeoutMs = 60000;
+    return wrapper->Start({installation.Wrapper(), "-console", name, "-Dextra=1"}, options);
+  }
+  void LetTheLauncherEnd() { installation.tree().WriteFile("bin/stop-requested", "test\n"); }
+
+  std::string StartLine() const {
+    return "zandrel.exe -Xmx64m -Dk=v -Dextra=1 -nohup -ntservice \"" + name +
+           "-StartEvent\" -startByNTService ";
+  }
+  std::string CreateProcessLine() const {
+    return "CreateProcess: \"" + installation.BinDirectory() + "\\zandrel.exe\" \"" + StartLine() +
+           "\"";
+  }
+
+  Installation installation{LauncherKind::kRecording};
+  std::string name = UniqueServiceName("Console" +
+                                       std::string(testing::UnitTest::GetInstance()->current_test_info()->name()).substr(0, 8));
+};
+
+TEST_F(ServiceConsoleTest, RunsTheLauncherAndEndsWhenNoRestartForbidsARestart) {
+  ASSERT_TRUE(WriteRegistryDword(ServiceKeyPath(name), "NoRestart", 1));
+  BackgroundProcess wrapper;
+  ASSERT_TRUE(Start(&wrapper));
+  ASSERT_TRUE(wrapper.WaitForOutput("recording launcher started", 30000)) << wrapper.OutputSoFar();
+  LetTheLauncherEnd();
+  ProcessResult result = wrapper.Finish(30000);
+  EXPECT_FALSE(result.timedOut);
+  EXPECT_EQ(result.exitCode, 1u);
+
+  std::vector<std::string> recorded = Lines(installation.RecordedLaunches());
+  ASSERT_EQ(recorded.size(), 3u) << installation.RecordedLaunches();
+  std::string pid = recorded[0].substr(std::string("launch ").size());
+  EXPECT_EQ(recorded[1], "cmdline " + StartLine());
+  EXPECT_EQ(recorded[2], "cwd " + installation.BinDirectory());
+  EXPECT_EQ(Lines(result.out),
+            (std::vector<std::string>{"Running " + name + ".", CreateProcessLine(),
+                                      "zandrel process id is " + pid,
+                                      "recording launcher started"}))
+      << result.out;
+  // The launcher shares the wrapper's standard handles.
+  EXPECT_TRUE(Contains(result.err, "recording launcher stderr")) << result.err;
+  EXPECT_FALSE(Contains(result.out, "secret"));
+}
+
+TEST_F(ServiceConsoleTest, RestartsALauncherThatEndedOnceRunning) {
+  BackgroundProcess wrapper;
+  ASSERT_TRUE(Start(&wrapper));
+  ASSERT_TRUE(wrapper.WaitForOutput("recording launcher started", 30000)) << wrapper.OutputSoFar();
+  LetTheLauncherEnd();
+  ASSERT_TRUE(wrapper.WaitForOutput("Restarting " + name + ".\n", 30000)) << wrapper.OutputSoFar();
+  for (int i = 0; i < 300 && Lines(installation.RecordedLaunches()).size() < 6; ++i) Sleep(50);
+  ASSERT_TRUE(wrapper.WaitForOutput("recording launcher started\nRestarting", 1000));
+  for (int i = 0; i < 300; ++i) {
+    std::string out = wrapper.OutputSoFar();
+    if (out.find("recording launcher started") != out.rfind("recording launcher started")) break;
+    Sleep(50);
+  }
+  wrapper.Kill();
+  LetTheLauncherEnd();
+  ProcessResult result = wrapper.Finish(1000);
+
+  std::vector<std::string> recorded = Lines(installation.RecordedLaunches());
+  ASSERT_EQ(recorded.size(), 6u) << installation.RecordedLaunches();
+  std::string second = recorded[3].substr(std::string("launch ").size());
+  EXPECT_EQ(recorded[4], "cmdline " + StartLine()) << "the same start line again";
+  std::vector<std::string> lines = Lines(result.out);
+  ASSERT_GE(lines.size(), 8u) << result.out;
+  EXPECT_EQ(lines[4], "Restarting " + name + ".");
+  EXPECT_EQ(lines[5], CreateProcessLine());
+  EXPECT_EQ(lines[6], "zandrel process id is " + second);
+}
+
+TEST_F(ServiceConsoleTest, WithoutTheServiceKeyTheDefaultsApplyAndEachFailedOpeningIsPrinted) {
+  DeleteRegistryKey(ServiceKeyPath(name));
+  BackgroundProcess wrapper;
+  RunOptions options;
+  ASSERT_TRUE(wrapper.Start({installation.Wrapper(), "-console", name}, options));
+  ASSERT_TRUE(wrapper.WaitForOutput("recording launcher started", 30000)) << wrapper.OutputSoFar();
+  wrapper.Kill();
+  LetTheLauncherEnd();
+  ProcessResult result = wrapper.Finish(1000);
+  // StartTimeout, NoRestart and Parameters each try the key.
+  std::string failure = "RegOpenKeyEx failed with error 2.\n";
+  size_t count = 0;
+  for (size_t at = result.out.find(failure); at != std::string::npos;
+       at = result.out.find(failure, at + 1)) {
+    ++count;
+  }
+  EXPECT_EQ(count, 3u) << result.out;
+  EXPECT_TRUE(Contains(result.out, "\"zandrel.exe -nohup -ntservice \"" + name +
+                                       "-StartEvent\" -startByNTService \"\n"))
+      << result.out;
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+// The stop sequence in console mode, driven through the console control routine in a
+// process of its own: this program runs itself again as the child, which links the
+// service runtime, supervises the recording stand-in for the launcher and then receives
+// Ctrl+Break and Ctrl+C (twice) as the console would hand them over.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "service/admin/service_globals.h"
+#include "service/runtime/service_entry.h"
+#include "service/runtime/supervision.h"
+#include "testsupport/fixtures/paths.h"
+#include "tests/service_runtime/runtime_test_support.h"
+
+namespace {
+
+const char kModuleVariable[] = "ZANDREL_STOP_PATH_MODULE";
+const char kServiceVariable[] = "ZANDREL_STOP_PATH_SERVICE";
+const char kRecordVariable[] = "ZANDREL_STOP_PATH_RECORD";
+
+std::string ReadText(const std::string& path) {
+  std::string text;
+  FILE* file = fopen(path.c_str(), "rb");
+  if (file == nullptr) return text;
+  char buffer[4096];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
+  fclose(file);
+  return text;
+}
+
+// The child: only when the parent set the variables.
+TEST(StopPathChild, Run) {
+  const char* module = getenv(kModuleVariable);
+  const char* service = getenv(kServiceVariable);
+  const char* record = getenv(kRecordVariable);
+  if (module == nullptr || service == nullptr || record == nullptr) GTEST_SKIP();
+  consoleMode = 1;
+  snprintf(modulePath, sizeof modulePath, "%s", module);
+  snprintf(serviceName, sizeof serviceName, "%s", service);
+  static char extra[] = "-Dextra=1";
+  static char* extraArguments[] = {extra};
+  std::thread loop([] { SuperviseLauncher(1, extraArguments); });
+  // Running once the stand-in has written its record and set the start event.
+  for (int i = 0; i < 400 && Lines(ReadText(record)).size() < 3; ++i) Sleep(50);
+  Sleep(500);
+  printf("break %d\n", static_cast<int>(ConsoleControlHandler(CTRL_BREAK_EVENT)));
+  printf("ctrl-c %d\n", static_cast<int>(ConsoleControlHandler(CTRL_C_EVENT)));
+  printf("again %d\n", static_cast<int>(ConsoleControlHandler(CTRL_C_EVENT)));
+  fflush(stdout);
+  loop.join();
+  WaitForStopSequence();
+  printf("done\n");
+  fflush(stdout);
+}
+
+TEST(StopPathTest, CtrlCRunsTheStopCommandOnceAndPrintsTheExitCode) {
+  Installation installation(LauncherKind::kRecording);
+  ASSERT_TRUE(installation.ready());
+  std::string name = UniqueServiceName("StopPath");
+  ASSERT_TRUE(CreateRegistryKey(ServiceKeyPath(name)));
+  ASSERT_TRUE(WriteRegistryString(ServiceKeyPath(name), "Parameters",
+                                  "-Xmx64m\t-username\tadmin\t-password\tsecret"));
+  RunOptions options;
+  options.timeoutMs = 60000;
+  options.environment = {{kModuleVariable, installation.Wrapper()},
+                         {kServiceVariable, name},
+                         {kRecordVariable, installation.BinDirectory() + "\\recorded-launches.txt"}};
+  ProcessResult result = RunProcess(
+      {BinaryPath("service_stop_path_test"), "--gtest_filter=StopPathChild.Run"}, options);
+  DeleteRegistryKey(ServiceKeyPath(name));
+  EXPECT_FALSE(result.timedOut);
+  EXPECT_EQ(result.exitCode, 0u) << result.out << result.err;
+
+  std::vector<std::string> recorded = Lines(installation.RecordedLaunches());
+  ASSERT_EQ(recorded.size(), 6u) << installation.RecordedLaunches();
+  EXPECT_EQ(recorded[1], "cmdline zandrel.exe -Xmx64m -Dextra=1 -nohup -ntservice \"" + name +
+                             "-StartEvent\" -startByNTService ");
+  EXPECT_EQ(recorded[4],
+            "cmdline zandrel.exe -Xmx64m -nohup -stop  -username admin -password secret")
+      << "the stop line keeps the password and carries no extra argument";
+  EXPECT_EQ(recorded[5], "cwd " + installation.BinDirectory());
+  std::string stopPid = recorded[3].substr(std::string("launch ").size());
+
+  std::string out = result.out;
+  EXPECT_TRUE(Contains(out, "break 0\nctrl-c 1\nagain 1\n")) << out;
+  EXPECT_TRUE(Contains(out, "CreateProcess: \"" + installation.BinDirectory() +
+                                "\\zandrel.exe\" \"zandrel.exe -Xmx64m -nohup -stop  -username "
+                                "admin -password ********\"\nzandrel process id is " +
+                                stopPid + "\n"))
+      << out;
+  EXPECT_TRUE(Contains(out, "Stop exit code is 0.\ndone\n")) << out;
+  EXPECT_FALSE(Contains(out, "secret")) << out;
+}
+
+}  // namespace
