@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <strings.h>
 
 #include "launcher/control/command_line.h"
 #include "launcher/control/launcher_state.h"
@@ -44,9 +45,9 @@ std::string PerExecutableConfigName(const std::string& executableFileName) {
   size_t exe = name.find("exe");
   if (exe != std::string::npos) name.erase(exe);
   std::string joined = ReplaceAll(name + extension, ".exe", "_jvm.config");
-  // Without a lower-case ".exe" the name would still be the executable's own; take the
-  // name without its extension instead, so the executable is never read as settings.
-  if (joined == name + extension) joined = name + "_jvm.config";
+  // Without a lower-case ".exe" the name can be the executable's own; take the name
+  // without its extension instead, so the executable is never read as settings.
+  if (strcasecmp(joined.c_str(), executableFileName.c_str()) == 0) joined = name + "_jvm.config";
   return joined;
 }
 
@@ -84,7 +85,9 @@ bool LoadLaunchConfiguration(const std::string& path) {
   if (!file) return false;
   std::string line;
   while (std::getline(file, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    // Only a carriage return before a line feed belongs to the line end.
+    bool endedByLineFeed = !file.eof();
+    if (endedByLineFeed && !line.empty() && line.back() == '\r') line.pop_back();
     ApplyLaunchConfigurationLine(line, &launchSettings);
   }
   return true;

@@ -55,6 +55,8 @@ TEST(PerExecutableConfigName, NeverTheExecutableItself) {
       {"zandrel.Exe", "zandrel_jvm.config"},
       {"zandrel", "zandrel_jvm.config"},
       {"zandrel_jvm.config", "zandrel_jvm_jvm.config"},
+      // Not the executable's own name, so it stays as derived.
+      {"myexetool.EXE", "my.EXE"},
   };
   for (const auto& c : cases) {
     std::string name = PerExecutableConfigName(c.first);
@@ -67,12 +69,13 @@ TEST(LoadLaunchConfiguration, ReadsLinesKeepsFirstAndHandlesLineEnds) {
   TempTree tree;
   tree.WriteFile("jvm.config",
                  "# comment\r\njava.args=-Xmx512m\r\n  java.home=C:\\jdk\r\n"
-                 "java.args=-Xmx1g\njava.class.path=lib");
+                 "java.args=-Xmx1g\njava.class.path=lib\r\nlast=x\r");
   launchSettings.clear();
   ASSERT_TRUE(LoadLaunchConfiguration(tree.Path("jvm.config")));
   EXPECT_EQ(launchSettings, (Settings{{"java.args", "-Xmx512m"},
                                       {"java.home", "C:\\jdk"},
-                                      {"java.class.path", "lib"}}));
+                                      {"java.class.path", "lib"},
+                                      {"last", "x\r"}}));
   launchSettings.clear();
   EXPECT_FALSE(LoadLaunchConfiguration(tree.Path("missing.config")));
   EXPECT_TRUE(launchSettings.empty());
