@@ -1,7 +1,289 @@
-// Placeholder until the output capture lands: no pipes, nothing captured.
 #include "service/runtime/output_capture.h"
 
-void StartOutputCapture() {}
-void StopOutputCapture() {}
-HANDLE CapturedOutputWriteHandle() { return INVALID_HANDLE_VALUE; }
-HANDLE CapturedErrorWriteHandle() { return INVALID_HANDLE_VALUE; }
+#include <cstdint>
+#include <cstdio>
+
+#include "service/admin/event_reporting.h"
+#include "service/admin/registry_settings.h"
+#include "service/admin/scoped_handle.h"
+#include "service/admin/service_globals.h"
+#include "service/runtime/launcher_process.h"
+#include "service/runtime/log_rotation.h"
+#include "service/runtime/output_capture_rules.h"
+#include "service/runtime/service_status.h"
+
+std::atomic<bool> captureStopFlag{false};
+char outLogPath[kNameBufferSize];
+char errLogPath[kNameBufferSize];
+
+namespace {
+
+// The stop waits this long in all for the copy threads.
+constexpr DWORD kStopWaitMs = 15000;
+// How often the stop looks whether a pipe has been emptied.
+constexpr DWORD kDrainPollMs = 2;
+// A copy thread without a pipe looks this often for the stop.
+constexpr DWORD kIdlePollMs = 100;
+// A read that fails is not retried at once, so that a broken pipe cannot spin a thread.
+constexpr DWORD kFailedReadPauseMs = 100;
+
+// One pipe with its copy thread and log.
+struct CapturePipe {
+  CaptureStream stream;
+  char* logPath;
+  DWORD logFailedEvent;
+  bool logPathFits = false;
+  HANDLE readEnd = INVALID_HANDLE_VALUE;  // inheritable; closed once duplicated
+  HANDLE writeEnd = INVALID_HANDLE_VALUE;
+  HANDLE keptReadEnd = INVALID_HANDLE_VALUE;
+  HANDLE thread = INVALID_HANDLE_VALUE;
+  // Set by the stop once its wake-up blank is in the pipe.
+  std::atomic<bool> wakeUpWritten{false};
+};
+
+CapturePipe capturePipes[2] = {
+    {CaptureStream::kOutput, outLogPath, kEventOutLogFailed},
+    {CaptureStream::kError, errLogPath, kEventErrLogFailed},
+};
+CapturePipe& outputPipe = capturePipes[0];
+CapturePipe& errorPipe = capturePipes[1];
+
+struct LogSize {
+  bool remembered = false;
+  uint64_t bytes = 0;
+};
+
+bool Valid(HANDLE handle) { return handle != INVALID_HANDLE_VALUE && handle != nullptr; }
+
+void CloseAndClear(HANDLE* handle) {
+  if (Valid(*handle)) CloseHandle(*handle);
+  *handle = INVALID_HANDLE_VALUE;
+}
+
+DWORD ElapsedSince(DWORD startTicks) { return GetTickCount() - startTicks; }
+
+// Every chunk that cannot reach the log is reported, so none is lost unseen.
+void ReportLostChunk(const CapturePipe& pipe) {
+  ReportServiceEvent(EVENTLOG_INFORMATION_TYPE, pipe.logFailedEvent, 2, serviceName, pipe.logPath);
+}
+
+bool WriteAll(HANDLE file, const char* data, DWORD length) {
+  while (length > 0) {
+    DWORD written = 0;
+    if (!WriteFile(file, data, length, &written, nullptr) || written == 0) return false;
+    data += written;
+    length -= written;
+  }
+  return true;
+}
+
+// Appends one chunk to the log, opened and closed around it so that other programs may
+// read, move or delete the log between chunks. A chunk that cannot be written whole is
+// taken out again, so the log never holds a torn piece of it.
+void AppendChunk(CapturePipe& pipe, const char* data, DWORD length, LogSize* size) {
+  if (!pipe.logPathFits) {
+    ReportLostChunk(pipe);
+    return;
+  }
+  if (!CreateParentDirectories(pipe.logPath)) return;  // reported there
+  ScopedHandle file(CreateFileA(pipe.logPath, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) {
+    ReportLostChunk(pipe);
+    return;
+  }
+  LONG endHigh = 0;
+  DWORD endLow = SetFilePointer(file.get(), 0, &endHigh, FILE_END);
+  if (endLow == INVALID_SET_FILE_POINTER && GetLastError() != NO_ERROR) {
+    ReportLostChunk(pipe);
+    return;
+  }
+  if (!WriteAll(file.get(), data, length)) {
+    LONG high = endHigh;
+    SetFilePointer(file.get(), static_cast<LONG>(endLow), &high, FILE_BEGIN);
+    SetEndOfFile(file.get());
+    ReportLostChunk(pipe);
+    return;
+  }
+  FlushFileBuffers(file.get());
+  DWORD sizeHigh = 0;
+  DWORD sizeLow = GetFileSize(file.get(), &sizeHigh);
+  size->remembered = !(sizeLow == INVALID_FILE_SIZE && GetLastError() != NO_ERROR);
+  size->bytes = (static_cast<uint64_t>(sizeHigh) << 32) | sizeLow;
+}
+
+// After a lone blank was read during the stop: true when it was the stop's wake-up byte,
+// false when it was the launcher's own. The stop writes its byte only into an emptied
+// pipe, after the launchers have ended; so once that byte is in and the pipe is empty
+// again, this read took it, while anything left behind the blank shows it was output.
+bool IsWakeUpByte(CapturePipe& pipe) {
+  DWORD started = GetTickCount();
+  while (ElapsedSince(started) < kStopWaitMs) {
+    bool written = pipe.wakeUpWritten.load();
+    DWORD available = 0;
+    if (!PeekNamedPipe(pipe.keptReadEnd, nullptr, 0, nullptr, &available, nullptr)) return true;
+    if (available > 0) return false;
+    if (written) return true;
+    Sleep(1);
+  }
+  return false;
+}
+
+// Copies the pipe into the log until the stop has been asked for and the pipe holds
+// nothing more.
+void CopyPipeToLog(CapturePipe& pipe) {
+  char buffer[kCaptureChunkSize];
+  LogSize size;
+  for (;;) {
+    if (!Valid(pipe.keptReadEnd)) {
+      if (captureStopFlag.load()) return;
+      Sleep(kIdlePollMs);
+      continue;
+    }
+    DWORD length = 0;
+    BOOL read = ReadFile(pipe.keptReadEnd, buffer, sizeof buffer, &length, nullptr);
+    bool stopping = captureStopFlag.load();
+    ChunkAction action = ClassifyChunk(read != FALSE, length, buffer, stopping);
+    if (action == ChunkAction::kMaybeWakeUp && IsWakeUpByte(pipe)) return;
+    if (action == ChunkAction::kNothing) {
+      if (stopping) return;
+      if (!read) Sleep(kFailedReadPauseMs);
+    } else {
+      AppendChunk(pipe, buffer, length, &size);
+    }
+    if (LogNeedsRotation(size.remembered, size.bytes, ReadLogFileSize())) {
+      RotateLogFile(pipe.logPath);
+      // The next rotation waits for the next append.
+      size.remembered = false;
+    }
+  }
+}
+
+// One instance per pipe; |parameter| is its CapturePipe.
+DWORD WINAPI PipeCopyThread(LPVOID parameter) {
+  CapturePipe& pipe = *static_cast<CapturePipe*>(parameter);
+  CopyPipeToLog(pipe);
+  // The stop awaits only the standard-error thread, so that one outlives the other.
+  if (pipe.stream == CaptureStream::kError && Valid(outputPipe.thread)) {
+    WaitForSingleObject(outputPipe.thread, INFINITE);
+  }
+  return 0;
+}
+
+void CreateCapturePipe(CapturePipe& pipe) {
+  pipe.readEnd = INVALID_HANDLE_VALUE;
+  pipe.writeEnd = INVALID_HANDLE_VALUE;
+  pipe.keptReadEnd = INVALID_HANDLE_VALUE;
+  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+  HANDLE readEnd = INVALID_HANDLE_VALUE;
+  HANDLE writeEnd = INVALID_HANDLE_VALUE;
+  if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) {
+    ReportSystemError("SetStdHandle", GetLastError());
+    return;
+  }
+  pipe.readEnd = readEnd;
+  pipe.writeEnd = writeEnd;
+  // Only the write end may reach the launcher: an inherited read end would keep the pipe
+  // open behind the wrapper's back and let a child steal its output.
+  HANDLE kept = INVALID_HANDLE_VALUE;
+  if (!DuplicateHandle(GetCurrentProcess(), readEnd, GetCurrentProcess(), &kept, 0, FALSE,
+                       DUPLICATE_SAME_ACCESS)) {
+    CloseAndClear(&pipe.readEnd);
+    CloseAndClear(&pipe.writeEnd);
+    return;
+  }
+  pipe.keptReadEnd = kept;
+  CloseAndClear(&pipe.readEnd);
+}
+
+void StartCopyThread(CapturePipe& pipe) {
+  HANDLE thread = CreateThread(nullptr, 0, PipeCopyThread, &pipe, 0, nullptr);
+  if (thread != nullptr) {
+    pipe.thread = thread;
+    return;
+  }
+  pipe.thread = INVALID_HANDLE_VALUE;
+  char code[16];
+  snprintf(code, sizeof code, "%lu", static_cast<unsigned long>(GetLastError()));
+  ReportServiceEvent(EVENTLOG_INFORMATION_TYPE, kEventCopyThreadFailed, 1, code);
+}
+
+// True once the copy thread has taken everything out of the pipe; false when nobody
+// drains it or the stop's time is spent.
+bool WaitUntilDrained(CapturePipe& pipe, DWORD stopStarted) {
+  for (;;) {
+    DWORD available = 0;
+    if (!PeekNamedPipe(pipe.keptReadEnd, nullptr, 0, nullptr, &available, nullptr)) return false;
+    if (available == 0) return true;
+    if (!Valid(pipe.thread) || WaitForSingleObject(pipe.thread, 0) != WAIT_TIMEOUT) return false;
+    if (ElapsedSince(stopStarted) >= kStopWaitMs) return false;
+    Sleep(kDrainPollMs);
+  }
+}
+
+// Writes the blank that wakes a copy thread blocked in its read. It goes only into an
+// emptied pipe, where it arrives alone and cannot be glued to the launcher's output; and
+// into a pipe that does not drain it would block the stop, so that one gets none.
+void WakeCopyThread(CapturePipe& pipe, DWORD stopStarted) {
+  if (!Valid(pipe.writeEnd) || !Valid(pipe.keptReadEnd)) return;
+  if (!WaitUntilDrained(pipe, stopStarted)) return;
+  DWORD written = 0;
+  if (WriteFile(pipe.writeEnd, " ", 1, &written, nullptr) && written == 1) {
+    pipe.wakeUpWritten.store(true);
+  }
+}
+
+// True when the copy threads have ended within the stop's time (or never ran).
+bool AwaitCopyThreads(DWORD stopStarted) {
+  HANDLE last = Valid(errorPipe.thread) ? errorPipe.thread : outputPipe.thread;
+  if (!Valid(last)) return true;
+  DWORD elapsed = ElapsedSince(stopStarted);
+  DWORD left = elapsed < kStopWaitMs ? kStopWaitMs - elapsed : 0;
+  DWORD result = WaitForSingleObject(last, left);
+  if (result == WAIT_TIMEOUT) ReportServiceStatus(SERVICE_STOP_PENDING, 0, 0, kStopWaitMs);
+  return result == WAIT_OBJECT_0;
+}
+
+}  // namespace
+
+bool GetLogRootDirectory(char* root, size_t size) {
+  return LogRootFromModulePath(modulePath, root, size);
+}
+
+void StartOutputCapture() {
+  captureStopFlag.store(false);
+  outLogPath[0] = '\0';
+  errLogPath[0] = '\0';
+  char root[kNameBufferSize];
+  bool rootFits = GetLogRootDirectory(root, sizeof root);
+  if (launcherBaseName[0] == '\0') GetLauncherBaseName();
+  for (CapturePipe& pipe : capturePipes) {
+    // A log whose path would be cut could land anywhere: its chunks are reported lost.
+    pipe.logPathFits = rootFits && FormatLogPath(root, launcherBaseName, pipe.stream,
+                                                 pipe.logPath, kNameBufferSize);
+    pipe.wakeUpWritten.store(false);
+    pipe.thread = INVALID_HANDLE_VALUE;
+  }
+  for (CapturePipe& pipe : capturePipes) CreateCapturePipe(pipe);
+  if (consoleMode) return;
+  StartCopyThread(outputPipe);
+  StartCopyThread(errorPipe);
+}
+
+void StopOutputCapture() {
+  captureStopFlag.store(true);
+  DWORD stopStarted = GetTickCount();
+  WakeCopyThread(outputPipe, stopStarted);
+  WakeCopyThread(errorPipe, stopStarted);
+  bool ended = AwaitCopyThreads(stopStarted);
+  for (CapturePipe& pipe : capturePipes) {
+    CloseAndClear(&pipe.keptReadEnd);
+    CloseAndClear(&pipe.writeEnd);
+    // A thread still running may be waiting on the other's handle: those stay open.
+    if (ended) CloseAndClear(&pipe.thread);
+  }
+}
+
+HANDLE CapturedOutputWriteHandle() { return outputPipe.writeEnd; }
+
+HANDLE CapturedErrorWriteHandle() { return errorPipe.writeEnd; }

@@ -1,0 +1,154 @@
+#include "service/runtime/log_rotation.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "service/admin/event_reporting.h"
+#include "service/admin/registry_settings.h"
+#include "service/admin/text_buffers.h"
+#include "service/runtime/output_capture_rules.h"
+
+namespace {
+
+constexpr char kRingValue[] = "CurrentOverwriteLog";
+
+enum class MoveResult { kMoved, kTaken, kSourceMissing, kNameTooLong, kFailed };
+
+MoveResult MoveToSlot(const char* logPath, DWORD slot) {
+  char target[kNameBufferSize];
+  if (!FormatRotatedName(logPath, slot, target, sizeof target)) return MoveResult::kNameTooLong;
+  // MoveFileA never replaces an existing file: a taken slot fails with 183.
+  if (MoveFileA(logPath, target)) return MoveResult::kMoved;
+  switch (GetLastError()) {
+    case ERROR_ALREADY_EXISTS:
+    case ERROR_FILE_EXISTS:
+      return MoveResult::kTaken;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return MoveResult::kSourceMissing;
+    default:
+      return MoveResult::kFailed;
+  }
+}
+
+void PrintRingWriteFailed() {
+  printf("%s failed with error %d\n", kRingValue, static_cast<int>(GetLastError()));
+  fflush(stdout);
+}
+
+enum class SearchEnd { kMoved, kGaveUp, kAllTaken };
+
+// Tries the numbered names from |first| on, the lowest free one winning, while the number
+// is within the limit (read anew for each try) and its name fits a path.
+SearchEnd SearchFreeSlot(const char* logPath, DWORD first, int* otherFailures) {
+  // A slot counter that wrapped around to 0 has passed every limit.
+  for (DWORD slot = first; slot != 0 && slot <= ReadLogFileRotationLimit(); ++slot) {
+    switch (MoveToSlot(logPath, slot)) {
+      case MoveResult::kMoved:
+        return SearchEnd::kMoved;
+      case MoveResult::kSourceMissing:
+        return SearchEnd::kGaveUp;
+      case MoveResult::kNameTooLong:
+        return SearchEnd::kAllTaken;  // every higher number is longer still
+      case MoveResult::kTaken:
+        break;
+      case MoveResult::kFailed:
+        if (++*otherFailures > kRotationOtherFailuresAllowed) return SearchEnd::kGaveUp;
+        break;
+    }
+  }
+  return SearchEnd::kAllTaken;
+}
+
+// The slot the ring names; its value is written back as it was, or 1 when there is none.
+// A slot whose name would not fit a path counts as no value.
+DWORD TakeRingSlot(const char* logPath) {
+  DWORD stored = 0;
+  bool read = GetServiceDwordValue(kRingValue, &stored);
+  DWORD slot = RingSlot(read, stored);
+  char name[kNameBufferSize];
+  if (!FormatRotatedName(logPath, slot, name, sizeof name)) slot = 1;
+  if (!SetCurrentOverwriteLog(slot)) PrintRingWriteFailed();
+  return slot;
+}
+
+bool DirectoryExists(const char* path) {
+  DWORD attributes = GetFileAttributesA(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// True when the directory that holds |path| (absolute) is there already.
+bool ParentDirectoryExists(char* path) {
+  char* lastBackslash = strrchr(path, '\\');
+  if (lastBackslash == nullptr) return true;
+  *lastBackslash = '\0';
+  bool exists = DirectoryExists(path);
+  *lastBackslash = '\\';
+  return exists;
+}
+
+}  // namespace
+
+bool RotateLogFile(const char* logPath) {
+  char first[kNameBufferSize];
+  // Not even the first numbered name fits: the log cannot be rotated and stays in place.
+  if (!FormatRotatedName(logPath, 1, first, sizeof first)) return false;
+  int otherFailures = 0;
+  SearchEnd end = SearchFreeSlot(logPath, 1, &otherFailures);
+  if (end != SearchEnd::kAllTaken) return end == SearchEnd::kMoved;
+
+  // Every number is taken: the ring names the one file that is overwritten. The ring is
+  // used once per rotation, so a move that keeps failing cannot delete one rotated file
+  // after the other.
+  DWORD slot = TakeRingSlot(logPath);
+  FreeRotationSlot(slot, logPath);
+  switch (MoveToSlot(logPath, slot)) {
+    case MoveResult::kMoved:
+      return true;
+    case MoveResult::kSourceMissing:
+    case MoveResult::kNameTooLong:
+      return false;
+    case MoveResult::kFailed:
+      if (++otherFailures > kRotationOtherFailuresAllowed) return false;
+      break;
+    case MoveResult::kTaken:
+      break;
+  }
+  return SearchFreeSlot(logPath, slot + 1, &otherFailures) == SearchEnd::kMoved;
+}
+
+void FreeRotationSlot(DWORD slot, const char* logPath) {
+  DWORD limit = ReadLogFileRotationLimit();
+  char name[kNameBufferSize];
+  if (FormatRotatedName(logPath, slot, name, sizeof name) && DeleteFileA(name)) {
+    printf("deleted file %s", name);
+    fflush(stdout);
+  }
+  if (!SetCurrentOverwriteLog(NextOverwriteSlot(slot, limit))) PrintRingWriteFailed();
+}
+
+bool CreateParentDirectories(const char* filePath) {
+  char path[kNameBufferSize];
+  DWORD length = GetFullPathNameA(filePath, sizeof path, path, nullptr);
+  if (length == 0 || length >= sizeof path) {
+    ReportServiceEvent(EVENTLOG_WARNING_TYPE, kEventLogDirectoryFailed, 2, filePath, filePath);
+    return false;
+  }
+  // Nearly always the directory is there: one look instead of one creation per level for
+  // every chunk.
+  if (ParentDirectoryExists(path)) return true;
+  for (size_t i = FirstCreatableDirectoryOffset(path); path[i] != '\0'; ++i) {
+    if (path[i] != '\\') continue;
+    path[i] = '\0';
+    // Some file systems refuse to create an existing directory with another code than
+    // 183 (a read-only share, a protected directory); the directory is there all the same.
+    bool present = CreateDirectoryA(path, nullptr) || GetLastError() == ERROR_ALREADY_EXISTS ||
+                   DirectoryExists(path);
+    if (!present) {
+      ReportServiceEvent(EVENTLOG_WARNING_TYPE, kEventLogDirectoryFailed, 2, path, filePath);
+      return false;
+    }
+    path[i] = '\\';
+  }
+  return true;
+}

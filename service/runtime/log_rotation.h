@@ -1,0 +1,30 @@
+// Moving a log that has grown too large to a numbered name beside it, and creating the
+// directories a log file needs. Called by the output copy threads; both threads may
+// rotate at once, each its own log. Settings are read from the service's registry key at
+// every use.
+#ifndef ZANDREL_SERVICE_RUNTIME_LOG_ROTATION_H_
+#define ZANDREL_SERVICE_RUNTIME_LOG_ROTATION_H_
+
+#include <windows.h>
+
+// How many moves may fail for another reason than a taken name (the log held open by
+// another program, a denied target) before a rotation gives up. The log then stays where
+// it is and the next append tries again.
+constexpr int kRotationOtherFailuresAllowed = 3;
+
+// Moves |logPath| to the lowest free numbered name up to "LogFileRotationLimit"; when all
+// are taken, frees the slot "CurrentOverwriteLog" names and moves the log there. Deletes
+// at most that one file. Numbers whose name would exceed 259 characters count as beyond
+// the limit. True when the log was moved; false when it is missing or could not be moved.
+bool RotateLogFile(const char* logPath);
+
+// Deletes the numbered file |slot| of |logPath| (printing "deleted file <name>" on
+// standard output when it did) and stores the ring's next slot as "CurrentOverwriteLog".
+void FreeRotationSlot(DWORD slot, const char* logPath);
+
+// Creates every missing directory on the path of the file |filePath|. True when all of
+// them exist; false after reporting event 0x80010200 for the first one that could not be
+// created.
+bool CreateParentDirectories(const char* filePath);
+
+#endif  // ZANDREL_SERVICE_RUNTIME_LOG_ROTATION_H_

@@ -1,0 +1,176 @@
+#include "service/runtime/output_capture_rules.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(OutputCaptureRulesTest, LogRootIsTheParentOfTheWrappersDirectory) {
+  struct Case {
+    const char* modulePath;
+    const char* root;
+  };
+  const Case cases[] = {
+      {"C:\\app\\bin\\zandrelsvc.exe", "C:\\app"},
+      {"D:\\bin\\zandrelsvc.exe", "D:"},
+      {"C:\\zandrelsvc.exe", ""},
+      {"Z:\\work\\build\\D\\bin\\zandrelsvc.exe", "Z:\\work\\build\\D"},
+      {"\\\\server\\share\\bin\\zandrelsvc.exe", "\\\\server\\share"},
+      {"C:\\a.b\\c.d\\x", "C:\\a.b"},
+      {"zandrelsvc.exe", ""},
+      {"bin\\zandrelsvc.exe", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    char root[260] = "junk";
+    ASSERT_TRUE(LogRootFromModulePath(c.modulePath, root, sizeof root)) << c.modulePath;
+    EXPECT_STREQ(c.root, root) << c.modulePath;
+  }
+}
+
+TEST(OutputCaptureRulesTest, LogRootThatDoesNotFitIsRefused) {
+  char root[8] = "junk";
+  EXPECT_FALSE(LogRootFromModulePath("C:\\longer\\bin\\zandrelsvc.exe", root, sizeof root));
+  EXPECT_STREQ("", root);
+}
+
+TEST(OutputCaptureRulesTest, LogPathsFollowTheLaunchersName) {
+  char path[260];
+  ASSERT_TRUE(FormatLogPath("C:\\app", "zandrel", CaptureStream::kOutput, path, sizeof path));
+  EXPECT_STREQ("C:\\app\\logs\\zandrel-out.log", path);
+  ASSERT_TRUE(FormatLogPath("C:\\app", "zandrel", CaptureStream::kError, path, sizeof path));
+  EXPECT_STREQ("C:\\app\\logs\\zandrel-err.log", path);
+  ASSERT_TRUE(FormatLogPath("", "x", CaptureStream::kOutput, path, sizeof path));
+  EXPECT_STREQ("\\logs\\x-out.log", path);
+}
+
+TEST(OutputCaptureRulesTest, LogPathOfAtMost259CharactersFits) {
+  const std::string suffix = "\\logs\\zandrel-out.log";  // 21 characters
+  std::string root(259 - suffix.size(), 'r');
+  char path[260];
+  ASSERT_TRUE(FormatLogPath(root.c_str(), "zandrel", CaptureStream::kOutput, path, sizeof path));
+  EXPECT_EQ(259u, std::string(path).size());
+  root += 'r';
+  EXPECT_FALSE(FormatLogPath(root.c_str(), "zandrel", CaptureStream::kOutput, path, sizeof path));
+  EXPECT_EQ(259u, std::string(path).size());  // cut, terminated, for the report
+}
+
+TEST(OutputCaptureRulesTest, RotatedNamesReplaceTheLastDotOfTheFileName) {
+  struct Case {
+    const char* logPath;
+    uint32_t number;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"C:\\app\\logs\\zandrel-out.log", 1, "C:\\app\\logs\\zandrel-out1.log"},
+      {"C:\\app\\logs\\zandrel-err.log", 200, "C:\\app\\logs\\zandrel-err200.log"},
+      {"C:\\app\\logs\\zandrel-out.log", 0, "C:\\app\\logs\\zandrel-out0.log"},
+      {"C:\\app\\logs\\zandrel-out.log", 4294967295u, "C:\\app\\logs\\zandrel-out4294967295.log"},
+      {"C:\\my.app\\logs\\x-out", 3, "C:\\my.app\\logs\\x-out3.log"},
+      {"C:\\app\\logs\\a.b.log", 2, "C:\\app\\logs\\a.b2.log"},
+      {"noslash.log", 7, "noslash7.log"},
+  };
+  for (const Case& c : cases) {
+    char name[260];
+    ASSERT_TRUE(FormatRotatedName(c.logPath, c.number, name, sizeof name)) << c.logPath;
+    EXPECT_STREQ(c.name, name) << c.logPath << " " << c.number;
+  }
+}
+
+TEST(OutputCaptureRulesTest, RotatedNameLongerThan259CharactersIsRefused) {
+  // 258 characters: numbers 0 to 9 give 259, 10 and above would need 260.
+  std::string logPath = "C:\\" + std::string(258 - 3 - 8, 'd') + "\\out.log";
+  ASSERT_EQ(258u, logPath.size());
+  char name[260];
+  EXPECT_TRUE(FormatRotatedName(logPath.c_str(), 9, name, sizeof name));
+  EXPECT_EQ(259u, std::string(name).size());
+  EXPECT_FALSE(FormatRotatedName(logPath.c_str(), 10, name, sizeof name));
+}
+
+TEST(OutputCaptureRulesTest, RingAdvancesAndWrapsToOne) {
+  struct Case {
+    uint32_t slot;
+    uint32_t limit;
+    uint32_t next;
+  };
+  const Case cases[] = {
+      {1, 200, 2},   {199, 200, 200}, {200, 200, 1}, {0, 200, 1},
+      {500, 200, 1}, {4294967295u, 200, 1}, {1, 1, 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.next, NextOverwriteSlot(c.slot, c.limit)) << c.slot << " of " << c.limit;
+  }
+  EXPECT_EQ(1u, RingSlot(false, 77));
+  EXPECT_EQ(77u, RingSlot(true, 77));
+  EXPECT_EQ(0u, RingSlot(true, 0));  // names the file numbered 0, once
+}
+
+TEST(OutputCaptureRulesTest, RotationFollowsTheAppendThatPassedTheLimit) {
+  struct Case {
+    bool remembered;
+    uint64_t size;
+    uint32_t limitKb;
+    bool rotate;
+  };
+  const Case cases[] = {
+      {false, 10u << 20, 200, false},
+      {true, 200 * 1024, 200, false},
+      {true, 200 * 1024 + 1, 200, true},
+      {true, 0, 200, false},
+      // No 32-bit overflow of the limit in bytes.
+      {true, 4294967295ull * 1024, 4294967295u, false},
+      {true, 4294967295ull * 1024 + 1, 4294967295u, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.rotate, LogNeedsRotation(c.remembered, c.size, c.limitKb))
+        << c.size << " against " << c.limitKb << " KB";
+  }
+}
+
+TEST(OutputCaptureRulesTest, ChunksAreWrittenUnlessEmptyOrTheStopsWakeUp) {
+  struct Case {
+    bool ok;
+    const char* data;
+    bool stopping;
+    ChunkAction action;
+  };
+  const Case cases[] = {
+      {false, "abc", false, ChunkAction::kNothing},
+      {true, "", false, ChunkAction::kNothing},
+      {true, "", true, ChunkAction::kNothing},
+      {true, "x", false, ChunkAction::kWrite},
+      {true, " ", false, ChunkAction::kWrite},  // the launcher's own blank is kept
+      {true, " ", true, ChunkAction::kMaybeWakeUp},
+      {true, "  ", true, ChunkAction::kWrite},
+      {true, "  ", false, ChunkAction::kWrite},
+      {true, "x ", true, ChunkAction::kWrite},
+      {false, " ", true, ChunkAction::kNothing},
+  };
+  for (const Case& c : cases) {
+    std::string data = c.data;
+    EXPECT_EQ(c.action, ClassifyChunk(c.ok, data.size(), data.data(), c.stopping))
+        << "'" << data << "' ok=" << c.ok << " stopping=" << c.stopping;
+  }
+}
+
+TEST(OutputCaptureRulesTest, DirectoriesAreCreatedBelowTheDriveOrShare) {
+  struct Case {
+    const char* path;
+    size_t offset;
+  };
+  const Case cases[] = {
+      {"C:\\app\\logs\\x.log", 3},
+      {"C:\\x.log", 3},
+      {"C:", 2},
+      {"\\\\server\\share\\logs\\x.log", 15},
+      {"\\\\server\\share", 14},
+      {"\\\\server", 8},
+      {"\\\\?\\C:\\logs\\x.log", 7},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.offset, FirstCreatableDirectoryOffset(c.path)) << c.path;
+  }
+}
+
+}  // namespace

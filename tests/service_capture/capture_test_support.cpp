@@ -1,0 +1,121 @@
+#include "tests/service_capture/capture_test_support.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "testsupport/fixtures/process.h"
+#include "testsupport/jvm/vm_options.h"
+
+std::string OutputPattern(uint64_t total, uint64_t chunk) {
+  std::string text;
+  text.reserve(total);
+  for (uint64_t sequence = 0; text.size() < total; ++sequence) {
+    uint64_t size = total - text.size() < chunk ? total - text.size() : chunk;
+    text += MakeOutputChunk(sequence, size);
+  }
+  return text;
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return "";
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+long long FileSizeOf(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return -1;
+  return (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+bool FileExists(const std::string& path) {
+  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool WaitForFileSize(const std::string& path, long long size, unsigned timeoutMs) {
+  for (unsigned waited = 0;; waited += 5) {
+    if (FileSizeOf(path) >= size) return true;
+    if (waited >= timeoutMs) return false;
+    Sleep(5);
+  }
+}
+
+LogSeries ReadLogSeries(const std::string& stemPath) {
+  LogSeries series;
+  for (int n = 1;; ++n) {
+    std::string path = stemPath + std::to_string(n) + ".log";
+    if (!FileExists(path)) break;
+    std::string text = ReadWholeFile(path);
+    series.sizes.push_back(static_cast<long long>(text.size()));
+    series.text += text;
+  }
+  std::string live = ReadWholeFile(stemPath + ".log");
+  series.sizes.push_back(FileExists(stemPath + ".log") ? static_cast<long long>(live.size()) : -1);
+  series.text += live;
+  return series;
+}
+
+bool ParsePieces(const std::string& text, uint64_t pieceSize, std::vector<uint64_t>* sequences,
+                 std::string* problem) {
+  sequences->clear();
+  for (size_t at = 0; at < text.size(); at += pieceSize) {
+    unsigned long long sequence = 0;
+    if (text.size() - at < pieceSize ||
+        sscanf(text.c_str() + at, "#%8llu ", &sequence) != 1 ||
+        text.compare(at, pieceSize, MakeOutputChunk(sequence, pieceSize)) != 0) {
+      *problem = "no whole piece at offset " + std::to_string(at) + ": " +
+                 text.substr(at, 40);
+      return false;
+    }
+    if (!sequences->empty() && sequence <= sequences->back()) {
+      *problem = "piece " + std::to_string(sequence) + " after " +
+                 std::to_string(sequences->back());
+      return false;
+    }
+    sequences->push_back(sequence);
+  }
+  return true;
+}
+
+bool WriteAllTo(HANDLE handle, const std::string& data) {
+  size_t at = 0;
+  while (at < data.size()) {
+    DWORD written = 0;
+    if (!WriteFile(handle, data.data() + at, static_cast<DWORD>(data.size() - at), &written,
+                   nullptr) ||
+        written == 0) {
+      return false;
+    }
+    at += written;
+  }
+  return true;
+}
+
+uint32_t RunIntoCapture(const std::vector<std::string>& argv, HANDLE output, HANDLE error,
+                        unsigned timeoutMs) {
+  std::string commandLine = BuildWindowsCommandLine(argv);
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = INVALID_HANDLE_VALUE;
+  startup.hStdOutput = output;
+  startup.hStdError = error;
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessA(argv[0].c_str(), &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr,
+                      nullptr, &startup, &process)) {
+    return 0xFFFFFFFF;
+  }
+  CloseHandle(process.hThread);
+  DWORD code = 0xFFFFFFFF;
+  if (WaitForSingleObject(process.hProcess, timeoutMs) != WAIT_OBJECT_0) {
+    TerminateProcess(process.hProcess, 0xFFFFFFFF);
+    WaitForSingleObject(process.hProcess, 5000);
+  } else if (!GetExitCodeProcess(process.hProcess, &code)) {
+    code = 0xFFFFFFFF;
+  }
+  CloseHandle(process.hProcess);
+  return code;
+}

@@ -1,0 +1,48 @@
+// Helpers for the output capture's tests: the marked output pattern the writers produce,
+// reading a log with its rotated files, and checking what arrived against what was
+// written.
+#ifndef ZANDREL_TESTS_SERVICE_CAPTURE_CAPTURE_TEST_SUPPORT_H_
+#define ZANDREL_TESTS_SERVICE_CAPTURE_CAPTURE_TEST_SUPPORT_H_
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// |total| bytes of the test runtime's pattern in pieces of |chunk| bytes, the last one
+// shorter, as one stream carries it.
+std::string OutputPattern(uint64_t total, uint64_t chunk);
+
+// The whole text of a file; "" when it cannot be read.
+std::string ReadWholeFile(const std::string& path);
+// The size of a file, -1 when it is missing.
+long long FileSizeOf(const std::string& path);
+bool FileExists(const std::string& path);
+// Polls until |path| holds at least |size| bytes; false after |timeoutMs|.
+bool WaitForFileSize(const std::string& path, long long size, unsigned timeoutMs);
+
+// A log with its rotated files, oldest first: <stem>1.log, <stem>2.log, ... as long as
+// they exist, then <stem>.log. |stemPath| is the log's path without ".log".
+struct LogSeries {
+  std::vector<long long> sizes;  // per file, in the order read; the live log last
+  std::string text;              // everything, in that order
+};
+LogSeries ReadLogSeries(const std::string& stemPath);
+
+// Checks that |text| is a run of whole pieces of |pieceSize| bytes of the pattern with
+// rising sequence numbers (whole pieces may be missing). Fills |sequences|; false with
+// |problem| set when anything else is there.
+bool ParsePieces(const std::string& text, uint64_t pieceSize, std::vector<uint64_t>* sequences,
+                 std::string* problem);
+
+// Writes all of |data| to |handle|.
+bool WriteAllTo(HANDLE handle, const std::string& data);
+
+// Runs |argv| with the capture's write ends as its standard output and error
+// (STARTF_USESTDHANDLES), waits up to |timeoutMs| and returns its exit code; 0xFFFFFFFF
+// when it could not be started or had to be killed.
+uint32_t RunIntoCapture(const std::vector<std::string>& argv, HANDLE output, HANDLE error,
+                        unsigned timeoutMs);
+
+#endif  // ZANDREL_TESTS_SERVICE_CAPTURE_CAPTURE_TEST_SUPPORT_H_

@@ -1,0 +1,429 @@
+// The output capture linked into the test: the pipes, the copy threads, the logs and
+// their rotation, driven directly. The test plays the service wrapper (modulePath,
+// serviceName and the service's registry key are its own) and writes into the pipes
+// itself or through a child that inherits them. Its events are read from the Wine trace
+// of this very process (run_with_own_trace.sh).
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "service/admin/event_ids.h"
+#include "service/admin/service_globals.h"
+#include "service/runtime/log_rotation.h"
+#include "service/runtime/output_capture.h"
+#include "tests/service_capture/capture_test_support.h"
+#include "tests/service_runtime/runtime_test_support.h"
+#include "testsupport/fixtures/paths.h"
+#include "testsupport/fixtures/temp_tree.h"
+
+namespace {
+
+constexpr unsigned kWaitMs = 20000;
+
+// The copy thread closes the log a moment after its size has grown: a program that wants
+// the log to itself tries again for a while, as any other would.
+template <typename Try>
+bool Retried(Try attempt) {
+  for (int i = 0; i < 1000; ++i) {
+    if (attempt()) return true;
+    Sleep(5);
+  }
+  return false;
+}
+
+HANDLE OpenUnshared(const std::string& path) {
+  HANDLE held = INVALID_HANDLE_VALUE;
+  Retried([&] {
+    held = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    return held != INVALID_HANDLE_VALUE;
+  });
+  return held;
+}
+
+class OutputCaptureTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    name_ = UniqueServiceName("Cap");
+    ASSERT_TRUE(CreateRegistryKey(KeyPath()));
+    strcpy(serviceName, name_.c_str());
+    consoleMode = 0;
+    tree_.MakeDirs("D/bin");
+    SetModulePath(tree_.Path("D/bin/zandrelsvc.exe"));
+    logs_ = tree_.Path("D/logs");
+  }
+
+  void TearDown() override {
+    if (started_) StopOutputCapture();
+    DeleteRegistryKey(KeyPath());
+  }
+
+  std::string KeyPath() const { return ServiceKeyPath(name_); }
+  void SetModulePath(const std::string& path) {
+    ASSERT_LT(path.size(), sizeof modulePath);
+    strcpy(modulePath, path.c_str());
+  }
+  void SetSetting(const char* valueName, const std::string& text) {
+    ASSERT_TRUE(WriteRegistryString(KeyPath(), valueName, text));
+  }
+  void Start() {
+    StartOutputCapture();
+    started_ = true;
+  }
+  void Stop() {
+    StopOutputCapture();
+    started_ = false;
+  }
+  std::string OutLog() const { return logs_ + "\\zandrel-out.log"; }
+  std::string ErrLog() const { return logs_ + "\\zandrel-err.log"; }
+  std::string OutStem() const { return logs_ + "\\zandrel-out"; }
+  std::string ErrStem() const { return logs_ + "\\zandrel-err"; }
+
+  // Writes |data| into the standard-output pipe and waits until the log has |logSize|.
+  void WriteOut(const std::string& data, long long logSize) {
+    ASSERT_TRUE(WriteAllTo(CapturedOutputWriteHandle(), data));
+    ASSERT_TRUE(WaitForFileSize(OutLog(), logSize, kWaitMs)) << FileSizeOf(OutLog());
+  }
+
+  std::vector<TracedEvent> Events(const EventTrace& trace, uint32_t id) const {
+    return WithId(trace.EventsOf(name_), id);
+  }
+
+  std::string name_;
+  TempTree tree_;
+  std::string logs_;
+  bool started_ = false;
+};
+
+TEST_F(OutputCaptureTest, LogsAreBesideTheWrappersDirectoryAndNamedAfterTheLauncher) {
+  Start();
+  EXPECT_EQ(OutLog(), outLogPath);
+  EXPECT_EQ(ErrLog(), errLogPath);
+  EXPECT_FALSE(FileExists(logs_));  // made with the first chunk
+  ASSERT_NE(INVALID_HANDLE_VALUE, CapturedOutputWriteHandle());
+  ASSERT_NE(INVALID_HANDLE_VALUE, CapturedErrorWriteHandle());
+  // Only the write ends reach a child.
+  DWORD flags = 0;
+  ASSERT_TRUE(GetHandleInformation(CapturedOutputWriteHandle(), &flags));
+  EXPECT_NE(0u, flags & HANDLE_FLAG_INHERIT);
+}
+
+TEST_F(OutputCaptureTest, ChildsStreamsLandInTheirLogsInOrder) {
+  Start();
+  ASSERT_EQ(0u, RunIntoCapture({BinaryPath("zandrel_capture_pattern_writer"), "150000", "70000",
+                                "1000"},
+                               CapturedOutputWriteHandle(), CapturedErrorWriteHandle(), 60000));
+  Stop();
+  EXPECT_TRUE(ReadWholeFile(OutLog()) == OutputPattern(150000, 1000));
+  EXPECT_TRUE(ReadWholeFile(ErrLog()) == OutputPattern(70000, 1000));
+  EXPECT_FALSE(FileExists(OutStem() + "1.log"));
+}
+
+TEST_F(OutputCaptureTest, RotationFollowsTheAppendThatPassedTheLimit) {
+  SetSetting("LogFileSize", "200");
+  Start();
+  ASSERT_EQ(0u, RunIntoCapture({BinaryPath("zandrel_capture_pattern_writer"), "307200", "307200"},
+                               CapturedOutputWriteHandle(), CapturedErrorWriteHandle(), 60000));
+  Stop();
+  for (const std::string& stem : {OutStem(), ErrStem()}) {
+    LogSeries series = ReadLogSeries(stem);
+    ASSERT_EQ(2u, series.sizes.size()) << stem;
+    EXPECT_GT(series.sizes[0], 200 * 1024) << stem;
+    EXPECT_LE(series.sizes[0], 200 * 1024 + 4096) << stem;
+    EXPECT_EQ(307200 - series.sizes[0], series.sizes[1]) << stem;
+    EXPECT_TRUE(series.text == OutputPattern(307200, 4096)) << stem;
+  }
+}
+
+TEST_F(OutputCaptureTest, LaunchersBlanksAreKeptAndTheStopsWakeUpIsNot) {
+  Start();
+  WriteOut(" ", 1);
+  WriteOut("  ", 3);
+  WriteOut("x", 4);
+  Stop();
+  EXPECT_EQ("   x", ReadWholeFile(OutLog()));
+  EXPECT_FALSE(FileExists(ErrLog()));
+}
+
+TEST_F(OutputCaptureTest, StopCopiesEverythingTheLauncherLeftInThePipes) {
+  SetSetting("LogFileSize", "100000");
+  Start();
+  // The writer ends long before the copy threads have caught up with it.
+  ASSERT_EQ(0u, RunIntoCapture({BinaryPath("zandrel_capture_pattern_writer"), "3000000",
+                                "3000000", "999"},
+                               CapturedOutputWriteHandle(), CapturedErrorWriteHandle(), 60000));
+  DWORD started = GetTickCount();
+  Stop();
+  EXPECT_LT(GetTickCount() - started, 15500u);
+  EXPECT_TRUE(ReadWholeFile(OutLog()) == OutputPattern(3000000, 999));
+  EXPECT_TRUE(ReadWholeFile(ErrLog()) == OutputPattern(3000000, 999));
+}
+
+TEST_F(OutputCaptureTest, DeletedLogAndLogsDirectoryAreCreatedAgain) {
+  EventTrace trace;
+  Start();
+  WriteOut("first\n", 6);
+  ASSERT_TRUE(Retried([&] { return DeleteFileA(OutLog().c_str()) != FALSE; }));
+  WriteOut("second\n", 7);
+  EXPECT_EQ("second\n", ReadWholeFile(OutLog()));
+  ASSERT_TRUE(Retried([&] {
+    tree_.Remove("D/logs");
+    return !FileExists(logs_);
+  }));
+  WriteOut("third\n", 6);
+  EXPECT_EQ("third\n", ReadWholeFile(OutLog()));
+  Stop();
+  EXPECT_TRUE(trace.EventsOf(name_).empty()) << Describe(trace.EventsOf(name_));
+}
+
+TEST_F(OutputCaptureTest, LogHeldWithoutSharingLosesOnlyTheChunksThatEachReport) {
+  EventTrace trace;
+  ASSERT_TRUE(trace.available());
+  Start();
+  WriteOut("kept 1\n", 7);
+  HANDLE held = OpenUnshared(OutLog());
+  ASSERT_NE(INVALID_HANDLE_VALUE, held);
+  for (int i = 1; i <= 3; ++i) {
+    ASSERT_TRUE(WriteAllTo(CapturedOutputWriteHandle(), "lost\n"));
+    for (int waited = 0; Events(trace, kEventOutLogFailed).size() < static_cast<size_t>(i) &&
+                         waited < 200;
+         ++waited) {
+      Sleep(50);
+    }
+  }
+  CloseHandle(held);
+  WriteOut("kept 2\n", 14);
+  Stop();
+  EXPECT_EQ("kept 1\nkept 2\n", ReadWholeFile(OutLog()));
+  std::vector<TracedEvent> lost = Events(trace, kEventOutLogFailed);
+  ASSERT_EQ(3u, lost.size()) << Describe(trace.EventsOf(name_));
+  EXPECT_EQ(static_cast<unsigned>(EVENTLOG_INFORMATION_TYPE), lost[0].type);
+  EXPECT_EQ((std::vector<std::string>{name_, OutLog()}), lost[0].strings);
+  EXPECT_TRUE(Events(trace, kEventErrLogFailed).empty());
+}
+
+TEST_F(OutputCaptureTest, StandardErrorLogHasItsOwnEvent) {
+  EventTrace trace;
+  Start();
+  ASSERT_TRUE(WriteAllTo(CapturedErrorWriteHandle(), "e1\n"));
+  ASSERT_TRUE(WaitForFileSize(ErrLog(), 3, kWaitMs));
+  HANDLE held = OpenUnshared(ErrLog());
+  ASSERT_NE(INVALID_HANDLE_VALUE, held);
+  ASSERT_TRUE(WriteAllTo(CapturedErrorWriteHandle(), "lost\n"));
+  EXPECT_TRUE(trace.WaitForEvent(name_, kEventErrLogFailed, kWaitMs));
+  CloseHandle(held);
+  Stop();
+  std::vector<TracedEvent> lost = Events(trace, kEventErrLogFailed);
+  ASSERT_EQ(1u, lost.size());
+  EXPECT_EQ((std::vector<std::string>{name_, ErrLog()}), lost[0].strings);
+}
+
+TEST_F(OutputCaptureTest, DirectoryThatCannotBeCreatedReportsEveryChunk) {
+  ASSERT_TRUE(tree_.WriteFile("plain", "a file, not a directory"));
+  SetModulePath(tree_.Path("plain/bin/zandrelsvc.exe"));
+  EventTrace trace;
+  Start();
+  for (int i = 1; i <= 2; ++i) {
+    ASSERT_TRUE(WriteAllTo(CapturedOutputWriteHandle(), "lost\n"));
+    for (int waited = 0; Events(trace, kEventLogDirectoryFailed).size() < static_cast<size_t>(i) &&
+                         waited < 200;
+         ++waited) {
+      Sleep(50);
+    }
+  }
+  Stop();
+  std::vector<TracedEvent> failed = Events(trace, kEventLogDirectoryFailed);
+  ASSERT_EQ(2u, failed.size()) << Describe(trace.EventsOf(name_));
+  EXPECT_EQ(static_cast<unsigned>(EVENTLOG_WARNING_TYPE), failed[0].type);
+  std::string logPath = tree_.Path("plain/logs/zandrel-out.log");
+  EXPECT_EQ((std::vector<std::string>{tree_.Path("plain/logs"), logPath}), failed[0].strings);
+}
+
+TEST_F(OutputCaptureTest, LogPathPast259CharactersIsNeverWrittenAndEachChunkReported) {
+  // The log path is two characters longer than the wrapper's own path.
+  std::string root = tree_.root();
+  std::string deep = root + "\\" + std::string(259 - root.size() - 1 - 19, 'd');
+  std::string wrapper = deep + "\\bin\\zandrelsvc.exe";
+  ASSERT_EQ(259u, wrapper.size());
+  SetModulePath(wrapper);
+  EventTrace trace;
+  Start();
+  EXPECT_EQ(259u, strlen(outLogPath));  // cut for the report
+  ASSERT_TRUE(WriteAllTo(CapturedOutputWriteHandle(), "lost\n"));
+  EXPECT_TRUE(trace.WaitForEvent(name_, kEventOutLogFailed, kWaitMs));
+  Stop();
+  std::vector<TracedEvent> lost = Events(trace, kEventOutLogFailed);
+  ASSERT_EQ(1u, lost.size());
+  EXPECT_EQ(std::string(outLogPath), lost[0].strings[1]);
+  EXPECT_FALSE(FileExists(deep));
+}
+
+TEST_F(OutputCaptureTest, ConsoleModeWritesNoLogAndStopAwaitsNothing) {
+  consoleMode = 1;
+  Start();
+  ASSERT_NE(INVALID_HANDLE_VALUE, CapturedOutputWriteHandle());
+  ASSERT_TRUE(WriteAllTo(CapturedOutputWriteHandle(), "nobody reads this\n"));
+  DWORD started = GetTickCount();
+  Stop();
+  EXPECT_LT(GetTickCount() - started, 1000u);
+  Sleep(200);
+  EXPECT_FALSE(FileExists(logs_));
+  EXPECT_EQ(INVALID_HANDLE_VALUE, CapturedOutputWriteHandle());
+  EXPECT_EQ(INVALID_HANDLE_VALUE, CapturedErrorWriteHandle());
+}
+
+// RotateLogFile and the ring, called directly on prepared logs.
+class RotationTest : public OutputCaptureTest {
+ protected:
+  void SetUp() override {
+    OutputCaptureTest::SetUp();
+    tree_.MakeDirs("D/logs");
+    SetSetting("LogFileRotationLimit", "200");
+  }
+  std::string Numbered(const std::string& stem, unsigned n) const {
+    return stem + std::to_string(n) + ".log";
+  }
+  void FillSlots(const std::string& stem, unsigned from, unsigned to) {
+    for (unsigned n = from; n <= to; ++n) {
+      ASSERT_TRUE(WriteAllToFile(Numbered(stem, n), "old " + std::to_string(n)));
+    }
+  }
+  static bool WriteAllToFile(const std::string& path, const std::string& text) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    bool written = WriteAllTo(file, text);
+    CloseHandle(file);
+    return written;
+  }
+  bool Ring(DWORD* value) const { return ReadRegistryDwordValue("CurrentOverwriteLog", value); }
+  bool ReadRegistryDwordValue(const char* valueName, DWORD* value) const {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, KeyPath().c_str(), 0, KEY_QUERY_VALUE, &key) != 0) {
+      return false;
+    }
+    DWORD size = sizeof *value;
+    bool read = RegQueryValueExA(key, valueName, nullptr, nullptr,
+                                 reinterpret_cast<BYTE*>(value), &size) == ERROR_SUCCESS;
+    RegCloseKey(key);
+    return read;
+  }
+};
+
+TEST_F(RotationTest, LowestFreeNumberIsTakenFirst) {
+  FillSlots(OutStem(), 1, 2);
+  FillSlots(OutStem(), 4, 4);
+  ASSERT_TRUE(WriteAllToFile(OutLog(), "current"));
+  EXPECT_TRUE(RotateLogFile(OutLog().c_str()));
+  EXPECT_EQ("current", ReadWholeFile(Numbered(OutStem(), 3)));
+  EXPECT_FALSE(FileExists(OutLog()));
+  EXPECT_EQ("old 4", ReadWholeFile(Numbered(OutStem(), 4)));
+  DWORD ring = 0;
+  EXPECT_FALSE(Ring(&ring));  // the ring is not touched while names are free
+}
+
+TEST_F(RotationTest, RingCasesAndOneRingForBothLogs) {
+  struct Case {
+    const char* what;
+    bool stored;
+    DWORD value;
+    unsigned overwritten;
+    DWORD next;
+  };
+  const Case cases[] = {
+      {"missing", false, 0, 1, 2},          {"at the limit", true, 200, 200, 1},
+      {"in the middle", true, 57, 57, 58},  {"zero, used once", true, 0, 0, 1},
+      {"beyond the limit", true, 500, 500, 1},
+  };
+  FillSlots(OutStem(), 1, 200);
+  for (const Case& c : cases) {
+    if (c.stored) {
+      ASSERT_TRUE(WriteRegistryDword(KeyPath(), "CurrentOverwriteLog", c.value));
+    } else {
+      RegDeleteKeyValueA(HKEY_LOCAL_MACHINE, KeyPath().c_str(), "CurrentOverwriteLog");
+    }
+    ASSERT_TRUE(WriteAllToFile(OutLog(), std::string("log for ") + c.what));
+    EXPECT_TRUE(RotateLogFile(OutLog().c_str())) << c.what;
+    EXPECT_EQ(std::string("log for ") + c.what, ReadWholeFile(Numbered(OutStem(), c.overwritten)))
+        << c.what;
+    EXPECT_FALSE(FileExists(OutLog())) << c.what;
+    DWORD ring = 0;
+    ASSERT_TRUE(Ring(&ring)) << c.what;
+    EXPECT_EQ(c.next, ring) << c.what;
+  }
+  // Untouched slots keep their files.
+  EXPECT_EQ("old 2", ReadWholeFile(Numbered(OutStem(), 2)));
+  EXPECT_EQ("old 199", ReadWholeFile(Numbered(OutStem(), 199)));
+
+  // The standard-error log goes on from where the standard-output log left the ring.
+  FillSlots(ErrStem(), 1, 200);
+  ASSERT_TRUE(WriteRegistryDword(KeyPath(), "CurrentOverwriteLog", 7));
+  ASSERT_TRUE(WriteAllToFile(OutLog(), "out"));
+  ASSERT_TRUE(RotateLogFile(OutLog().c_str()));
+  ASSERT_TRUE(WriteAllToFile(ErrLog(), "err"));
+  ASSERT_TRUE(RotateLogFile(ErrLog().c_str()));
+  EXPECT_EQ("out", ReadWholeFile(Numbered(OutStem(), 7)));
+  EXPECT_EQ("err", ReadWholeFile(Numbered(ErrStem(), 8)));
+  EXPECT_EQ("old 7", ReadWholeFile(Numbered(ErrStem(), 7)));
+  DWORD ring = 0;
+  ASSERT_TRUE(Ring(&ring));
+  EXPECT_EQ(9u, ring);
+}
+
+TEST_F(RotationTest, MissingLogEndsTheRotationAtOnce) {
+  FillSlots(OutStem(), 1, 200);
+  EXPECT_FALSE(RotateLogFile(OutLog().c_str()));
+  EXPECT_EQ("old 1", ReadWholeFile(Numbered(OutStem(), 1)));
+  DWORD ring = 0;
+  EXPECT_FALSE(Ring(&ring));
+}
+
+TEST_F(RotationTest, LogThatCannotBeMovedStaysAndNoRotatedFileIsDeleted) {
+  FillSlots(OutStem(), 1, 200);
+  ASSERT_TRUE(WriteAllToFile(OutLog(), "held"));
+  // Held open without delete sharing, so every move of it fails.
+  HANDLE held = CreateFileA(OutLog().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, held);
+  ASSERT_TRUE(WriteRegistryDword(KeyPath(), "CurrentOverwriteLog", 5));
+  DWORD started = GetTickCount();
+  EXPECT_FALSE(RotateLogFile(OutLog().c_str()));
+  EXPECT_LT(GetTickCount() - started, 5000u);
+  CloseHandle(held);
+  EXPECT_EQ("held", ReadWholeFile(OutLog()));
+  int deleted = 0;
+  for (unsigned n = 1; n <= 200; ++n) deleted += FileExists(Numbered(OutStem(), n)) ? 0 : 1;
+  // At most the one slot the ring named.
+  EXPECT_LE(deleted, 1);
+  EXPECT_EQ("old 4", ReadWholeFile(Numbered(OutStem(), 4)));
+  EXPECT_EQ("old 6", ReadWholeFile(Numbered(OutStem(), 6)));
+}
+
+TEST_F(RotationTest, NumberedNamesPast259CharactersNarrowTheRing) {
+  // A log path of 258 characters leaves room for the numbers 1 to 9 only.
+  std::string root = tree_.root();
+  std::string deep = root + "\\" + std::string(258 - root.size() - 1 - 21, 'd');
+  std::string wrapper = deep + "\\bin\\zandrelsvc.exe";
+  SetModulePath(wrapper);
+  StartOutputCapture();
+  started_ = true;
+  std::string logPath = outLogPath;
+  ASSERT_EQ(258u, logPath.size());
+  std::string stem = logPath.substr(0, logPath.size() - 4);
+  ASSERT_TRUE(CreateDirectoryA(deep.c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryA((deep + "\\logs").c_str(), nullptr));
+  FillSlots(stem, 1, 9);
+  ASSERT_TRUE(WriteRegistryDword(KeyPath(), "CurrentOverwriteLog", 150));  // no such name
+  ASSERT_TRUE(WriteAllToFile(logPath, "long"));
+  EXPECT_TRUE(RotateLogFile(logPath.c_str()));
+  EXPECT_EQ("long", ReadWholeFile(Numbered(stem, 1)));
+  DWORD ring = 0;
+  ASSERT_TRUE(Ring(&ring));
+  EXPECT_EQ(2u, ring);
+}
+
+}  // namespace
