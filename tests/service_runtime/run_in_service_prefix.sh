@@ -20,14 +20,16 @@ fi
 mkdir -p "$(dirname "$prefix")"
 (
   flock 9
+  # The lock's descriptor is closed for every Wine program: the servers they start would
+  # otherwise hold the lock for as long as the prefix lives.
   if [ ! -f "$prefix/system.reg" ]; then
-    WINEDEBUG=-all wineboot -i >/dev/null 2>&1
+    WINEDEBUG=-all wineboot -i >/dev/null 2>&1 9>&-
     # Its server must be gone before the traced one starts.
-    wineserver -w
+    wineserver -w 9>&-
   fi
   # Exits with 2, doing nothing, when the prefix is already up.
-  if wineserver -p300 2>/dev/null; then
-    WINEDEBUG=-all,fixme+advapi,+eventlog wineboot >/dev/null 2>>"$prefix.trace"
+  if wineserver -p300 2>/dev/null 9>&-; then
+    WINEDEBUG=-all,fixme+advapi,+eventlog wineboot >/dev/null 2>>"$prefix.trace" 9>&-
   fi
 ) 9>"$prefix.lock"
 ZANDREL_SERVICE_TRACE_FILE=$prefix.trace

@@ -27,7 +27,11 @@ class ServiceConsoleTest : public testing::Test {
     options.timeoutMs = 60000;
     return wrapper->Start({installation.Wrapper(), "-console", name, "-Dextra=1"}, options);
   }
-  void LetTheLauncherEnd() { installation.tree().WriteFile("bin/stop-requested", "test\n"); }
+  // The stand-in ends once it has seen (and removed) the file.
+  void LetTheLauncherEnd() {
+    installation.tree().WriteFile("bin/stop-requested", "test\n");
+    for (int i = 0; i < 100 && installation.tree().Exists("bin/stop-requested"); ++i) Sleep(50);
+  }
 
   std::string StartLine() const {
     return "zandrel.exe -Xmx64m -Dk=v -Dextra=1 -nohup -ntservice \"" + name +
