@@ -77,17 +77,26 @@ bool WriteAll(HANDLE file, const char* data, DWORD length) {
   return true;
 }
 
+HANDLE OpenLogForAppending(const char* logPath) {
+  return CreateFileA(logPath, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                     OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
 // Appends one chunk to the log, opened and closed around it so that other programs may
-// read, move or delete the log between chunks. A chunk that cannot be written whole is
-// taken out again, so the log never holds a torn piece of it.
+// read, move or delete the log between chunks. The directories are created when the open
+// finds them missing (the common case costs no look at them). A chunk that cannot be
+// written whole is taken out again, so the log never holds a torn piece of it.
 void AppendChunk(CapturePipe& pipe, const char* data, DWORD length, LogSize* size) {
   if (!pipe.logPathFits) {
     ReportLostChunk(pipe);
     return;
   }
-  if (!CreateParentDirectories(pipe.logPath)) return;  // reported there
-  ScopedHandle file(CreateFileA(pipe.logPath, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  HANDLE opened = OpenLogForAppending(pipe.logPath);
+  if (opened == INVALID_HANDLE_VALUE && GetLastError() == ERROR_PATH_NOT_FOUND) {
+    if (!CreateParentDirectories(pipe.logPath)) return;  // reported there
+    opened = OpenLogForAppending(pipe.logPath);
+  }
+  ScopedHandle file(opened);
   if (!file.valid()) {
     ReportLostChunk(pipe);
     return;

@@ -58,6 +58,17 @@ LogSeries ReadLogSeries(const std::string& stemPath) {
   return series;
 }
 
+long long LogSeriesSize(const std::string& stemPath) {
+  long long total = 0;
+  for (int n = 1;; ++n) {
+    long long size = FileSizeOf(stemPath + std::to_string(n) + ".log");
+    if (size < 0) break;
+    total += size;
+  }
+  long long live = FileSizeOf(stemPath + ".log");
+  return live < 0 ? total : total + live;
+}
+
 bool ParsePieces(const std::string& text, uint64_t pieceSize, std::vector<uint64_t>* sequences,
                  std::string* problem) {
   sequences->clear();

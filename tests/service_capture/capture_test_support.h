@@ -29,6 +29,8 @@ struct LogSeries {
   std::string text;              // everything, in that order
 };
 LogSeries ReadLogSeries(const std::string& stemPath);
+// The bytes in those files together.
+long long LogSeriesSize(const std::string& stemPath);
 
 // Checks that |text| is a run of whole pieces of |pieceSize| bytes of the pattern with
 // rising sequence numbers (whole pieces may be missing). Fills |sequences|; false with
