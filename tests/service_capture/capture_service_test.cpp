@@ -1,0 +1,426 @@
+// The output capture under Wine's service manager: zandrelsvc runs the launcher (the real
+// one with the test Java runtime writing its marked pattern, or the paced stand-in where
+// a fault must fall between two pieces), and the test reads the logs in D\logs beside the
+// installation's bin directory, the registry's ring value and the events the service
+// wrote (from the trace that run_in_service_prefix.sh collects).
+#include <windows.h>
+#include <psapi.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "service/admin/event_ids.h"
+#include "tests/service_capture/capture_test_support.h"
+#include "tests/service_runtime/runtime_test_support.h"
+#include "testsupport/fixtures/paths.h"
+#include "testsupport/fixtures/process.h"
+
+namespace {
+
+constexpr long long kLimitBytes = 200 * 1024;
+
+// The launcher's own words share the service's standard output with the server: its
+// start lines come before what the server wrote there, and its stop command's
+// ("Stopping the Zandrel ...") after it.
+bool ServerOutputAmongLauncherWords(const std::string& text, const std::string& pattern) {
+  size_t begin = text.find("#00000000 ");
+  if (begin == std::string::npos || text.compare(begin, pattern.size(), pattern) != 0) return false;
+  std::string rest = text.substr(begin + pattern.size());
+  return rest.empty() || rest.compare(0, 20, "Stopping the Zandrel") == 0;
+}
+
+// Where |text| first leaves |pattern|, for a failure message.
+std::string FirstDifference(const std::string& text, const std::string& pattern) {
+  size_t at = 0;
+  while (at < text.size() && at < pattern.size() && text[at] == pattern[at]) ++at;
+  size_t from = at < 60 ? 0 : at - 60;
+  return "at " + std::to_string(at) + " of " + std::to_string(text.size()) + ": [" +
+         text.substr(from, 120) + "] expected [" + pattern.substr(from, 120) + "]";
+}
+
+DWORD ServiceStateOf(const std::string& name) {
+  SERVICE_STATUS status;
+  return QueryStatus(name, &status) ? status.dwCurrentState : 0;
+}
+
+class CaptureServiceTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!trace.available()) GTEST_SKIP() << "run through run_in_service_prefix.sh";
+    ASSERT_TRUE(installation.ready());
+    logs = installation.tree().Path("logs");
+  }
+
+  std::string OutStem() const { return logs + "\\zandrel-out"; }
+  std::string ErrStem() const { return logs + "\\zandrel-err"; }
+
+  // Starts the service and waits until it runs.
+  void StartAndWaitRunning(const ScopedService& service) {
+    ASSERT_TRUE(StartServiceSerialised(service.name()));
+    ASSERT_TRUE(WaitForServiceState(service.name(), SERVICE_RUNNING, 60000))
+        << Describe(trace.EventsOf(service.name()));
+  }
+
+  // Stops the service; false when it did not reach STOPPED within |timeoutMs|.
+  bool StopWithin(const ScopedService& service, unsigned timeoutMs) {
+    return SendStopControl(service.name(), 10000) &&
+           WaitForServiceState(service.name(), SERVICE_STOPPED, timeoutMs);
+  }
+
+  bool WaitForSeries(const std::string& stem, long long bytes, unsigned timeoutMs) {
+    for (unsigned waited = 0;; waited += 50) {
+      if (LogSeriesSize(stem) >= bytes) return true;
+      if (waited >= timeoutMs) return false;
+      Sleep(50);
+    }
+  }
+
+  DWORD Ring(const ScopedService& service) {
+    HKEY key = nullptr;
+    DWORD value = 0xFFFFFFFF;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, service.KeyPath().c_str(), 0, KEY_QUERY_VALUE, &key) ==
+        ERROR_SUCCESS) {
+      DWORD size = sizeof value;
+      RegQueryValueExA(key, "CurrentOverwriteLog", nullptr, nullptr,
+                       reinterpret_cast<BYTE*>(&value), &size);
+      RegCloseKey(key);
+    }
+    return value;
+  }
+
+  EventTrace trace;
+  Installation installation;
+  std::string logs;
+};
+
+TEST_F(CaptureServiceTest, ThreeHundredKilobytesRotateOnceJustPast200Kilobytes) {
+  installation.SetJavaArgs(
+      "-Xmx64m -Dzandrel.test.writeOut=307200 -Dzandrel.test.writeErr=307200");
+  ScopedService service(installation, "Cap300");
+  ASSERT_TRUE(service.installed());
+  ASSERT_TRUE(WriteRegistryString(service.KeyPath(), "LogFileSize", "200"));
+  StartAndWaitRunning(service);
+  EXPECT_TRUE(WaitForSeries(OutStem(), 307200, 60000));
+  EXPECT_TRUE(WaitForSeries(ErrStem(), 307200, 60000));
+  ASSERT_TRUE(StopWithin(service, 60000));
+  const std::string pattern = OutputPattern(307200, 4096);
+  for (const std::string& stem : {OutStem(), ErrStem()}) {
+    LogSeries series = ReadLogSeries(stem);
+    ASSERT_EQ(2u, series.sizes.size()) << stem;
+    EXPECT_GT(series.sizes[0], kLimitBytes) << stem;
+    EXPECT_LE(series.sizes[0], kLimitBytes + 4096) << stem;
+    EXPECT_LE(307200 - series.sizes[0], series.sizes[1]) << stem;
+    EXPECT_TRUE(ServerOutputAmongLauncherWords(series.text, pattern))
+        << stem << " differs from what the server wrote "
+        << FirstDifference(series.text, pattern);
+  }
+  std::vector<TracedEvent> events = trace.EventsOf(service.name());
+  EXPECT_TRUE(WithId(events, kEventOutLogFailed).empty()) << Describe(events);
+  EXPECT_TRUE(WithId(events, kEventErrLogFailed).empty()) << Describe(events);
+}
+
+TEST_F(CaptureServiceTest, FullRingOverwritesTheSlotTheSharedRingValueNames) {
+  for (unsigned n = 1; n <= 200; ++n) {
+    ASSERT_TRUE(installation.tree().WriteFile("logs/zandrel-out" + std::to_string(n) + ".log",
+                                              "old out " + std::to_string(n)));
+    ASSERT_TRUE(installation.tree().WriteFile("logs/zandrel-err" + std::to_string(n) + ".log",
+                                              "old err " + std::to_string(n)));
+  }
+  ScopedService service(installation, "CapRing");
+  ASSERT_TRUE(service.installed());
+  struct Run {
+    bool out;            // the run writes to standard output, else to standard error
+    bool setRing;        // CurrentOverwriteLog is set before the run
+    DWORD ring;
+    unsigned overwritten;
+    DWORD next;
+  };
+  const Run runs[] = {
+      {true, false, 0, 1, 2},      // missing: slot 1, then 2
+      {false, false, 0, 2, 3},     // the standard-error log goes on from the same value
+      {true, true, 200, 200, 1},   // at the limit: the highest number, then 1
+      {false, true, 57, 57, 58},   // in the middle
+  };
+  for (const Run& run : runs) {
+    SCOPED_TRACE(std::string(run.out ? "out" : "err") + " ring " + std::to_string(run.ring));
+    if (run.setRing) {
+      ASSERT_TRUE(WriteRegistryDword(service.KeyPath(), "CurrentOverwriteLog", run.ring));
+    }
+    installation.SetJavaArgs(std::string("-Xmx64m -Dzandrel.test.") +
+                             (run.out ? "writeOut" : "writeErr") + "=307200");
+    StartAndWaitRunning(service);
+    std::string stem = run.out ? OutStem() : ErrStem();
+    std::string slot = stem + std::to_string(run.overwritten) + ".log";
+    // The rotated slot holds just over 200 KB and the live log the rest.
+    for (int waited = 0; waited < 600 && FileSizeOf(slot) + FileSizeOf(stem + ".log") < 307200;
+         ++waited) {
+      Sleep(100);
+    }
+    ASSERT_TRUE(StopWithin(service, 60000));
+    std::string rotated = ReadWholeFile(slot);
+    std::string live = ReadWholeFile(stem + ".log");
+    EXPECT_GT(static_cast<long long>(rotated.size()), kLimitBytes);
+    EXPECT_TRUE(ServerOutputAmongLauncherWords(rotated + live, OutputPattern(307200, 4096)));
+    EXPECT_EQ(run.next, Ring(service));
+    // The next run starts with a fresh live log.
+    ASSERT_TRUE(DeleteFileA((stem + ".log").c_str()));
+  }
+  // Every other slot keeps its old file.
+  EXPECT_EQ("old out 2", ReadWholeFile(OutStem() + "2.log"));
+  EXPECT_EQ("old out 57", ReadWholeFile(OutStem() + "57.log"));
+  EXPECT_EQ("old err 1", ReadWholeFile(ErrStem() + "1.log"));
+  EXPECT_EQ("old err 200", ReadWholeFile(ErrStem() + "200.log"));
+}
+
+// The wrapper's private bytes, 0 when they cannot be read.
+SIZE_T PrivateBytes(DWORD processId) {
+  HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId);
+  if (process == nullptr) return 0;
+  PROCESS_MEMORY_COUNTERS counters = {};
+  SIZE_T bytes = GetProcessMemoryInfo(process, &counters, sizeof counters)
+                     ? counters.PagefileUsage
+                     : 0;
+  CloseHandle(process);
+  return bytes;
+}
+
+TEST_F(CaptureServiceTest, TwoHundredMegabytesAtFullSpeedArriveWhole) {
+  constexpr long long kOut = 150ll << 20;
+  constexpr long long kErr = 50ll << 20;
+  installation.SetJavaArgs("-Xmx64m -Dzandrel.test.writeOut=" + std::to_string(kOut) +
+                           " -Dzandrel.test.writeErr=" + std::to_string(kErr));
+  ScopedService service(installation, "CapLoad");
+  ASSERT_TRUE(service.installed());
+  ASSERT_TRUE(WriteRegistryString(service.KeyPath(), "LogFileSize", "1024"));
+  ASSERT_TRUE(WriteRegistryString(service.KeyPath(), "LogFileRotationLimit", "1000"));
+  DWORD started = GetTickCount();
+  StartAndWaitRunning(service);
+  DWORD wrapper = ServiceProcessId(service.name());
+  std::vector<SIZE_T> memory;
+  while ((LogSeriesSize(OutStem()) < kOut || LogSeriesSize(ErrStem()) < kErr) &&
+         GetTickCount() - started < 170000) {
+    memory.push_back(PrivateBytes(wrapper));
+    Sleep(500);
+  }
+  DWORD seconds = (GetTickCount() - started) / 1000;
+  ASSERT_TRUE(StopWithin(service, 60000));
+  ASSERT_LE(kOut, LogSeriesSize(OutStem())) << "after " << seconds << " s: the server was held up";
+  ASSERT_EQ(kErr, LogSeriesSize(ErrStem()));
+  for (const auto& stream : {std::make_pair(OutStem(), kOut), std::make_pair(ErrStem(), kErr)}) {
+    LogSeries series = ReadLogSeries(stream.first);
+    EXPECT_GE(series.sizes.size(), static_cast<size_t>(stream.second >> 20)) << "rotations";
+    EXPECT_TRUE(ServerOutputAmongLauncherWords(series.text, OutputPattern(stream.second, 4096)))
+        << stream.first << ": bytes lost or out of order";
+  }
+  // Flat: after the first samples the wrapper's private memory does not grow.
+  ASSERT_GE(memory.size(), 4u);
+  memory.erase(memory.begin(), memory.begin() + 2);
+  SIZE_T low = *std::min_element(memory.begin(), memory.end());
+  SIZE_T high = *std::max_element(memory.begin(), memory.end());
+  EXPECT_GT(low, 0u);
+  EXPECT_LT(high - low, static_cast<SIZE_T>(4) << 20) << low << " to " << high;
+  std::vector<TracedEvent> events = trace.EventsOf(service.name());
+  EXPECT_TRUE(WithId(events, kEventOutLogFailed).empty()) << Describe(events);
+  printf("200 MB in %lu s; wrapper private bytes %zu to %zu over %zu samples\n",
+         static_cast<unsigned long>(seconds), low, high, memory.size());
+}
+
+// The paced stand-in launcher: each fault falls between two pieces.
+class CaptureFaultTest : public CaptureServiceTest {
+ protected:
+  static constexpr long long kPiece = 1000;
+
+  void SetUp() override {
+    CaptureServiceTest::SetUp();
+    if (IsSkipped()) return;
+    ASSERT_TRUE(installation.tree().CopyFileFrom(BinaryPath("zandrel_capture_paced_launcher"),
+                                                 "bin/zandrel.exe"));
+  }
+
+  // Lets the launcher write standard-output pieces up to |count| in all.
+  void PaceOut(int count) {
+    ASSERT_TRUE(installation.tree().WriteFile("bin/paced-out.txt", std::to_string(count)));
+  }
+  void PaceErr(int count) {
+    ASSERT_TRUE(installation.tree().WriteFile("bin/paced-err.txt", std::to_string(count)));
+  }
+
+  // Waits until |logBytes| are in the log or |events| chunks have been reported lost.
+  bool Settled(const std::string& name, const std::string& log, long long logBytes,
+               uint32_t eventId, size_t events) {
+    for (int waited = 0; waited < 400; ++waited) {
+      if (FileSizeOf(log) >= logBytes &&
+          WithId(trace.EventsOf(name), eventId).size() >= events) {
+        return true;
+      }
+      Sleep(25);
+    }
+    return false;
+  }
+
+  std::vector<uint64_t> Pieces(const std::string& log) {
+    std::vector<uint64_t> sequences;
+    std::string problem;
+    EXPECT_TRUE(ParsePieces(ReadWholeFile(log), kPiece, &sequences, &problem)) << problem;
+    return sequences;
+  }
+
+  // Stops the service: both copy threads end within the 15 s the stop gives them.
+  void StopPromptly(const ScopedService& service) {
+    DWORD started = GetTickCount();
+    ASSERT_TRUE(StopWithin(service, 30000));
+    EXPECT_LT(GetTickCount() - started, 15000u);
+  }
+
+  template <typename Try>
+  static bool Retried(Try attempt) {
+    for (int i = 0; i < 1000; ++i) {
+      if (attempt()) return true;
+      Sleep(5);
+    }
+    return false;
+  }
+};
+
+TEST_F(CaptureFaultTest, DeletedLogsDirectoryAndLogAreCreatedAgainWithTheNextChunk) {
+  ScopedService service(installation, "CapDel");
+  ASSERT_TRUE(service.installed());
+  std::string out = OutStem() + ".log";
+  StartAndWaitRunning(service);
+  PaceOut(2);
+  ASSERT_TRUE(Settled(service.name(), out, 2 * kPiece, kEventOutLogFailed, 0));
+  ASSERT_TRUE(Retried([&] { return DeleteFileA(out.c_str()) != FALSE; }));
+  PaceOut(3);
+  ASSERT_TRUE(Settled(service.name(), out, kPiece, kEventOutLogFailed, 0));
+  EXPECT_EQ((std::vector<uint64_t>{2}), Pieces(out));
+  ASSERT_TRUE(Retried([&] {
+    installation.tree().Remove("logs");
+    return !FileExists(logs);
+  }));
+  PaceOut(5);
+  PaceErr(1);
+  ASSERT_TRUE(Settled(service.name(), out, 2 * kPiece, kEventOutLogFailed, 0));
+  ASSERT_TRUE(Settled(service.name(), ErrStem() + ".log", kPiece, kEventErrLogFailed, 0));
+  StopPromptly(service);
+  EXPECT_EQ((std::vector<uint64_t>{3, 4}), Pieces(out));
+  EXPECT_EQ((std::vector<uint64_t>{0}), Pieces(ErrStem() + ".log"));
+  std::vector<TracedEvent> events = trace.EventsOf(service.name());
+  EXPECT_TRUE(WithId(events, kEventOutLogFailed).empty()) << Describe(events);
+  EXPECT_TRUE(WithId(events, kEventLogDirectoryFailed).empty()) << Describe(events);
+}
+
+TEST_F(CaptureFaultTest, LogHeldWithoutSharingLosesOnlyTheChunksEachReported) {
+  ScopedService service(installation, "CapHeld");
+  ASSERT_TRUE(service.installed());
+  std::string out = OutStem() + ".log";
+  StartAndWaitRunning(service);
+  PaceOut(2);
+  ASSERT_TRUE(Settled(service.name(), out, 2 * kPiece, kEventOutLogFailed, 0));
+  HANDLE held = INVALID_HANDLE_VALUE;
+  ASSERT_TRUE(Retried([&] {
+    held = CreateFileA(out.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    return held != INVALID_HANDLE_VALUE;
+  }));
+  for (int lost = 1; lost <= 3; ++lost) {
+    PaceOut(2 + lost);
+    EXPECT_TRUE(Settled(service.name(), out, 0, kEventOutLogFailed, static_cast<size_t>(lost)));
+  }
+  CloseHandle(held);
+  PaceOut(7);
+  ASSERT_TRUE(Settled(service.name(), out, 4 * kPiece, kEventOutLogFailed, 3));
+  EXPECT_EQ(SERVICE_RUNNING, static_cast<int>(ServiceStateOf(service.name())));
+  StopPromptly(service);
+  EXPECT_EQ((std::vector<uint64_t>{0, 1, 5, 6}), Pieces(out));
+  std::vector<TracedEvent> lost = WithId(trace.EventsOf(service.name()), kEventOutLogFailed);
+  ASSERT_EQ(3u, lost.size()) << Describe(trace.EventsOf(service.name()));
+  EXPECT_EQ(4u, lost[0].type);
+  EXPECT_EQ((std::vector<std::string>{service.name(), out}), lost[0].strings);
+}
+
+// The Linux path of a Windows path, through Wine's own translation.
+std::string UnixPath(const std::string& windowsPath) {
+  using Translate = char*(CDECL*)(const WCHAR*);
+  auto translate = reinterpret_cast<Translate>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+  if (translate == nullptr) return "";
+  WCHAR wide[MAX_PATH];
+  if (MultiByteToWideChar(CP_ACP, 0, windowsPath.c_str(), -1, wide, MAX_PATH) == 0) return "";
+  char* unixPath = translate(wide);
+  if (unixPath == nullptr) return "";
+  std::string result = unixPath;
+  HeapFree(GetProcessHeap(), 0, unixPath);
+  return result;
+}
+
+// A small tmpfs mounted from the Linux side, unmounted when it goes.
+class ScopedTmpfs {
+ public:
+  ScopedTmpfs(const std::string& unixDirectory, const std::string& size)
+      : directory_(unixDirectory) {
+    mounted_ = RunProcess({"Z:\\bin\\mount", "-t", "tmpfs", "-o", "size=" + size, "tmpfs",
+                           directory_})
+                   .exitCode == 0;
+  }
+  ~ScopedTmpfs() {
+    if (mounted_) RunProcess({"Z:\\bin\\umount", "-l", directory_});
+  }
+  bool mounted() const { return mounted_; }
+  bool Resize(const std::string& size) {
+    return RunProcess({"Z:\\bin\\mount", "-o", "remount,size=" + size, directory_}).exitCode == 0;
+  }
+
+ private:
+  std::string directory_;
+  bool mounted_ = false;
+};
+
+TEST_F(CaptureFaultTest, FullFileSystemLosesOnlyTheChunksEachReportedAndStopsInTime) {
+  installation.tree().MakeDirs("logs");
+  std::string unixLogs = UnixPath(logs);
+  ASSERT_FALSE(unixLogs.empty());
+  ScopedTmpfs tmpfs(unixLogs, "64k");
+  if (!tmpfs.mounted()) GTEST_SKIP() << "cannot mount a tmpfs on " << unixLogs << " (not root?)";
+  ScopedService service(installation, "CapFull");
+  ASSERT_TRUE(service.installed());
+  std::string out = OutStem() + ".log";
+  StartAndWaitRunning(service);
+  // 64 KB hold 65 pieces; the rest find the file system full. One piece at a time, so that
+  // each is one chunk.
+  auto accounted = [&] {
+    return FileSizeOf(out) / kPiece +
+           static_cast<long long>(WithId(trace.EventsOf(service.name()), kEventOutLogFailed).size());
+  };
+  for (int piece = 1; piece <= 70; ++piece) {
+    PaceOut(piece);
+    for (int waited = 0; waited < 400 && accounted() < piece; ++waited) Sleep(5);
+    ASSERT_EQ(piece, accounted()) << Describe(trace.EventsOf(service.name()));
+  }
+  size_t lostWhileFull = WithId(trace.EventsOf(service.name()), kEventOutLogFailed).size();
+  EXPECT_GE(lostWhileFull, 1u);
+  Sleep(300);
+  EXPECT_EQ(SERVICE_RUNNING, static_cast<int>(ServiceStateOf(service.name())));
+  ASSERT_TRUE(tmpfs.Resize("1m"));
+  long long before = FileSizeOf(out);
+  PaceOut(73);
+  PaceErr(2);
+  ASSERT_TRUE(Settled(service.name(), out, before + 3 * kPiece, kEventOutLogFailed, lostWhileFull));
+  ASSERT_TRUE(Settled(service.name(), ErrStem() + ".log", 2 * kPiece, kEventErrLogFailed, 0));
+  StopPromptly(service);
+  std::vector<uint64_t> pieces = Pieces(out);
+  std::vector<TracedEvent> lost = WithId(trace.EventsOf(service.name()), kEventOutLogFailed);
+  EXPECT_EQ(73u, pieces.size() + lost.size()) << "every piece logged or reported";
+  ASSERT_GE(pieces.size(), 3u);
+  EXPECT_EQ(70u, pieces[pieces.size() - 3]);
+  EXPECT_EQ(72u, pieces.back());
+  for (size_t i = 0; i + 3 < pieces.size(); ++i) EXPECT_EQ(i, pieces[i]);
+  ASSERT_FALSE(lost.empty());
+  EXPECT_EQ((std::vector<std::string>{service.name(), out}), lost[0].strings);
+  EXPECT_EQ((std::vector<uint64_t>{0, 1}), Pieces(ErrStem() + ".log"));
+}
+
+}  // namespace
