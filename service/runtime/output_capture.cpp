@@ -268,8 +268,8 @@ void StartOutputCapture() {
   if (launcherBaseName[0] == '\0') GetLauncherBaseName();
   for (CapturePipe& pipe : capturePipes) {
     // A log whose path would be cut could land anywhere: its chunks are reported lost.
-    pipe.logPathFits = rootFits && FormatLogPath(root, launcherBaseName, pipe.stream,
-                                                 pipe.logPath, kNameBufferSize);
+    pipe.logPathFits = rootFits && FormatLogPath(root, launcherBaseName, pipe.stream, pipe.logPath,
+                                                 kNameBufferSize);
     pipe.wakeUpWritten.store(false);
     pipe.thread = INVALID_HANDLE_VALUE;
   }

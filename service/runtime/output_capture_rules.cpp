@@ -52,9 +52,7 @@ bool FormatRotatedName(const char* logPath, uint32_t number, char* name, size_t 
   return Fitted(length, size);
 }
 
-uint32_t NextOverwriteSlot(uint32_t slot, uint32_t limit) {
-  return slot < limit ? slot + 1 : 1;
-}
+uint32_t NextOverwriteSlot(uint32_t slot, uint32_t limit) { return slot < limit ? slot + 1 : 1; }
 
 uint32_t RingSlot(bool storedRead, uint32_t stored) { return storedRead ? stored : 1; }
 

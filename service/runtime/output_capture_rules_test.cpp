@@ -1,8 +1,8 @@
 #include "service/runtime/output_capture_rules.h"
 
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
@@ -95,7 +95,7 @@ TEST(OutputCaptureRulesTest, RingAdvancesAndWrapsToOne) {
     uint32_t next;
   };
   const Case cases[] = {
-      {1, 200, 2},   {199, 200, 200}, {200, 200, 1}, {0, 200, 1},
+      {1, 200, 2},   {199, 200, 200},       {200, 200, 1}, {0, 200, 1},
       {500, 200, 1}, {4294967295u, 200, 1}, {1, 1, 1},
   };
   for (const Case& c : cases) {
@@ -136,15 +136,11 @@ TEST(OutputCaptureRulesTest, ChunksAreWrittenUnlessEmptyOrTheStopsWakeUp) {
     ChunkAction action;
   };
   const Case cases[] = {
-      {false, "abc", false, ChunkAction::kNothing},
-      {true, "", false, ChunkAction::kNothing},
-      {true, "", true, ChunkAction::kNothing},
-      {true, "x", false, ChunkAction::kWrite},
+      {false, "abc", false, ChunkAction::kNothing}, {true, "", false, ChunkAction::kNothing},
+      {true, "", true, ChunkAction::kNothing},      {true, "x", false, ChunkAction::kWrite},
       {true, " ", false, ChunkAction::kWrite},  // the launcher's own blank is kept
-      {true, " ", true, ChunkAction::kMaybeWakeUp},
-      {true, "  ", true, ChunkAction::kWrite},
-      {true, "  ", false, ChunkAction::kWrite},
-      {true, "x ", true, ChunkAction::kWrite},
+      {true, " ", true, ChunkAction::kMaybeWakeUp}, {true, "  ", true, ChunkAction::kWrite},
+      {true, "  ", false, ChunkAction::kWrite},     {true, "x ", true, ChunkAction::kWrite},
       {false, " ", true, ChunkAction::kNothing},
   };
   for (const Case& c : cases) {

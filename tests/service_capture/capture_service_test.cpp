@@ -3,15 +3,15 @@
 // a fault must fall between two pieces), and the test reads the logs in D\logs beside the
 // installation's bin directory, the registry's ring value and the events the service
 // wrote (from the trace that run_in_service_prefix.sh collects).
+#include <gtest/gtest.h>
 #include <windows.h>
+// After windows.h, which it needs.
 #include <psapi.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "service/admin/event_ids.h"
 #include "tests/service_capture/capture_test_support.h"
@@ -98,8 +98,7 @@ class CaptureServiceTest : public testing::Test {
 };
 
 TEST_F(CaptureServiceTest, ThreeHundredKilobytesRotateOnceJustPast200Kilobytes) {
-  installation.SetJavaArgs(
-      "-Xmx64m -Dzandrel.test.writeOut=307200 -Dzandrel.test.writeErr=307200");
+  installation.SetJavaArgs("-Xmx64m -Dzandrel.test.writeOut=307200 -Dzandrel.test.writeErr=307200");
   ScopedService service(installation, "Cap300");
   ASSERT_TRUE(service.installed());
   ASSERT_TRUE(WriteRegistryString(service.KeyPath(), "LogFileSize", "200"));
@@ -115,8 +114,7 @@ TEST_F(CaptureServiceTest, ThreeHundredKilobytesRotateOnceJustPast200Kilobytes) 
     EXPECT_LE(series.sizes[0], kLimitBytes + 4096) << stem;
     EXPECT_LE(307200 - series.sizes[0], series.sizes[1]) << stem;
     EXPECT_TRUE(ServerOutputAmongLauncherWords(series.text, pattern))
-        << stem << " differs from what the server wrote "
-        << FirstDifference(series.text, pattern);
+        << stem << " differs from what the server wrote " << FirstDifference(series.text, pattern);
   }
   std::vector<TracedEvent> events = trace.EventsOf(service.name());
   EXPECT_TRUE(WithId(events, kEventOutLogFailed).empty()) << Describe(events);
@@ -133,17 +131,17 @@ TEST_F(CaptureServiceTest, FullRingOverwritesTheSlotTheSharedRingValueNames) {
   ScopedService service(installation, "CapRing");
   ASSERT_TRUE(service.installed());
   struct Run {
-    bool out;            // the run writes to standard output, else to standard error
-    bool setRing;        // CurrentOverwriteLog is set before the run
+    bool out;      // the run writes to standard output, else to standard error
+    bool setRing;  // CurrentOverwriteLog is set before the run
     DWORD ring;
     unsigned overwritten;
     DWORD next;
   };
   const Run runs[] = {
-      {true, false, 0, 1, 2},      // missing: slot 1, then 2
-      {false, false, 0, 2, 3},     // the standard-error log goes on from the same value
-      {true, true, 200, 200, 1},   // at the limit: the highest number, then 1
-      {false, true, 57, 57, 58},   // in the middle
+      {true, false, 0, 1, 2},     // missing: slot 1, then 2
+      {false, false, 0, 2, 3},    // the standard-error log goes on from the same value
+      {true, true, 200, 200, 1},  // at the limit: the highest number, then 1
+      {false, true, 57, 57, 58},  // in the middle
   };
   for (const Run& run : runs) {
     SCOPED_TRACE(std::string(run.out ? "out" : "err") + " ring " + std::to_string(run.ring));
@@ -181,9 +179,8 @@ SIZE_T PrivateBytes(DWORD processId) {
   HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId);
   if (process == nullptr) return 0;
   PROCESS_MEMORY_COUNTERS counters = {};
-  SIZE_T bytes = GetProcessMemoryInfo(process, &counters, sizeof counters)
-                     ? counters.PagefileUsage
-                     : 0;
+  SIZE_T bytes =
+      GetProcessMemoryInfo(process, &counters, sizeof counters) ? counters.PagefileUsage : 0;
   CloseHandle(process);
   return bytes;
 }
@@ -253,8 +250,7 @@ class CaptureFaultTest : public CaptureServiceTest {
   bool Settled(const std::string& name, const std::string& log, long long logBytes,
                uint32_t eventId, size_t events) {
     for (int waited = 0; waited < 400; ++waited) {
-      if (FileSizeOf(log) >= logBytes &&
-          WithId(trace.EventsOf(name), eventId).size() >= events) {
+      if (FileSizeOf(log) >= logBytes && WithId(trace.EventsOf(name), eventId).size() >= events) {
         return true;
       }
       Sleep(25);
@@ -322,8 +318,8 @@ TEST_F(CaptureFaultTest, LogHeldWithoutSharingLosesOnlyTheChunksEachReported) {
   ASSERT_TRUE(Settled(service.name(), out, 2 * kPiece, kEventOutLogFailed, 0));
   HANDLE held = INVALID_HANDLE_VALUE;
   ASSERT_TRUE(Retried([&] {
-    held = CreateFileA(out.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    held = CreateFileA(out.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
     return held != INVALID_HANDLE_VALUE;
   }));
   for (int lost = 1; lost <= 3; ++lost) {
@@ -362,9 +358,9 @@ class ScopedTmpfs {
  public:
   ScopedTmpfs(const std::string& unixDirectory, const std::string& size)
       : directory_(unixDirectory) {
-    mounted_ = RunProcess({"Z:\\bin\\mount", "-t", "tmpfs", "-o", "size=" + size, "tmpfs",
-                           directory_})
-                   .exitCode == 0;
+    mounted_ =
+        RunProcess({"Z:\\bin\\mount", "-t", "tmpfs", "-o", "size=" + size, "tmpfs", directory_})
+            .exitCode == 0;
   }
   ~ScopedTmpfs() {
     if (mounted_) RunProcess({"Z:\\bin\\umount", "-l", directory_});
@@ -393,7 +389,8 @@ TEST_F(CaptureFaultTest, FullFileSystemLosesOnlyTheChunksEachReportedAndStopsInT
   // each is one chunk.
   auto accounted = [&] {
     return FileSizeOf(out) / kPiece +
-           static_cast<long long>(WithId(trace.EventsOf(service.name()), kEventOutLogFailed).size());
+           static_cast<long long>(
+               WithId(trace.EventsOf(service.name()), kEventOutLogFailed).size());
   };
   for (int piece = 1; piece <= 70; ++piece) {
     PaceOut(piece);

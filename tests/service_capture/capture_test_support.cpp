@@ -74,16 +74,14 @@ bool ParsePieces(const std::string& text, uint64_t pieceSize, std::vector<uint64
   sequences->clear();
   for (size_t at = 0; at < text.size(); at += pieceSize) {
     unsigned long long sequence = 0;
-    if (text.size() - at < pieceSize ||
-        sscanf(text.c_str() + at, "#%8llu ", &sequence) != 1 ||
+    if (text.size() - at < pieceSize || sscanf(text.c_str() + at, "#%8llu ", &sequence) != 1 ||
         text.compare(at, pieceSize, MakeOutputChunk(sequence, pieceSize)) != 0) {
-      *problem = "no whole piece at offset " + std::to_string(at) + ": " +
-                 text.substr(at, 40);
+      *problem = "no whole piece at offset " + std::to_string(at) + ": " + text.substr(at, 40);
       return false;
     }
     if (!sequences->empty() && sequence <= sequences->back()) {
-      *problem = "piece " + std::to_string(sequence) + " after " +
-                 std::to_string(sequences->back());
+      *problem =
+          "piece " + std::to_string(sequence) + " after " + std::to_string(sequences->back());
       return false;
     }
     sequences->push_back(sequence);
@@ -115,8 +113,8 @@ uint32_t RunIntoCapture(const std::vector<std::string>& argv, HANDLE output, HAN
   startup.hStdOutput = output;
   startup.hStdError = error;
   PROCESS_INFORMATION process = {};
-  if (!CreateProcessA(argv[0].c_str(), &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr,
-                      nullptr, &startup, &process)) {
+  if (!CreateProcessA(argv[0].c_str(), &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                      &startup, &process)) {
     return 0xFFFFFFFF;
   }
   CloseHandle(process.hThread);

@@ -3,18 +3,18 @@
 // serviceName and the service's registry key are its own) and writes into the pipes
 // itself or through a child that inherits them. Its events are read from the Wine trace
 // of this very process (run_with_own_trace.sh).
+#include "service/runtime/output_capture.h"
+
+#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "service/admin/event_ids.h"
 #include "service/admin/service_globals.h"
 #include "service/runtime/log_rotation.h"
-#include "service/runtime/output_capture.h"
 #include "tests/service_capture/capture_test_support.h"
 #include "tests/service_runtime/runtime_test_support.h"
 #include "testsupport/fixtures/paths.h"
@@ -38,8 +38,8 @@ bool Retried(Try attempt) {
 HANDLE OpenUnshared(const std::string& path) {
   HANDLE held = INVALID_HANDLE_VALUE;
   Retried([&] {
-    held = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    held = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
     return held != INVALID_HANDLE_VALUE;
   });
   return held;
@@ -114,9 +114,9 @@ TEST_F(OutputCaptureTest, LogsAreBesideTheWrappersDirectoryAndNamedAfterTheLaunc
 
 TEST_F(OutputCaptureTest, ChildsStreamsLandInTheirLogsInOrder) {
   Start();
-  ASSERT_EQ(0u, RunIntoCapture({BinaryPath("zandrel_capture_pattern_writer"), "150000", "70000",
-                                "1000"},
-                               CapturedOutputWriteHandle(), CapturedErrorWriteHandle(), 60000));
+  ASSERT_EQ(
+      0u, RunIntoCapture({BinaryPath("zandrel_capture_pattern_writer"), "150000", "70000", "1000"},
+                         CapturedOutputWriteHandle(), CapturedErrorWriteHandle(), 60000));
   Stop();
   EXPECT_TRUE(ReadWholeFile(OutLog()) == OutputPattern(150000, 1000));
   EXPECT_TRUE(ReadWholeFile(ErrLog()) == OutputPattern(70000, 1000));
@@ -149,13 +149,23 @@ TEST_F(OutputCaptureTest, LaunchersBlanksAreKeptAndTheStopsWakeUpIsNot) {
   EXPECT_FALSE(FileExists(ErrLog()));
 }
 
+TEST_F(OutputCaptureTest, LaunchersLastBlankRightBeforeTheStopIsKept) {
+  Start();
+  WriteOut("end", 3);
+  ASSERT_TRUE(WriteAllTo(CapturedOutputWriteHandle(), " "));
+  ASSERT_TRUE(WriteAllTo(CapturedErrorWriteHandle(), " "));
+  Stop();
+  EXPECT_EQ("end ", ReadWholeFile(OutLog()));
+  EXPECT_EQ(" ", ReadWholeFile(ErrLog()));
+}
+
 TEST_F(OutputCaptureTest, StopCopiesEverythingTheLauncherLeftInThePipes) {
   SetSetting("LogFileSize", "100000");
   Start();
   // The writer ends long before the copy threads have caught up with it.
-  ASSERT_EQ(0u, RunIntoCapture({BinaryPath("zandrel_capture_pattern_writer"), "3000000",
-                                "3000000", "999"},
-                               CapturedOutputWriteHandle(), CapturedErrorWriteHandle(), 60000));
+  ASSERT_EQ(0u, RunIntoCapture(
+                    {BinaryPath("zandrel_capture_pattern_writer"), "3000000", "3000000", "999"},
+                    CapturedOutputWriteHandle(), CapturedErrorWriteHandle(), 60000));
   DWORD started = GetTickCount();
   Stop();
   EXPECT_LT(GetTickCount() - started, 15500u);
@@ -189,8 +199,8 @@ TEST_F(OutputCaptureTest, LogHeldWithoutSharingLosesOnlyTheChunksThatEachReport)
   ASSERT_NE(INVALID_HANDLE_VALUE, held);
   for (int i = 1; i <= 3; ++i) {
     ASSERT_TRUE(WriteAllTo(CapturedOutputWriteHandle(), "lost\n"));
-    for (int waited = 0; Events(trace, kEventOutLogFailed).size() < static_cast<size_t>(i) &&
-                         waited < 200;
+    for (int waited = 0;
+         Events(trace, kEventOutLogFailed).size() < static_cast<size_t>(i) && waited < 200;
          ++waited) {
       Sleep(50);
     }
@@ -229,8 +239,8 @@ TEST_F(OutputCaptureTest, DirectoryThatCannotBeCreatedReportsEveryChunk) {
   Start();
   for (int i = 1; i <= 2; ++i) {
     ASSERT_TRUE(WriteAllTo(CapturedOutputWriteHandle(), "lost\n"));
-    for (int waited = 0; Events(trace, kEventLogDirectoryFailed).size() < static_cast<size_t>(i) &&
-                         waited < 200;
+    for (int waited = 0;
+         Events(trace, kEventLogDirectoryFailed).size() < static_cast<size_t>(i) && waited < 200;
          ++waited) {
       Sleep(50);
     }
@@ -307,8 +317,8 @@ class RotationTest : public OutputCaptureTest {
       return false;
     }
     DWORD size = sizeof *value;
-    bool read = RegQueryValueExA(key, valueName, nullptr, nullptr,
-                                 reinterpret_cast<BYTE*>(value), &size) == ERROR_SUCCESS;
+    bool read = RegQueryValueExA(key, valueName, nullptr, nullptr, reinterpret_cast<BYTE*>(value),
+                                 &size) == ERROR_SUCCESS;
     RegCloseKey(key);
     return read;
   }
@@ -335,8 +345,10 @@ TEST_F(RotationTest, RingCasesAndOneRingForBothLogs) {
     DWORD next;
   };
   const Case cases[] = {
-      {"missing", false, 0, 1, 2},          {"at the limit", true, 200, 200, 1},
-      {"in the middle", true, 57, 57, 58},  {"zero, used once", true, 0, 0, 1},
+      {"missing", false, 0, 1, 2},
+      {"at the limit", true, 200, 200, 1},
+      {"in the middle", true, 57, 57, 58},
+      {"zero, used once", true, 0, 0, 1},
       {"beyond the limit", true, 500, 500, 1},
   };
   FillSlots(OutStem(), 1, 200);
