@@ -158,8 +158,12 @@ void DescribePendingException(JNIEnv* env) {
 // Steps from the main class to the return of main. Returns 0 once main returned, the
 // start was signalled and the thread detached; 1 after a report.
 int RunMainMethod(JavaVM* vm, JNIEnv* env, const JavaProgram& program) {
+  // Java code runs from here on (property lookups, class initialisers): what the
+  // launcher wrote so far must come out before anything it prints.
+  FlushOutput();
   DetectPlatformEncoding(env);
   jclass mainClass = FindProgramClass(env, program);
+  FlushOutput();
   if (mainClass == nullptr) {
     DescribePendingException(env);
     return 1;

@@ -8,7 +8,6 @@
 #include "launcher/platform/platform.h"
 #include "launcher/vm/allocate.h"
 #include "launcher/vm/path_buffer.h"
-#include "launcher/vm/platform_extra.h"
 #include "launcher/vm/vm_table.h"
 
 const char* programName = "";
@@ -267,7 +266,8 @@ int PrintNonStandardHelp() {
   size_t separator = fileName.find_last_of("\\/");
   fileName.erase(separator == std::string::npos ? 0 : separator);
   fileName += "\\Xusage.txt";
-  std::FILE* file = FitsPathBuffer(fileName) ? OpenTextFile(fileName) : nullptr;
+  std::FILE* file =
+      FitsPathBuffer(fileName) ? std::fopen(NativeFilePath(fileName).c_str(), "r") : nullptr;
   if (file == nullptr) {
     std::fprintf(stderr, "Can't open %s\n", fileName.c_str());
     return 1;

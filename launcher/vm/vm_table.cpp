@@ -1,3 +1,4 @@
+#include "launcher/platform/platform.h"
 #include "launcher/vm/vm_table.h"
 
 #include <cstdint>
@@ -9,7 +10,6 @@
 #include "launcher/vm/debug_trace.h"
 #include "launcher/vm/exit_process.h"
 #include "launcher/vm/path_buffer.h"
-#include "launcher/vm/platform_extra.h"
 
 VmTableEntry* vmTable = nullptr;
 int vmTableCount = 0;
@@ -180,7 +180,8 @@ int LoadVmTable(const std::string& runtimeHome) {
     fileName = runtimeHome + "\\lib\\" + "jvm.cfg";
     fromLibDirectory = true;
   }
-  std::FILE* file = FitsPathBuffer(fileName) ? OpenTextFile(fileName) : nullptr;
+  std::FILE* file =
+      FitsPathBuffer(fileName) ? std::fopen(NativeFilePath(fileName).c_str(), "r") : nullptr;
   if (file == nullptr) return AddDefaultVms(runtimeHome);
   char piece[kLineBufferSize];
   int lineNumber = 0;
