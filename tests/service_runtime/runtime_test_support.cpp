@@ -306,9 +306,20 @@ ScopedService::~ScopedService() {
   {
     ServiceHandle service(OpenServiceA(manager.get(), name_.c_str(), SERVICE_ALL_ACCESS));
     if (service.get() == nullptr) return;
+    DWORD processId = ServiceProcessId(name_);
+    HANDLE process = processId != 0 ? OpenProcess(SYNCHRONIZE, FALSE, processId) : nullptr;
     SERVICE_STATUS status;
     ControlService(service.get(), SERVICE_CONTROL_STOP, &status);
-    WaitForServiceState(name_, SERVICE_STOPPED, 90000);
+    // Waits while the wrapper runs: one that ended without its last report (NoRestart)
+    // leaves the manager's state as it was.
+    for (int i = 0; i < 1800; ++i) {
+      if (QueryServiceStatus(service.get(), &status) && status.dwCurrentState == SERVICE_STOPPED) {
+        break;
+      }
+      if (process == nullptr || WaitForSingleObject(process, 0) == WAIT_OBJECT_0) break;
+      Sleep(50);
+    }
+    if (process != nullptr) CloseHandle(process);
     DeleteService(service.get());
   }
   RegDeleteKeyA(HKEY_LOCAL_MACHINE,
@@ -336,20 +347,25 @@ StatusRecorder::~StatusRecorder() {
 }
 
 void StatusRecorder::Run() {
-  ServiceHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
-  if (manager.get() == nullptr) return;
-  ServiceHandle service(OpenServiceA(manager.get(), name_.c_str(), SERVICE_QUERY_STATUS));
-  if (service.get() == nullptr) return;
+  // The handles are opened again whenever a query fails: under Wine a test's other handle
+  // operations have been seen to leave them invalid (error 6).
   while (!stop_) {
+    ServiceHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
+    ServiceHandle service(manager.get() != nullptr
+                              ? OpenServiceA(manager.get(), name_.c_str(), SERVICE_QUERY_STATUS)
+                              : nullptr);
     SERVICE_STATUS status;
-    if (QueryServiceStatus(service.get(), &status)) {
+    while (!stop_ && service.get() != nullptr && QueryServiceStatus(service.get(), &status)) {
       SeenStatus seen{status.dwCurrentState,  status.dwControlsAccepted,
                       status.dwWin32ExitCode, status.dwServiceSpecificExitCode,
                       status.dwCheckPoint,    status.dwWaitHint};
-      std::lock_guard<std::mutex> guard(lock_);
-      if (seen_.empty() || !(seen_.back() == seen)) seen_.push_back(seen);
+      {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (seen_.empty() || !(seen_.back() == seen)) seen_.push_back(seen);
+      }
+      Sleep(5);
     }
-    Sleep(5);
+    if (!stop_) Sleep(5);
   }
 }
 

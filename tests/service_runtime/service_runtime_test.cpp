@@ -265,7 +265,7 @@ TEST_F(ServiceRuntimeTest, NoRestartEndsTheWrapperAfterAStopPendingReport) {
       EXPECT_EQ(s.controls, 5u);
     }
   }
-  EXPECT_TRUE(sawStopPending) << Describe(seen);
+  EXPECT_TRUE(sawStopPending) << Describe(seen) << Describe(events);
 }
 
 TEST_F(ServiceRuntimeTest, StartTimeOutTerminatesTheLauncherWith2) {
