@@ -160,7 +160,10 @@ void CopyPipeToLog(CapturePipe& pipe) {
     } else {
       AppendChunk(pipe, buffer, length, &size);
     }
-    if (LogNeedsRotation(size.remembered, size.bytes, ReadLogFileSize())) {
+    // "LogFileSize" is read anew whenever it can make a difference, so a change takes
+    // effect at the next chunk.
+    if (LogMayNeedRotation(size.remembered, size.bytes) &&
+        LogNeedsRotation(size.remembered, size.bytes, ReadLogFileSize())) {
       RotateLogFile(pipe.logPath);
       // The next rotation waits for the next append.
       size.remembered = false;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "service/admin/module_names.h"
+#include "service/admin/setting_rules.h"
 
 namespace {
 
@@ -58,6 +59,10 @@ uint32_t RingSlot(bool storedRead, uint32_t stored) { return storedRead ? stored
 
 bool LogNeedsRotation(bool sizeRemembered, uint64_t size, uint32_t limitKilobytes) {
   return sizeRemembered && size > static_cast<uint64_t>(limitKilobytes) * 1024u;
+}
+
+bool LogMayNeedRotation(bool sizeRemembered, uint64_t size) {
+  return LogNeedsRotation(sizeRemembered, size, static_cast<uint32_t>(kDefaultLogFileSize));
 }
 
 ChunkAction ClassifyChunk(bool readSucceeded, size_t length, const char* data, bool stopping) {

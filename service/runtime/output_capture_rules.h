@@ -44,6 +44,10 @@ uint32_t RingSlot(bool storedRead, uint32_t stored);
 // overflow for any 32-bit limit).
 bool LogNeedsRotation(bool sizeRemembered, uint64_t size, uint32_t limitKilobytes);
 
+// False while no "LogFileSize" could call for a rotation: the setting is never read as less
+// than 200 KB, so a log of at most that much needs no look at it.
+bool LogMayNeedRotation(bool sizeRemembered, uint64_t size);
+
 // What to do with one read. A failed or empty read writes nothing. While the capture is
 // being stopped a lone blank may be the wake-up byte of the stop and needs a closer look;
 // at any other time every byte the launcher wrote is written, a lone blank included.

@@ -128,6 +128,12 @@ TEST(OutputCaptureRulesTest, RotationFollowsTheAppendThatPassedTheLimit) {
   }
 }
 
+TEST(OutputCaptureRulesTest, SettingIsLookedAtOnlyPastTheSmallestLimit) {
+  EXPECT_FALSE(LogMayNeedRotation(false, 1u << 30));
+  EXPECT_FALSE(LogMayNeedRotation(true, 200 * 1024));
+  EXPECT_TRUE(LogMayNeedRotation(true, 200 * 1024 + 1));
+}
+
 TEST(OutputCaptureRulesTest, ChunksAreWrittenUnlessEmptyOrTheStopsWakeUp) {
   struct Case {
     bool ok;
