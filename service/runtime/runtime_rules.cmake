@@ -14,3 +14,11 @@ zandrel_add_test(NAME service_runtime_rules_test
           ${runtime_dir}/status_rules_test.cpp
           ${runtime_dir}/supervision_rules_test.cpp
   LIBS service_runtime_rules)
+
+# libFuzzer target for the command-line builder: cmake -DZANDREL_FUZZ=ON with clang.
+if(ZANDREL_FUZZ)
+  add_executable(launcher_command_line_fuzzer ${runtime_dir}/launcher_command_line_fuzzer.cpp)
+  target_compile_options(launcher_command_line_fuzzer PRIVATE -fsanitize=fuzzer)
+  target_link_options(launcher_command_line_fuzzer PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(launcher_command_line_fuzzer PRIVATE service_runtime_rules)
+endif()
