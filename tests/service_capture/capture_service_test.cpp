@@ -174,6 +174,51 @@ TEST_F(CaptureServiceTest, FullRingOverwritesTheSlotTheSharedRingValueNames) {
   EXPECT_EQ("old err 200", ReadWholeFile(ErrStem() + "200.log"));
 }
 
+TEST_F(CaptureServiceTest, RestartedLaunchersWriteOnIntoTheSameLogs) {
+  installation.SetJavaArgs(
+      "-Xmx64m -Dzandrel.test.writeOut=10000 -Dzandrel.test.writeErr=3000"
+      " -Dzandrel.test.exitAfterStartMs=1500 -Dzandrel.test.exitCode=0");
+  ScopedService service(installation, "CapRestart");
+  ASSERT_TRUE(service.installed());
+  StartAndWaitRunning(service);
+  const std::string pattern = OutputPattern(10000, 4096);
+  auto runs = [&](const std::string& text) {
+    size_t count = 0;
+    for (size_t at = text.find(pattern); at != std::string::npos;
+         at = text.find(pattern, at + pattern.size())) {
+      ++count;
+    }
+    return count;
+  };
+  for (int waited = 0; waited < 300 && runs(ReadWholeFile(OutStem() + ".log")) < 3; ++waited) {
+    Sleep(100);
+  }
+  ASSERT_TRUE(StopWithin(service, 60000));
+  std::string out = ReadWholeFile(OutStem() + ".log");
+  std::string err = ReadWholeFile(ErrStem() + ".log");
+  const std::string errPattern = OutputPattern(3000, 4096);
+  auto starts = [](const std::string& text) {
+    size_t count = 0;
+    for (size_t at = text.find("#00000000 "); at != std::string::npos;
+         at = text.find("#00000000 ", at + 1)) {
+      ++count;
+    }
+    return count;
+  };
+  size_t errRuns = 0;
+  for (size_t at = err.find(errPattern); at != std::string::npos;
+       at = err.find(errPattern, at + errPattern.size())) {
+    ++errRuns;
+  }
+  // Each launcher's output is whole and in order; only the last one may have been cut
+  // short by the stop. Between them stand the launchers' own words.
+  EXPECT_GE(runs(out), 3u);
+  EXPECT_LE(starts(out) - runs(out), 1u);
+  EXPECT_GE(errRuns, 3u);
+  EXPECT_LE(starts(err) - errRuns, 1u);
+  EXPECT_GE(WithId(trace.EventsOf(service.name()), kEventLauncherRestarted).size(), 2u);
+}
+
 // The wrapper's private bytes, 0 when they cannot be read.
 SIZE_T PrivateBytes(DWORD processId) {
   HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId);
