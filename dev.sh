@@ -46,7 +46,11 @@ start_prefix() {
   wineboot >/dev/null 2>&1 || true
 }
 
-stop_prefix() { wineserver -k 2>/dev/null || true; }
+stop_prefix() {
+  wineserver -k 2>/dev/null || true
+  # The service tests' own prefix, which they keep up for a while after their last run.
+  WINEPREFIX=$windows_build/wineprefix-service-runtime wineserver -k 2>/dev/null || true
+}
 
 build_all() {
   log "building (Windows)"

@@ -1,26 +1,39 @@
 #!/usr/bin/env bash
 # The main job, shown step by step: a server installation is laid out with the test Java
-# runtime, the launcher starts the server in its own process, and the launcher's status
-# and stop commands are used against it.
+# runtime, the service wrapper installs and starts the service, which runs the launcher,
+# which runs the server in its own process; the service is queried, the server answers,
+# the service is stopped and removed.
 #   tests/demo.sh <directory of the built programs> <directory for the demo installation>
 set -euo pipefail
+: "${WINEPREFIX:?run this through ./dev.sh demo, which sets up the Wine prefix}"
+export WINEDEBUG=${WINEDEBUG:--all}
 bin=$(realpath "$1")
 demo=$(realpath -m "$2")
+service=ZandrelDemo
+display="Zandrel Demo Server"
 
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
-say() { printf '\n$ %s\n' "$*"; }
-run() { say "$*"; "$@" 2>&1 | tr -d '\r'; echo; }
-wait_for_port() {
-  for _ in $(seq 200); do
-    python3 -c "import socket,sys; s=socket.socket(); sys.exit(s.connect_ex(('127.0.0.1',$1)))" && return 0
-    sleep 0.1
-  done
-  return 1
+say() { printf '\n$'; printf ' %q' "$@"; printf '\n'; }
+# Runs a command, shows its output and exit code, and fails the demo on an unexpected code.
+run() {
+  local expected=$1
+  shift
+  say "$@"
+  local code=0
+  "$@" > "$demo/step.out" 2>&1 || code=$?
+  tr -d '\r' < "$demo/step.out"
+  # The launcher's status texts end without a line end.
+  [ -n "$(tail -c 1 "$demo/step.out")" ] && echo
+  echo "[exit code $code]"
+  [ "$code" = "$expected" ] || { echo "expected exit code $expected"; exit 1; }
 }
 
+# A demo left behind by an interrupted run.
+wine "$bin/zandrelsvc.exe" -remove "$service" >/dev/null 2>&1 || true
+
 rm -rf "$demo"
-mkdir -p "$demo/bin" "$demo/config" "$demo/logs" "$demo/lib" "$demo/jre/bin/server" "$demo/jre/lib"
-cp "$bin/zandrel.exe" "$demo/bin/"
+mkdir -p "$demo/bin" "$demo/config" "$demo/lib" "$demo/jre/bin/server" "$demo/jre/lib"
+cp "$bin/zandrelsvc.exe" "$bin/zandrelsvcmsg.dll" "$bin/zandrel.exe" "$demo/bin/"
 # The test Java runtime, laid out like a real one.
 cp "$bin/testjvm/jvm.dll" "$demo/jre/bin/server/"
 : > "$demo/jre/bin/java.exe"
@@ -38,24 +51,25 @@ zandrel.ip=127.0.0.1
 PROPS
 cat > "$demo/config/jvm.config" <<CONFIG
 # The runtime beside the launcher's directory (..\jre) is used when java.home is not set.
-java.args=-Xmx256m -Dzandrel.mode=demo
+java.args=-Xmx256m -Dzandrel.test.writeOut=2048 -Dzandrel.test.chunk=512
 java.class.path=../lib
 CONFIG
 echo "Demo installation in $demo (HTTP port $http_port, shutdown port $shutdown_port)"
-say "cat config/jvm.config"; cat "$demo/config/jvm.config"
+say cat config/jvm.config; cat "$demo/config/jvm.config"
 
-say "wine bin/zandrel.exe start &"
-(cd "$demo/bin" && wine ./zandrel.exe start > "$demo/logs/start.log" 2>&1; echo $? > "$demo/logs/start.exit") &
-if ! wait_for_port "$http_port"; then
-  echo "the server did not come up:"; tr -d '\r' < "$demo/logs/start.log"; exit 1
-fi
-tr -d '\r' < "$demo/logs/start.log"
-
-run wine "$demo/bin/zandrel.exe" status
-say "curl http://127.0.0.1:$http_port/"
+cd "$demo"
+run 0 wine bin/zandrelsvc.exe -install -serviceName "$service" -displayName "$display" \
+  -serviceDescription "Runs the Zandrel server (demo)"
+run 0 wine bin/zandrelsvc.exe -stoptimeout 60 "$service"
+run 0 wine bin/zandrelsvc.exe -start "$service"
+run 0 wine bin/zandrelsvc.exe -status "$display"
+run 0 wine bin/zandrel.exe status
+say curl "http://127.0.0.1:$http_port/"
 python3 -c "import urllib.request; print(urllib.request.urlopen('http://127.0.0.1:$http_port/', timeout=5).read().decode().strip())"
-run wine "$demo/bin/zandrel.exe" stop
-for _ in $(seq 100); do [ -f "$demo/logs/start.exit" ] && break; sleep 0.1; done
-echo "the start command returned with exit code $(cat "$demo/logs/start.exit")"
-run wine "$demo/bin/zandrel.exe" status
-[ "$(cat "$demo/logs/start.exit")" = 0 ]
+run 0 wine bin/zandrelsvc.exe -stop "$service"
+run 0 wine bin/zandrelsvc.exe -status "$service"
+say ls logs
+ls logs
+say head -c 160 logs/zandrel-out.log
+head -c 160 logs/zandrel-out.log | tr -d '\r'; echo
+run 0 wine bin/zandrelsvc.exe -remove "$service"
