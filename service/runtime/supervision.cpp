@@ -116,6 +116,8 @@ void StartTimedOut(Run* run) {
 
 // The launcher ended; true when it is to be started again.
 bool LauncherEnded(Run* run) {
+  // Its id may be given to another process now; a stop must not open that one.
+  launcherProcessId = 0;
   DWORD exitCode = 0;
   if (!GetExitCodeProcess(run->waitSet[kLauncherSlot], &exitCode)) exitCode = 0xFFFFFFFF;
   LauncherEndDecision decision = DecideLauncherEnd(exitCode, run->waitCount == 2,
