@@ -155,7 +155,9 @@ void CopyPipeToLog(CapturePipe& pipe) {
     ChunkAction action = ClassifyChunk(read != FALSE, length, buffer, stopping);
     if (action == ChunkAction::kMaybeWakeUp && IsWakeUpByte(pipe)) return;
     if (action == ChunkAction::kNothing) {
-      if (stopping) return;
+      // A failed read at the stop means the pipe is gone; an empty one (a zero-length
+      // write) may still have output behind it.
+      if (!read && stopping) return;
       if (!read) Sleep(kFailedReadPauseMs);
     } else {
       AppendChunk(pipe, buffer, length, &size);
