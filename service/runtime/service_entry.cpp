@@ -107,11 +107,10 @@ void RequestServiceStop() {
 
 DWORD WINAPI StopServiceThread(LPVOID) {
   int32_t remainingMs = CountdownFrom(ReadStopTimeout());
-  // Console mode can ask before the loop has made its events, or after it closed them.
-  if (stopEvent != INVALID_HANDLE_VALUE) SetEvent(stopEvent);
-  DWORD launcherId = launcherProcessId;
-  HANDLE opened = OpenProcess(PROCESS_ALL_ACCESS, FALSE, launcherId);
-  ScopedHandle launcher(opened != nullptr ? opened : INVALID_HANDLE_VALUE);
+  // Console mode can ask before the loop has made its events, or after it closed them;
+  // the loop then starts no launcher of its own.
+  DWORD launcherId = 0;
+  ScopedHandle launcher(SignalStopToSupervision(&launcherId));
   PROCESS_INFORMATION stopCommand;
   if (StartLauncherProcess(false, 0, nullptr, nullptr, &stopCommand)) {
     ScopedHandle stopProcess(stopCommand.hProcess);

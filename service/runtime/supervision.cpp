@@ -1,6 +1,7 @@
 #include "service/runtime/supervision.h"
 
 #include <cstdio>
+#include <mutex>
 
 #include "service/admin/event_reporting.h"
 #include "service/admin/registry_settings.h"
@@ -15,6 +16,12 @@ HANDLE startEvent = INVALID_HANDLE_VALUE;
 std::atomic<DWORD> launcherProcessId{0};
 
 namespace {
+
+// The loop's launcher starts and the stop sequence's signal are ordered by this lock, so a
+// stop never misses a launcher started during a restart, and a stop requested before the
+// loop made its events still ends it. Never held while waiting.
+std::mutex supervisionLock;
+bool stopSignalled = false;
 
 // Slots of the wait set; a lower slot wins when several are signalled.
 enum Slot { kStopSlot = 0, kLauncherSlot = 1, kStartSlot = 2 };
@@ -43,6 +50,8 @@ void CloseAndClear(HANDLE* handle) {
 }
 
 void CloseRun(Run* run) {
+  std::lock_guard<std::mutex> guard(supervisionLock);
+  launcherProcessId = 0;
   CloseAndClear(&run->waitSet[kLauncherSlot]);
   CloseAndClear(&stopEvent);
   CloseAndClear(&startEvent);
@@ -76,6 +85,10 @@ bool SetUp(Run* run) {
   int length = snprintf(run->eventName, sizeof run->eventName, "%s-StartEvent", serviceName);
   if (length < 0 || static_cast<size_t>(length) >= sizeof run->eventName) return false;
   if (!CreateEvents(run)) return false;
+  {
+    std::lock_guard<std::mutex> guard(supervisionLock);
+    if (stopSignalled) SetEvent(stopEvent);
+  }
   StartOutputCapture();
   run->waitSet[kStopSlot] = stopEvent;
   run->waitSet[kLauncherSlot] = INVALID_HANDLE_VALUE;
@@ -84,8 +97,10 @@ bool SetUp(Run* run) {
 }
 
 // Reports start pending and creates the launcher; false when it could not be created
-// (already reported).
+// (already reported) or a stop is under way (the stop sequence reports).
 bool StartOnce(Run* run) {
+  std::lock_guard<std::mutex> guard(supervisionLock);
+  if (stopSignalled) return false;
   ReportServiceStatus(SERVICE_START_PENDING, 0, 0, run->slice + kStartHintExtraMs);
   PROCESS_INFORMATION process;
   if (!StartLauncherProcess(true, run->argumentCount, run->arguments, run->eventName,
@@ -116,10 +131,14 @@ void StartTimedOut(Run* run) {
 
 // The launcher ended; true when it is to be started again.
 bool LauncherEnded(Run* run) {
-  // Its id may be given to another process now; a stop must not open that one.
-  launcherProcessId = 0;
   DWORD exitCode = 0;
   if (!GetExitCodeProcess(run->waitSet[kLauncherSlot], &exitCode)) exitCode = 0xFFFFFFFF;
+  {
+    // Its id may be given to another process once the handle is closed; a stop must not
+    // open that one.
+    std::lock_guard<std::mutex> guard(supervisionLock);
+    launcherProcessId = 0;
+  }
   LauncherEndDecision decision = DecideLauncherEnd(exitCode, run->waitCount == 2,
                                                    run->noRestart != 0);
   if (decision.action == LauncherEndAction::kStopService) {
@@ -136,7 +155,10 @@ bool LauncherEnded(Run* run) {
     fflush(stdout);
   }
   ReportServiceEvent(decision.eventType, decision.eventId, 1, serviceName);
-  CloseAndClear(&run->waitSet[kLauncherSlot]);
+  {
+    std::lock_guard<std::mutex> guard(supervisionLock);
+    CloseAndClear(&run->waitSet[kLauncherSlot]);
+  }
   ResetEvent(startEvent);
   run->remainingMs = CountdownFrom(run->startTimeoutMs);
   run->slice = kWaitSliceMs;
@@ -188,6 +210,18 @@ void SuperviseLauncher(DWORD argumentCount, LPSTR* arguments) {
     if (!StartOnce(&run)) break;
   } while (Watch(&run) == WaitOutcome::kRestart);
   CloseRun(&run);
+}
+
+HANDLE SignalStopToSupervision(DWORD* processId) {
+  std::lock_guard<std::mutex> guard(supervisionLock);
+  stopSignalled = true;
+  if (stopEvent != INVALID_HANDLE_VALUE) SetEvent(stopEvent);
+  *processId = launcherProcessId;
+  if (*processId == 0) return INVALID_HANDLE_VALUE;
+  // The loop holds the launcher's handle until it has cleared the id, so the id still
+  // names that launcher here.
+  HANDLE launcher = OpenProcess(PROCESS_ALL_ACCESS, FALSE, *processId);
+  return launcher != nullptr ? launcher : INVALID_HANDLE_VALUE;
 }
 
 bool TerminateLauncher(HANDLE process, DWORD processId, DWORD exitCode) {

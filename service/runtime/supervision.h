@@ -22,6 +22,13 @@ extern std::atomic<DWORD> launcherProcessId;
 // service stopped; with NoRestart it ends the process (exit code 1) instead.
 void SuperviseLauncher(DWORD argumentCount, LPSTR* arguments);
 
+// Tells the loop that a stop is under way, as one step with its own launcher starts: sets
+// stopEvent (now, or as soon as the loop makes it), keeps the loop from starting another
+// launcher, and opens the launcher that runs now. Returns that handle (the caller closes
+// it), or INVALID_HANDLE_VALUE when no launcher runs; |processId| gets its id. Called once,
+// by the stop sequence.
+HANDLE SignalStopToSupervision(DWORD* processId);
+
 // Terminates |process| (id |processId|) with |exitCode| when it still runs and reports
 // event 0xC0010107. False for INVALID_HANDLE_VALUE, a process that has ended, or a failed
 // termination.

@@ -59,6 +59,45 @@ TEST(StopPathChild, Run) {
   fflush(stdout);
 }
 
+// The child for a Ctrl+C that comes before the loop has made its events: the stop runs
+// first, then the loop must return without starting a launcher of its own.
+TEST(StopPathChild, StopBeforeTheLoop) {
+  const char* module = getenv(kModuleVariable);
+  const char* service = getenv(kServiceVariable);
+  if (module == nullptr || service == nullptr || getenv(kRecordVariable) == nullptr) GTEST_SKIP();
+  consoleMode = 1;
+  snprintf(modulePath, sizeof modulePath, "%s", module);
+  snprintf(serviceName, sizeof serviceName, "%s", service);
+  printf("ctrl-c %d\n", static_cast<int>(ConsoleControlHandler(CTRL_C_EVENT)));
+  fflush(stdout);
+  WaitForStopSequence();
+  SuperviseLauncher(0, nullptr);
+  printf("done\n");
+  fflush(stdout);
+}
+
+TEST(StopPathTest, AStopBeforeTheLoopKeepsItFromStartingTheLauncher) {
+  Installation installation(LauncherKind::kRecording);
+  ASSERT_TRUE(installation.ready());
+  std::string name = UniqueServiceName("EarlyStop");
+  RunOptions options;
+  options.timeoutMs = 60000;
+  options.environment = {{kModuleVariable, installation.Wrapper()},
+                         {kServiceVariable, name},
+                         {kRecordVariable, installation.BinDirectory() + "\\recorded-launches.txt"}};
+  ProcessResult result = RunProcess(
+      {BinaryPath("service_stop_path_test"), "--gtest_filter=StopPathChild.StopBeforeTheLoop"},
+      options);
+  EXPECT_FALSE(result.timedOut);
+  EXPECT_EQ(result.exitCode, 0u) << result.out << result.err;
+  std::string recorded = installation.RecordedLaunches();
+  EXPECT_TRUE(Contains(recorded, "-stop")) << recorded;
+  EXPECT_FALSE(Contains(recorded, "-ntservice")) << recorded;
+  EXPECT_TRUE(Contains(result.out, "ctrl-c 1\n")) << result.out;
+  EXPECT_TRUE(Contains(result.out, "Stop exit code is 0.\n")) << result.out;
+  EXPECT_TRUE(Contains(result.out, "done\n")) << result.out;
+}
+
 TEST(StopPathTest, CtrlCRunsTheStopCommandOnceAndPrintsTheExitCode) {
   Installation installation(LauncherKind::kRecording);
   ASSERT_TRUE(installation.ready());
