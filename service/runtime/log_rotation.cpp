@@ -17,7 +17,10 @@ enum class MoveResult { kMoved, kTaken, kSourceMissing, kNameTooLong, kFailed };
 MoveResult MoveToSlot(const char* logPath, DWORD slot) {
   char target[kNameBufferSize];
   if (!FormatRotatedName(logPath, slot, target, sizeof target)) return MoveResult::kNameTooLong;
-  // MoveFileA never replaces an existing file: a taken slot fails with 183.
+  // A taken slot is seen at a glance; a full ring is walked through at every rotation,
+  // and a move that is bound to fail costs far more. MoveFileA never replaces a file, so
+  // a slot taken in the meantime still fails with 183.
+  if (GetFileAttributesA(target) != INVALID_FILE_ATTRIBUTES) return MoveResult::kTaken;
   if (MoveFileA(logPath, target)) return MoveResult::kMoved;
   switch (GetLastError()) {
     case ERROR_ALREADY_EXISTS:
@@ -93,6 +96,8 @@ bool RotateLogFile(const char* logPath) {
   char first[kNameBufferSize];
   // Not even the first numbered name fits: the log cannot be rotated and stays in place.
   if (!FormatRotatedName(logPath, 1, first, sizeof first)) return false;
+  // A missing log ends the rotation at once, before any slot is looked at or freed.
+  if (GetFileAttributesA(logPath) == INVALID_FILE_ATTRIBUTES) return false;
   int otherFailures = 0;
   SearchEnd end = SearchFreeSlot(logPath, 1, &otherFailures);
   if (end != SearchEnd::kAllTaken) return end == SearchEnd::kMoved;
