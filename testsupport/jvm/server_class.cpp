@@ -16,7 +16,9 @@ namespace {
 const char kServerWhere[] = "com.quorbel.kvd.ZandrelServer.main(ZandrelServer.java)";
 
 TestServer* runningServer = nullptr;
-std::thread outputThread;
+// Never destroyed: a process that ends through ExitProcess while it still runs must not
+// meet a joinable std::thread in the static destructors.
+std::thread* outputThread = nullptr;
 
 jvalue Void() {
   jvalue v;
@@ -124,7 +126,7 @@ jvalue ServerMain(Object*, const jvalue* args) {
   RecordLine("server-started");
   if (b.hasExitCode) ExitLater(b.exitAfterStartMs, b.exitCode);
   if (b.writeOut > 0 || b.writeErr > 0) {
-    outputThread = std::thread(WriteOutputPattern, b.writeOut, b.writeErr, b.chunk);
+    outputThread = new std::thread(WriteOutputPattern, b.writeOut, b.writeErr, b.chunk);
   }
   if (b.mainNeverReturns) {
     RecordLine("main-blocks");
@@ -148,5 +150,9 @@ void WaitForJavaThreads() {
     WaitForTestServer(runningServer);
     runningServer = nullptr;
   }
-  if (outputThread.joinable()) outputThread.join();
+  if (outputThread != nullptr) {
+    outputThread->join();
+    delete outputThread;
+    outputThread = nullptr;
+  }
 }
