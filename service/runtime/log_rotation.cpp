@@ -75,6 +75,15 @@ DWORD TakeRingSlot(const char* logPath) {
   return slot;
 }
 
+// Opens the log as a move would (delete access, all sharing) and closes it again.
+bool LogCanBeMoved(const char* logPath) {
+  HANDLE log = CreateFileA(logPath, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (log == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(log);
+  return true;
+}
+
 bool DirectoryExists(const char* path) {
   DWORD attributes = GetFileAttributesA(path);
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -96,8 +105,10 @@ bool RotateLogFile(const char* logPath) {
   char first[kNameBufferSize];
   // Not even the first numbered name fits: the log cannot be rotated and stays in place.
   if (!FormatRotatedName(logPath, 1, first, sizeof first)) return false;
-  // A missing log ends the rotation at once, before any slot is looked at or freed.
-  if (GetFileAttributesA(logPath) == INVALID_FILE_ATTRIBUTES) return false;
+  // A log that is missing, or that another program holds so that it cannot be moved, ends
+  // the rotation at once, before any slot is looked at or freed: otherwise every chunk
+  // would free one more rotated file for a move that fails.
+  if (!LogCanBeMoved(logPath)) return false;
   int otherFailures = 0;
   SearchEnd end = SearchFreeSlot(logPath, 1, &otherFailures);
   if (end != SearchEnd::kAllTaken) return end == SearchEnd::kMoved;

@@ -403,14 +403,17 @@ TEST_F(RotationTest, LogThatCannotBeMovedStaysAndNoRotatedFileIsDeleted) {
   ASSERT_NE(INVALID_HANDLE_VALUE, held);
   ASSERT_TRUE(WriteRegistryDword(KeyPath(), "CurrentOverwriteLog", 5));
   DWORD started = GetTickCount();
-  EXPECT_FALSE(RotateLogFile(OutLog().c_str()));
+  // Every chunk appended to the held log tries again.
+  for (int attempt = 0; attempt < 3; ++attempt) EXPECT_FALSE(RotateLogFile(OutLog().c_str()));
   EXPECT_LT(GetTickCount() - started, 5000u);
   CloseHandle(held);
   EXPECT_EQ("held", ReadWholeFile(OutLog()));
   int deleted = 0;
   for (unsigned n = 1; n <= 200; ++n) deleted += FileExists(Numbered(OutStem(), n)) ? 0 : 1;
-  // At most the one slot the ring named.
-  EXPECT_LE(deleted, 1);
+  EXPECT_EQ(0, deleted);
+  DWORD ring = 0;
+  ASSERT_TRUE(Ring(&ring));
+  EXPECT_EQ(5u, ring);
   EXPECT_EQ("old 4", ReadWholeFile(Numbered(OutStem(), 4)));
   EXPECT_EQ("old 6", ReadWholeFile(Numbered(OutStem(), 6)));
 }
