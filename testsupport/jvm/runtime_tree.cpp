@@ -44,31 +44,31 @@ std::string TestJarPath(const std::string& name) {
 }
 
 std::string MakeRuntimeHome(TempTree& tree, const std::string& relativeHome,
-                            const RuntimeHomeSpec& spec) {
-  std::string runtime = spec.jdkShape ? relativeHome + "/jre" : relativeHome;
+                            const RuntimeHomeSpec& layout) {
+  std::string runtime = layout.jdkShape ? relativeHome + "/jre" : relativeHome;
   tree.MakeDirs(runtime + "/bin");
   tree.MakeDirs(runtime + "/lib");
-  for (const std::string& vm : spec.vms) AddVm(tree, runtime, vm, TestJvmDllPath(), spec.xusage);
-  if (!spec.noExportsVm.empty()) {
-    AddVm(tree, runtime, spec.noExportsVm, TestJvmNoExportsDllPath(), spec.xusage);
+  for (const std::string& vm : layout.vms) AddVm(tree, runtime, vm, TestJvmDllPath(), layout.xusage);
+  if (!layout.noExportsVm.empty()) {
+    AddVm(tree, runtime, layout.noExportsVm, TestJvmNoExportsDllPath(), layout.xusage);
   }
-  if (!spec.brokenVm.empty()) {
-    std::string dir = runtime + "/bin/" + spec.brokenVm;
+  if (!layout.brokenVm.empty()) {
+    std::string dir = runtime + "/bin/" + layout.brokenVm;
     WriteOrFail(tree, dir + "/jvm.dll", "this is not a DLL\r\n");
-    if (spec.xusage) WriteOrFail(tree, dir + "/Xusage.txt", kTestXusageText);
+    if (layout.xusage) WriteOrFail(tree, dir + "/Xusage.txt", kTestXusageText);
   }
   using Place = RuntimeHomeSpec::CfgPlace;
-  if (!spec.jvmCfg.empty()) {
-    if (spec.cfgPlace == Place::kLib || spec.cfgPlace == Place::kBoth) {
-      WriteOrFail(tree, runtime + "/lib/jvm.cfg", spec.jvmCfg);
+  if (!layout.jvmCfg.empty()) {
+    if (layout.cfgPlace == Place::kLib || layout.cfgPlace == Place::kBoth) {
+      WriteOrFail(tree, runtime + "/lib/jvm.cfg", layout.jvmCfg);
     }
-    if (spec.cfgPlace == Place::kLibI386 || spec.cfgPlace == Place::kBoth) {
-      WriteOrFail(tree, runtime + "/lib/i386/jvm.cfg", spec.jvmCfg);
+    if (layout.cfgPlace == Place::kLibI386 || layout.cfgPlace == Place::kBoth) {
+      WriteOrFail(tree, runtime + "/lib/i386/jvm.cfg", layout.jvmCfg);
     }
   }
-  if (spec.javaExe) WriteOrFail(tree, runtime + "/bin/java.exe", "test runtime placeholder\r\n");
-  if (spec.javaDll) WriteOrFail(tree, runtime + "/bin/java.dll", "test runtime placeholder\r\n");
-  if (spec.jdkShape) {
+  if (layout.javaExe) WriteOrFail(tree, runtime + "/bin/java.exe", "test runtime placeholder\r\n");
+  if (layout.javaDll) WriteOrFail(tree, runtime + "/bin/java.dll", "test runtime placeholder\r\n");
+  if (layout.jdkShape) {
     WriteOrFail(tree, relativeHome + "/bin/java.exe", "test development kit placeholder\r\n");
   }
   return tree.Path(relativeHome);

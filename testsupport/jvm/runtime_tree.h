@@ -34,7 +34,7 @@ struct RuntimeHomeSpec {
 // Makes the home at |relativeHome| ('/'-separated, inside |tree|) and returns its
 // absolute path. Missing test runtime DLLs (a broken build) fail the calling test.
 std::string MakeRuntimeHome(TempTree& tree, const std::string& relativeHome,
-                            const RuntimeHomeSpec& spec = RuntimeHomeSpec());
+                            const RuntimeHomeSpec& layout = RuntimeHomeSpec());
 
 // Makes the directory |relative| with an empty file for each of |names| (for example
 // "a.jar", "b.zip") and returns its absolute path.

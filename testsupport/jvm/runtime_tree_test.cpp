@@ -19,19 +19,19 @@ std::string Exports(const std::string& dll) {
 
 TEST(RuntimeTreeTest, RuntimeHomeShapes) {
   TempTree tree;
-  RuntimeHomeSpec spec;
-  spec.vms = {"server", "client"};
-  spec.jvmCfg = "-server KNOWN\n-client KNOWN\n";
-  spec.cfgPlace = RuntimeHomeSpec::CfgPlace::kBoth;
-  spec.brokenVm = "broken";
-  spec.noExportsVm = "hollow";
-  std::string home = MakeRuntimeHome(tree, "jre1", spec);
+  RuntimeHomeSpec layout;
+  layout.vms = {"server", "client"};
+  layout.jvmCfg = "-server KNOWN\n-client KNOWN\n";
+  layout.cfgPlace = RuntimeHomeSpec::CfgPlace::kBoth;
+  layout.brokenVm = "broken";
+  layout.noExportsVm = "hollow";
+  std::string home = MakeRuntimeHome(tree, "jre1", layout);
   EXPECT_EQ(tree.Path("jre1"), home);
   for (const char* file : {"bin/java.exe", "bin/java.dll", "bin/server/Xusage.txt",
                            "bin/client/jvm.dll", "lib/jvm.cfg", "lib/i386/jvm.cfg"}) {
     EXPECT_TRUE(tree.Exists(std::string("jre1/") + file)) << file;
   }
-  EXPECT_EQ(spec.jvmCfg, tree.ReadFile("jre1/lib/i386/jvm.cfg"));
+  EXPECT_EQ(layout.jvmCfg, tree.ReadFile("jre1/lib/i386/jvm.cfg"));
   EXPECT_EQ(kTestXusageText, tree.ReadFile("jre1/bin/client/Xusage.txt"));
   EXPECT_EQ("create defaults", Exports(home + "\\bin\\server\\jvm.dll"));
   EXPECT_EQ("create ", Exports(home + "\\bin\\hollow\\jvm.dll"));
