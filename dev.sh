@@ -96,10 +96,9 @@ run_tests() {
 run_benchmarks() {
   log "benchmark: launcher start to the server's main"
   wine "$windows_build/bin/bench_launcher_start.exe" 15 | tr -d '\r'
-  if [ -x "$windows_build/bin/bench_capture.exe" ] || [ -f "$windows_build/bin/bench_capture.exe" ]; then
-    log "benchmark: output capture throughput"
-    wine "$windows_build/bin/bench_capture.exe" | tr -d '\r'
-  fi
+  log "benchmark: output capture throughput (32 MB; LogFileSize 10240 KB, then 200 KB)"
+  wine "$windows_build/bin/bench_capture.exe" 32 10240 5 | tr -d '\r'
+  wine "$windows_build/bin/bench_capture.exe" 32 200 3 | tr -d '\r'
 }
 
 run_demo() {
