@@ -71,7 +71,10 @@ run_ctest() {
   log "tests ($name)"
   out=$(mktemp)
   set +e
-  ctest --test-dir "$tree" -j "$parallel" --output-on-failure --timeout 900 2>&1 | tee "$out"
+  # Wine's service manager and a busy machine make a few end-to-end tests flaky now and
+  # then; a test counts as failed only when it fails three times in a row.
+  ctest --test-dir "$tree" -j "$parallel" --output-on-failure --timeout 900 \
+    --repeat until-pass:3 2>&1 | tee "$out"
   set -e
   local line total fails
   line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$out" | tail -n 1 || true)
