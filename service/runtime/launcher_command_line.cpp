@@ -97,8 +97,10 @@ bool Fits(int length, size_t size) { return length >= 0 && static_cast<size_t>(l
 CommandLineStatus BuildLauncherCommandLine(const LauncherCommandLineInput& input, char* buffer,
                                            size_t size) {
   BoundedText line(buffer, size);
-  char stopArguments[kStopArgumentsSize];
-  BoundedText pairs(stopArguments, sizeof stopArguments);
+  // The console's masked copy is held to the line's room only: a mask longer than a short
+  // password must not leave the echo empty when the real pairs fit.
+  char stopArguments[kCommandLineSize];
+  BoundedText pairs(stopArguments, input.maskPasswords ? sizeof stopArguments : kStopArgumentsSize);
   line.Append(input.fileName);
   line.Append(" ");
   AddParameters(input.parameters, input.maskPasswords, &line, &pairs);

@@ -120,6 +120,17 @@ TEST(LauncherCommandLineTest, PairsBeyondTheirBufferRefuseTheStopLineOnly) {
   EXPECT_EQ(status, CommandLineStatus::kBuilt) << "the start line never carries the pairs";
 }
 
+TEST(LauncherCommandLineTest, MaskedCopyOfPairsThatJustFitIsShown) {
+  // A one-character password: the real pairs fill their 259 characters, the mask is longer.
+  std::string parameters = "-username\t" + std::string(259 - 11 - 12, 'u') + "\t-password\tp";
+  CommandLineStatus status;
+  std::string real = Build(false, parameters.c_str(), {}, false, &status);
+  ASSERT_EQ(status, CommandLineStatus::kBuilt);
+  std::string masked = Build(false, parameters.c_str(), {}, true, &status);
+  EXPECT_EQ(status, CommandLineStatus::kBuilt);
+  EXPECT_EQ(masked, real.substr(0, real.size() - 1) + "********");
+}
+
 TEST(LauncherCommandLineTest, LauncherNamesFromTheWrappersPath) {
   struct Row {
     const char* modulePath;
