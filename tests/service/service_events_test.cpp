@@ -16,6 +16,7 @@
 
 #include "service/admin/event_ids.h"
 #include "testsupport/fixtures/paths.h"
+#include "testsupport/fixtures/wine_trace.h"
 #include "testsupport/fixtures/process.h"
 
 namespace {
@@ -53,35 +54,6 @@ std::streamoff FileSize(const std::string& path) {
   return file ? static_cast<std::streamoff>(file.tellg()) : 0;
 }
 
-// Undoes the C-style escapes of Wine's debug strings.
-std::string Unescape(const std::string& text) {
-  std::string plain;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\\' || i + 1 == text.size()) {
-      plain += text[i];
-      continue;
-    }
-    char c = text[++i];
-    switch (c) {
-      case 'n': plain += '\n'; break;
-      case 'r': plain += '\r'; break;
-      case 't': plain += '\t'; break;
-      case 'x': {
-        size_t digits = 0;
-        while (digits < 4 && i + 1 + digits < text.size() &&
-               isxdigit(static_cast<unsigned char>(text[i + 1 + digits]))) {
-          ++digits;
-        }
-        plain += static_cast<char>(strtoul(text.substr(i + 1, digits).c_str(), nullptr, 16));
-        i += digits;
-        break;
-      }
-      default: plain += c; break;
-    }
-  }
-  return plain;
-}
-
 std::vector<TracedEvent> ParseEvents(const std::string& trace) {
   std::vector<TracedEvent> events;
   std::istringstream lines(trace);
@@ -109,7 +81,7 @@ std::vector<TracedEvent> ParseEvents(const std::string& trace) {
     if (at != std::string::npos && !events.empty() && line.back() == '"') {
       std::string quoted = line.substr(at + text.size());
       quoted.pop_back();
-      events.back().strings.push_back(Unescape(quoted));
+      events.back().strings.push_back(UnescapeWineTraceString(quoted));
     }
   }
   return events;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "service/admin/scoped_handle.h"
 #include "testsupport/fixtures/paths.h"
 
 namespace {
@@ -20,18 +21,6 @@ class Key {
 
  private:
   HKEY key_ = nullptr;
-};
-
-class Handle {
- public:
-  explicit Handle(SC_HANDLE handle) : handle_(handle) {}
-  ~Handle() {
-    if (handle_ != nullptr) CloseServiceHandle(handle_);
-  }
-  SC_HANDLE get() const { return handle_; }
-
- private:
-  SC_HANDLE handle_;
 };
 
 bool WriteRegistryValue(const std::string& keyPath, const char* valueName, DWORD type,
@@ -118,16 +107,16 @@ bool DeleteRegistryValue(const std::string& keyPath, const char* valueName) {
 }
 
 bool ServiceExists(const std::string& name) {
-  Handle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
+  ScopedServiceHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
   if (manager.get() == nullptr) return false;
-  Handle service(OpenServiceA(manager.get(), name.c_str(), SERVICE_QUERY_STATUS));
+  ScopedServiceHandle service(OpenServiceA(manager.get(), name.c_str(), SERVICE_QUERY_STATUS));
   return service.get() != nullptr;
 }
 
 DWORD ServiceState(const std::string& name) {
-  Handle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
+  ScopedServiceHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
   if (manager.get() == nullptr) return 0;
-  Handle service(OpenServiceA(manager.get(), name.c_str(), SERVICE_QUERY_STATUS));
+  ScopedServiceHandle service(OpenServiceA(manager.get(), name.c_str(), SERVICE_QUERY_STATUS));
   SERVICE_STATUS status;
   if (service.get() == nullptr || !QueryServiceStatus(service.get(), &status)) return 0;
   return status.dwCurrentState;
@@ -142,9 +131,9 @@ bool WaitForState(const std::string& name, DWORD state, unsigned timeoutMs) {
 }
 
 void RemoveServiceQuietly(const std::string& name) {
-  Handle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
+  ScopedServiceHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
   if (manager.get() != nullptr) {
-    Handle service(OpenServiceA(manager.get(), name.c_str(), SERVICE_ALL_ACCESS));
+    ScopedServiceHandle service(OpenServiceA(manager.get(), name.c_str(), SERVICE_ALL_ACCESS));
     if (service.get() != nullptr) {
       SERVICE_STATUS status;
       ControlService(service.get(), SERVICE_CONTROL_STOP, &status);
@@ -164,10 +153,10 @@ ScopedTestService::ScopedTestService(const std::string& tag)
 ScopedTestService::~ScopedTestService() { RemoveServiceQuietly(name_); }
 
 bool ScopedTestService::InstallProbe(const std::string& mode) {
-  Handle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
+  ScopedServiceHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
   if (manager.get() == nullptr) return false;
   std::string path = "\"" + BinaryPath("zandrel_probe_service") + "\"";
-  Handle service(CreateServiceA(manager.get(), name_.c_str(), display_.c_str(),
+  ScopedServiceHandle service(CreateServiceA(manager.get(), name_.c_str(), display_.c_str(),
                                 SERVICE_ALL_ACCESS, SERVICE_WIN32_OWN_PROCESS,
                                 SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL, path.c_str(),
                                 nullptr, nullptr, nullptr, nullptr, nullptr));

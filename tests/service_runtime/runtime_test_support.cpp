@@ -9,8 +9,10 @@
 #include <map>
 #include <sstream>
 
+#include "service/admin/scoped_handle.h"
 #include "testsupport/fixtures/net.h"
 #include "testsupport/fixtures/paths.h"
+#include "testsupport/fixtures/wine_trace.h"
 #include "testsupport/jvm/runtime_tree.h"
 
 namespace {
@@ -31,53 +33,12 @@ class Key {
   HKEY key_ = nullptr;
 };
 
-class ServiceHandle {
- public:
-  explicit ServiceHandle(SC_HANDLE handle) : handle_(handle) {}
-  ~ServiceHandle() {
-    if (handle_ != nullptr) CloseServiceHandle(handle_);
-  }
-  SC_HANDLE get() const { return handle_; }
-
- private:
-  SC_HANDLE handle_;
-};
-
 bool WriteValue(const std::string& keyPath, const char* valueName, DWORD type, const void* data,
                 DWORD size) {
   Key key(keyPath, KEY_SET_VALUE);
   return key.get() != nullptr && RegSetValueExA(key.get(), valueName, 0, type,
                                                 static_cast<const BYTE*>(data),
                                                 size) == ERROR_SUCCESS;
-}
-
-// Wine's debug strings are C-escaped.
-std::string Unescape(const std::string& text) {
-  std::string plain;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\\' || i + 1 == text.size()) {
-      plain += text[i];
-      continue;
-    }
-    char c = text[++i];
-    switch (c) {
-      case 'n': plain += '\n'; break;
-      case 'r': plain += '\r'; break;
-      case 't': plain += '\t'; break;
-      case 'x': {
-        size_t digits = 0;
-        while (digits < 4 && i + 1 + digits < text.size() &&
-               isxdigit(static_cast<unsigned char>(text[i + 1 + digits]))) {
-          ++digits;
-        }
-        plain += static_cast<char>(strtoul(text.substr(i + 1, digits).c_str(), nullptr, 16));
-        i += digits;
-        break;
-      }
-      default: plain += c; break;
-    }
-  }
-  return plain;
 }
 
 // The quoted text after |marker| up to the last quote of the line.
@@ -87,7 +48,7 @@ bool QuotedAfter(const std::string& line, const std::string& marker, std::string
   size_t begin = at + marker.size();
   size_t end = line.rfind('"');
   if (end == std::string::npos || end < begin) return false;
-  *text = Unescape(line.substr(begin, end - begin));
+  *text = UnescapeWineTraceString(line.substr(begin, end - begin));
   return true;
 }
 
@@ -224,16 +185,16 @@ void DeleteRegistryKey(const std::string& keyPath) {
 }
 
 bool QueryStatus(const std::string& name, SERVICE_STATUS* status) {
-  ServiceHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
+  ScopedServiceHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
   if (manager.get() == nullptr) return false;
-  ServiceHandle service(OpenServiceA(manager.get(), name.c_str(), SERVICE_QUERY_STATUS));
+  ScopedServiceHandle service(OpenServiceA(manager.get(), name.c_str(), SERVICE_QUERY_STATUS));
   return service.get() != nullptr && QueryServiceStatus(service.get(), status);
 }
 
 DWORD ServiceProcessId(const std::string& name) {
-  ServiceHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
+  ScopedServiceHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
   if (manager.get() == nullptr) return 0;
-  ServiceHandle service(OpenServiceA(manager.get(), name.c_str(), SERVICE_QUERY_STATUS));
+  ScopedServiceHandle service(OpenServiceA(manager.get(), name.c_str(), SERVICE_QUERY_STATUS));
   SERVICE_STATUS_PROCESS status;
   DWORD needed = 0;
   if (service.get() == nullptr ||
@@ -255,9 +216,9 @@ bool WaitForServiceState(const std::string& name, DWORD state, unsigned timeoutM
 
 bool StartServiceSerialised(const std::string& name, std::vector<std::string> arguments) {
   ServiceStartLock lock;
-  ServiceHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
+  ScopedServiceHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
   if (manager.get() == nullptr) return false;
-  ServiceHandle service(
+  ScopedServiceHandle service(
       OpenServiceA(manager.get(), name.c_str(), SERVICE_START | SERVICE_QUERY_STATUS));
   std::vector<const char*> pointers;
   for (const std::string& argument : arguments) pointers.push_back(argument.c_str());
@@ -280,9 +241,9 @@ bool StartServiceSerialised(const std::string& name, std::vector<std::string> ar
 }
 
 bool SendStopControl(const std::string& name, unsigned timeoutMs) {
-  ServiceHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
+  ScopedServiceHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
   if (manager.get() == nullptr) return false;
-  ServiceHandle service(OpenServiceA(manager.get(), name.c_str(), SERVICE_STOP));
+  ScopedServiceHandle service(OpenServiceA(manager.get(), name.c_str(), SERVICE_STOP));
   if (service.get() == nullptr) return false;
   for (unsigned waited = 0;; waited += 50) {
     SERVICE_STATUS status;
@@ -301,10 +262,10 @@ ScopedService::ScopedService(Installation& installation, const std::string& tag)
 }
 
 ScopedService::~ScopedService() {
-  ServiceHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
+  ScopedServiceHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
   if (manager.get() == nullptr) return;
   {
-    ServiceHandle service(OpenServiceA(manager.get(), name_.c_str(), SERVICE_ALL_ACCESS));
+    ScopedServiceHandle service(OpenServiceA(manager.get(), name_.c_str(), SERVICE_ALL_ACCESS));
     if (service.get() == nullptr) return;
     DWORD processId = ServiceProcessId(name_);
     HANDLE process = processId != 0 ? OpenProcess(SYNCHRONIZE, FALSE, processId) : nullptr;
@@ -350,8 +311,8 @@ void StatusRecorder::Run() {
   // The handles are opened again whenever a query fails: under Wine a test's other handle
   // operations have been seen to leave them invalid (error 6).
   while (!stop_) {
-    ServiceHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
-    ServiceHandle service(manager.get() != nullptr
+    ScopedServiceHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
+    ScopedServiceHandle service(manager.get() != nullptr
                               ? OpenServiceA(manager.get(), name_.c_str(), SERVICE_QUERY_STATUS)
                               : nullptr);
     SERVICE_STATUS status;
