@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "service/admin/service_globals.h"
+#include "service/common/service_globals.h"
 #include "service/runtime/output_capture.h"
 #include "tests/service_capture/capture_test_support.h"
 #include "testsupport/fixtures/paths.h"

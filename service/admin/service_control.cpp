@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "service/admin/event_reporting.h"
-#include "service/admin/module_names.h"
-#include "service/admin/scoped_handle.h"
-#include "service/admin/service_globals.h"
 #include "service/admin/service_wait.h"
+#include "service/common/event_reporting.h"
+#include "service/common/module_names.h"
+#include "service/common/scoped_handle.h"
+#include "service/common/service_globals.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "service/admin/module_names.h"
+#include "service/common/module_names.h"
 
 const char kPasswordMask[] = "********";
 

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "service/admin/event_reporting.h"
-#include "service/admin/scoped_handle.h"
-#include "service/admin/service_globals.h"
+#include "service/common/event_reporting.h"
+#include "service/common/scoped_handle.h"
+#include "service/common/service_globals.h"
 #include "service/runtime/launcher_command_line.h"
 #include "service/runtime/output_capture.h"
 #include "service/runtime/service_status.h"

@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "service/admin/text_buffers.h"
+#include "service/common/text_buffers.h"
 
 // The launcher's base name, the wrapper's own cut at "svc" ("zandrel"); empty until
 // GetLauncherBaseName has run. The output capture names its logs after it.

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "service/admin/event_reporting.h"
-#include "service/admin/registry_settings.h"
-#include "service/admin/text_buffers.h"
+#include "service/common/event_reporting.h"
+#include "service/common/registry_settings.h"
+#include "service/common/text_buffers.h"
 #include "service/runtime/output_capture_rules.h"
 
 namespace {

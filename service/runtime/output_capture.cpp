@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "service/admin/event_reporting.h"
-#include "service/admin/registry_settings.h"
-#include "service/admin/scoped_handle.h"
-#include "service/admin/service_globals.h"
+#include "service/common/event_reporting.h"
+#include "service/common/registry_settings.h"
+#include "service/common/scoped_handle.h"
+#include "service/common/service_globals.h"
 #include "service/runtime/launcher_process.h"
 #include "service/runtime/log_rotation.h"
 #include "service/runtime/output_capture_rules.h"

@@ -9,7 +9,7 @@
 #include <atomic>
 #include <cstddef>
 
-#include "service/admin/text_buffers.h"
+#include "service/common/text_buffers.h"
 
 // Makes the two pipes and, unless in console mode, starts the two copy threads. Called
 // once per service run, before the first launcher start, on the supervision thread, after

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "service/admin/module_names.h"
-#include "service/admin/setting_rules.h"
+#include "service/common/module_names.h"
+#include "service/common/setting_rules.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <mutex>
 
-#include "service/admin/event_reporting.h"
-#include "service/admin/service_globals.h"
+#include "service/common/event_reporting.h"
+#include "service/common/service_globals.h"
 #include "service/runtime/status_rules.h"
 
 SERVICE_STATUS serviceStatus = {};

@@ -1,6 +1,6 @@
 #include "service/runtime/supervision_rules.h"
 
-#include "service/admin/event_ids.h"
+#include "service/common/event_ids.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "service/admin/event_ids.h"
+#include "service/common/event_ids.h"
 
 namespace {
 

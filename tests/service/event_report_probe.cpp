@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "service/admin/event_reporting.h"
-#include "service/admin/service_globals.h"
+#include "service/common/event_reporting.h"
+#include "service/common/service_globals.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 
 #include <gtest/gtest.h>
 
-#include "service/admin/event_ids.h"
+#include "service/common/event_ids.h"
 #include "testsupport/fixtures/paths.h"
-#include "testsupport/fixtures/wine_trace.h"
 #include "testsupport/fixtures/process.h"
+#include "testsupport/fixtures/wine_trace.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "service/admin/registry_settings.h"
-#include "service/admin/service_globals.h"
+#include "service/common/registry_settings.h"
+#include "service/common/service_globals.h"
 #include "tests/service/service_test_support.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "service/admin/event_ids.h"
+#include "service/common/event_ids.h"
 #include "tests/service_capture/capture_test_support.h"
 #include "tests/service_runtime/runtime_test_support.h"
 #include "testsupport/fixtures/paths.h"

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "service/admin/event_ids.h"
-#include "service/admin/service_globals.h"
+#include "service/common/event_ids.h"
+#include "service/common/service_globals.h"
 #include "service/runtime/log_rotation.h"
 #include "tests/service_capture/capture_test_support.h"
 #include "tests/service_runtime/runtime_test_support.h"

@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include "service/admin/event_ids.h"
-#include "testsupport/fixtures/net.h"
+#include "service/common/event_ids.h"
 #include "tests/service_runtime/runtime_test_support.h"
+#include "testsupport/fixtures/net.h"
 
 namespace {
 

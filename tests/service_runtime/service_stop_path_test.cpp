@@ -12,11 +12,11 @@
 
 #include <gtest/gtest.h>
 
-#include "service/admin/service_globals.h"
+#include "service/common/service_globals.h"
 #include "service/runtime/service_entry.h"
 #include "service/runtime/supervision.h"
-#include "testsupport/fixtures/paths.h"
 #include "tests/service_runtime/runtime_test_support.h"
+#include "testsupport/fixtures/paths.h"
 
 namespace {
 

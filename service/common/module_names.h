@@ -1,6 +1,6 @@
 // Names derived from the service wrapper's own path. Pure.
-#ifndef ZANDREL_SERVICE_ADMIN_MODULE_NAMES_H_
-#define ZANDREL_SERVICE_ADMIN_MODULE_NAMES_H_
+#ifndef ZANDREL_SERVICE_COMMON_MODULE_NAMES_H_
+#define ZANDREL_SERVICE_COMMON_MODULE_NAMES_H_
 
 #include <cstddef>
 
@@ -33,4 +33,4 @@ constexpr size_t kMessageFilePathSize = 272;
 // fit |size|.
 bool EventMessageFilePath(const char* modulePath, char* buffer, size_t size);
 
-#endif  // ZANDREL_SERVICE_ADMIN_MODULE_NAMES_H_
+#endif  // ZANDREL_SERVICE_COMMON_MODULE_NAMES_H_

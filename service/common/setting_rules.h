@@ -1,8 +1,8 @@
 // The rules of the service's registry settings: how their texts are read as numbers, the
 // defaults and minimums of the readers, and what the four setting commands store and say.
 // Pure, so every rule is table-tested without a registry.
-#ifndef ZANDREL_SERVICE_ADMIN_SETTING_RULES_H_
-#define ZANDREL_SERVICE_ADMIN_SETTING_RULES_H_
+#ifndef ZANDREL_SERVICE_COMMON_SETTING_RULES_H_
+#define ZANDREL_SERVICE_COMMON_SETTING_RULES_H_
 
 #include <cstdint>
 
@@ -52,4 +52,4 @@ extern const char kSettingFailedFormat[];
 // Printed when the service named as typed cannot be found or queried.
 extern const char kNoSuchServiceFormat[];
 
-#endif  // ZANDREL_SERVICE_ADMIN_SETTING_RULES_H_
+#endif  // ZANDREL_SERVICE_COMMON_SETTING_RULES_H_

@@ -1,6 +1,6 @@
 // The insertion strings of one event as the event log receives them. Pure.
-#ifndef ZANDREL_SERVICE_ADMIN_EVENT_STRINGS_H_
-#define ZANDREL_SERVICE_ADMIN_EVENT_STRINGS_H_
+#ifndef ZANDREL_SERVICE_COMMON_EVENT_STRINGS_H_
+#define ZANDREL_SERVICE_COMMON_EVENT_STRINGS_H_
 
 // An event carries at most this many insertion strings; further ones are dropped.
 constexpr int kMaxEventStrings = 10;
@@ -12,4 +12,4 @@ extern const char kNotSpecified[];
 // kMaxEventStrings), replacing null by kNotSpecified; returns how many were copied.
 int CapEventStrings(int count, const char* const* strings, const char** out);
 
-#endif  // ZANDREL_SERVICE_ADMIN_EVENT_STRINGS_H_
+#endif  // ZANDREL_SERVICE_COMMON_EVENT_STRINGS_H_

@@ -1,4 +1,4 @@
-#include "service/admin/setting_rules.h"
+#include "service/common/setting_rules.h"
 
 const char kSettingFailedFormat[] = "%s failed with error %d\n";
 const char kNoSuchServiceFormat[] = "Error: service %s does not exist\n";

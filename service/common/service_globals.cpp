@@ -1,4 +1,4 @@
-#include "service/admin/service_globals.h"
+#include "service/common/service_globals.h"
 
 char modulePath[kNameBufferSize];
 char serviceName[kNameBufferSize];

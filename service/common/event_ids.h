@@ -2,8 +2,8 @@
 // the message-table layout (severity, facility 1, code). The message file
 // zandrelsvcmsg.dll holds one sentence for each; the event type passed with an event is
 // fixed per call site and does not always follow the severity bits.
-#ifndef ZANDREL_SERVICE_ADMIN_EVENT_IDS_H_
-#define ZANDREL_SERVICE_ADMIN_EVENT_IDS_H_
+#ifndef ZANDREL_SERVICE_COMMON_EVENT_IDS_H_
+#define ZANDREL_SERVICE_COMMON_EVENT_IDS_H_
 
 #include <cstdint>
 
@@ -54,4 +54,4 @@ constexpr EventIdentifier kEventIdentifiers[] = {
     {kEventNoRestart, 1},
 };
 
-#endif  // ZANDREL_SERVICE_ADMIN_EVENT_IDS_H_
+#endif  // ZANDREL_SERVICE_COMMON_EVENT_IDS_H_

@@ -1,12 +1,11 @@
-#include "service/admin/registry_settings.h"
+#include "service/common/registry_settings.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "service/admin/event_reporting.h"
-#include "service/admin/scoped_handle.h"
-#include "service/admin/service_control.h"
-#include "service/admin/service_globals.h"
+#include "service/common/event_reporting.h"
+#include "service/common/scoped_handle.h"
+#include "service/common/service_globals.h"
 
 namespace {
 
@@ -64,11 +63,6 @@ bool SetServiceValue(const char* valueName, DWORD type, const BYTE* data, DWORD 
   return false;
 }
 
-void PrintSettingFailed(const char* valueName) {
-  printf(kSettingFailedFormat, valueName, static_cast<int>(GetLastError()));
-  fflush(stdout);
-}
-
 }  // namespace
 
 DWORD ReadStartTimeout() { return ReadTimeout("StartTimeout", kDefaultStartTimeoutMs); }
@@ -105,31 +99,4 @@ bool GetServiceDwordValue(const char* valueName, DWORD* destination) {
   // A shorter value fills only its own bytes; the rest keep the caller's.
   memcpy(destination, &value, size < sizeof value ? size : sizeof value);
   return true;
-}
-
-int RunSettingCommand(Setting setting, const char* text) {
-  const SettingRule& rule = RuleFor(setting);
-  char typedName[kNameBufferSize];
-  CopyTruncating(typedName, sizeof typedName, serviceName);
-  DWORD state = 0;
-  if (!QueryServiceState(&state)) {
-    printf(kNoSuchServiceFormat, typedName);
-    fflush(stdout);
-    return 1;
-  }
-  if (SettingIsTooSmall(setting, text)) {
-    if (!SetServiceStringValue(rule.valueName, rule.replacementText)) {
-      PrintSettingFailed(rule.valueName);
-    }
-    printf(rule.tooSmallFormat, rule.tooSmallArgument);
-    fflush(stdout);
-    return rule.tooSmallExitCode;
-  }
-  if (!SetServiceStringValue(rule.valueName, text)) {
-    PrintSettingFailed(rule.valueName);
-    return 1;
-  }
-  printf(rule.storedFormat, text);
-  fflush(stdout);
-  return 0;
 }

@@ -1,4 +1,4 @@
-#include "service/admin/module_names.h"
+#include "service/common/module_names.h"
 
 #include <string>
 

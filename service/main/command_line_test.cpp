@@ -1,4 +1,4 @@
-#include "service/admin/command_line.h"
+#include "service/main/command_line.h"
 
 #include <cstring>
 #include <string>

@@ -1,7 +1,7 @@
 // Bounded copies into the service wrapper's fixed character buffers. Pure; no system
 // headers, so the native build tests it too.
-#ifndef ZANDREL_SERVICE_ADMIN_TEXT_BUFFERS_H_
-#define ZANDREL_SERVICE_ADMIN_TEXT_BUFFERS_H_
+#ifndef ZANDREL_SERVICE_COMMON_TEXT_BUFFERS_H_
+#define ZANDREL_SERVICE_COMMON_TEXT_BUFFERS_H_
 
 #include <cstddef>
 
@@ -22,4 +22,4 @@ bool CopyIfFits(char* buffer, size_t size, const char* text);
 // when nothing was cut off.
 bool CopyTruncating(char* buffer, size_t size, const char* text);
 
-#endif  // ZANDREL_SERVICE_ADMIN_TEXT_BUFFERS_H_
+#endif  // ZANDREL_SERVICE_COMMON_TEXT_BUFFERS_H_

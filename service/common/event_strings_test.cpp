@@ -1,4 +1,4 @@
-#include "service/admin/event_strings.h"
+#include "service/common/event_strings.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 
 #include <cstdio>
 
-#include "service/admin/command_dispatch.h"
-#include "service/admin/event_reporting.h"
-#include "service/admin/service_globals.h"
+#include "service/common/event_reporting.h"
+#include "service/common/service_globals.h"
+#include "service/main/command_dispatch.h"
 
 int main(int argc, char** argv) {
   // Messages must survive a pipe and an abrupt end of the process.

@@ -1,12 +1,12 @@
 // The service's settings, kept as values under its own registry key
 // HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Services\<serviceName>. Every call opens and
 // closes the key itself, so any thread may call; nothing is cached.
-#ifndef ZANDREL_SERVICE_ADMIN_REGISTRY_SETTINGS_H_
-#define ZANDREL_SERVICE_ADMIN_REGISTRY_SETTINGS_H_
+#ifndef ZANDREL_SERVICE_COMMON_REGISTRY_SETTINGS_H_
+#define ZANDREL_SERVICE_COMMON_REGISTRY_SETTINGS_H_
 
 #include <windows.h>
 
-#include "service/admin/setting_rules.h"
+#include "service/common/setting_rules.h"
 
 // The readers never fail: a key that cannot be opened prints console message 12 with
 // "RegOpenKeyEx" and gives the default; a missing or unreadable value gives the default
@@ -28,9 +28,4 @@ bool SetCurrentOverwriteLog(DWORD number);
 // failure |destination| keeps what it held and the status is the last error.
 bool GetServiceDwordValue(const char* valueName, DWORD* destination);
 
-// The commands -starttimeout, -stoptimeout, -logfilesize and -logfileRotationLimit for
-// the service in serviceName (key or display name) with the value |text| as typed.
-// Returns the exit code.
-int RunSettingCommand(Setting setting, const char* text);
-
-#endif  // ZANDREL_SERVICE_ADMIN_REGISTRY_SETTINGS_H_
+#endif  // ZANDREL_SERVICE_COMMON_REGISTRY_SETTINGS_H_

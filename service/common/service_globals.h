@@ -1,10 +1,10 @@
 // Process-wide state of the service wrapper, shared by the administrative commands and
 // the service runtime. Written on the main thread (or by ServiceMain) before any other
 // thread that reads it starts; read-only afterwards.
-#ifndef ZANDREL_SERVICE_ADMIN_SERVICE_GLOBALS_H_
-#define ZANDREL_SERVICE_ADMIN_SERVICE_GLOBALS_H_
+#ifndef ZANDREL_SERVICE_COMMON_SERVICE_GLOBALS_H_
+#define ZANDREL_SERVICE_COMMON_SERVICE_GLOBALS_H_
 
-#include "service/admin/text_buffers.h"
+#include "service/common/text_buffers.h"
 
 // Full path of the service wrapper's own executable.
 extern char modulePath[kNameBufferSize];
@@ -17,4 +17,4 @@ extern char serviceDescription[kNameBufferSize];
 // 1 under -console: no status reports, no event-log writes, console progress lines.
 extern int consoleMode;
 
-#endif  // ZANDREL_SERVICE_ADMIN_SERVICE_GLOBALS_H_
+#endif  // ZANDREL_SERVICE_COMMON_SERVICE_GLOBALS_H_

@@ -1,4 +1,4 @@
-#include "service/admin/text_buffers.h"
+#include "service/common/text_buffers.h"
 
 #include <cstring>
 

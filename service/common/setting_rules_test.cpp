@@ -1,4 +1,4 @@
-#include "service/admin/setting_rules.h"
+#include "service/common/setting_rules.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,11 +1,11 @@
-#include "service/admin/event_reporting.h"
+#include "service/common/event_reporting.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 
-#include "service/admin/event_strings.h"
-#include "service/admin/service_globals.h"
+#include "service/common/event_strings.h"
+#include "service/common/service_globals.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The service wrapper's command line: which role or command an argument vector selects,
 // and the texts each command takes from it. Pure; it copies nothing into the globals, so
 // the rules are tested without Windows.
-#ifndef ZANDREL_SERVICE_ADMIN_COMMAND_LINE_H_
-#define ZANDREL_SERVICE_ADMIN_COMMAND_LINE_H_
+#ifndef ZANDREL_SERVICE_MAIN_COMMAND_LINE_H_
+#define ZANDREL_SERVICE_MAIN_COMMAND_LINE_H_
 
 // The usage text; "%s" is the program's file name without directory and extension.
 extern const char kUsageFormat[];
@@ -73,4 +73,4 @@ ParsedCommandLine ParseCommandLine(int argumentCount, char** arguments);
 // ASCII case-insensitive equality of two whole texts.
 bool EqualIgnoringCase(const char* left, const char* right);
 
-#endif  // ZANDREL_SERVICE_ADMIN_COMMAND_LINE_H_
+#endif  // ZANDREL_SERVICE_MAIN_COMMAND_LINE_H_

@@ -1,8 +1,8 @@
-#include "service/admin/command_line.h"
+#include "service/main/command_line.h"
 
 #include <cstring>
 
-#include "service/admin/text_buffers.h"
+#include "service/common/text_buffers.h"
 
 const char kUsageFormat[] =
     "Usage: %s\n"

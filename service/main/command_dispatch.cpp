@@ -1,15 +1,15 @@
-#include "service/admin/command_dispatch.h"
+#include "service/main/command_dispatch.h"
 
 #include <windows.h>
 
 #include <cstdio>
 
-#include "service/admin/command_line.h"
-#include "service/admin/event_reporting.h"
-#include "service/admin/module_names.h"
-#include "service/admin/registry_settings.h"
 #include "service/admin/service_control.h"
-#include "service/admin/service_globals.h"
+#include "service/admin/setting_command.h"
+#include "service/common/event_reporting.h"
+#include "service/common/module_names.h"
+#include "service/common/service_globals.h"
+#include "service/main/command_line.h"
 #include "service/runtime/service_entry.h"
 #include "service/runtime/supervision.h"
 

@@ -1,8 +1,8 @@
 // Owners for the handles the service wrapper opens locally, so that every path closes
 // them. Closing keeps the thread's last error intact: callers report it after the
 // handles went out of scope.
-#ifndef ZANDREL_SERVICE_ADMIN_SCOPED_HANDLE_H_
-#define ZANDREL_SERVICE_ADMIN_SCOPED_HANDLE_H_
+#ifndef ZANDREL_SERVICE_COMMON_SCOPED_HANDLE_H_
+#define ZANDREL_SERVICE_COMMON_SCOPED_HANDLE_H_
 
 #include <windows.h>
 
@@ -68,4 +68,4 @@ class ScopedHandle {
   HANDLE handle_ = INVALID_HANDLE_VALUE;
 };
 
-#endif  // ZANDREL_SERVICE_ADMIN_SCOPED_HANDLE_H_
+#endif  // ZANDREL_SERVICE_COMMON_SCOPED_HANDLE_H_

@@ -1,13 +1,13 @@
 // How the service wrapper reports: events to the Application event log, failed Windows
 // calls to the event log or the console, and numbered console texts from the string
 // table. Safe to call from any thread; none of these fails its caller.
-#ifndef ZANDREL_SERVICE_ADMIN_EVENT_REPORTING_H_
-#define ZANDREL_SERVICE_ADMIN_EVENT_REPORTING_H_
+#ifndef ZANDREL_SERVICE_COMMON_EVENT_REPORTING_H_
+#define ZANDREL_SERVICE_COMMON_EVENT_REPORTING_H_
 
 #include <windows.h>
 
 #include "resources/zandrelsvc_messages.h"
-#include "service/admin/event_ids.h"
+#include "service/common/event_ids.h"
 
 // Writes one event under the source serviceName: |type| is EVENTLOG_ERROR_TYPE,
 // EVENTLOG_WARNING_TYPE or EVENTLOG_INFORMATION_TYPE, then |count| const char* insertion
@@ -34,4 +34,4 @@ char* LoadConsoleMessage(UINT messageId);
 // follow and frees it. Standard output is flushed.
 void PrintConsoleMessage(UINT messageId, ...);
 
-#endif  // ZANDREL_SERVICE_ADMIN_EVENT_REPORTING_H_
+#endif  // ZANDREL_SERVICE_COMMON_EVENT_REPORTING_H_

@@ -1,0 +1,9 @@
+// Runs the role or command an argument vector selects and returns the exit code. It
+// belongs to the executable alone: it stands above the commands and the runtime and hands
+// over to either.
+#ifndef ZANDREL_SERVICE_MAIN_COMMAND_DISPATCH_H_
+#define ZANDREL_SERVICE_MAIN_COMMAND_DISPATCH_H_
+
+int RunServiceWrapper(int argumentCount, char** arguments);
+
+#endif  // ZANDREL_SERVICE_MAIN_COMMAND_DISPATCH_H_
