@@ -1,8 +1,9 @@
 #include "launcher/control/launch_configuration.h"
 
+#include <strings.h>
+
 #include <cstdio>
 #include <fstream>
-#include <strings.h>
 
 #include "launcher/control/command_line.h"
 #include "launcher/control/launcher_state.h"
@@ -51,31 +52,42 @@ std::string PerExecutableConfigName(const std::string& executableFileName) {
   return joined;
 }
 
-std::string GetPerExecutableConfigPath() {
+namespace {
+
+std::string ExecutableFileName() {
   std::string executable;
-  std::string fileName;
-  if (GetExecutablePath(&executable)) {
-    size_t last = executable.find_last_of("\\/");
-    fileName = last == std::string::npos ? executable : executable.substr(last + 1);
-  }
-  std::string directory;
-  GetLauncherDirectory(&directory);
-  return directory + "\\" + PerExecutableConfigName(fileName);
+  if (!GetExecutablePath(&executable)) return std::string();
+  size_t last = executable.find_last_of("\\/");
+  return last == std::string::npos ? executable : executable.substr(last + 1);
 }
 
-bool LocateLaunchConfiguration(std::string* path) {
+}  // namespace
+
+std::string GetPerExecutableConfigPath() {
   std::string directory;
   GetLauncherDirectory(&directory);
+  return directory + "\\" + PerExecutableConfigName(ExecutableFileName());
+}
+
+bool FindLaunchConfiguration(const std::string& directory, const std::string& executableFileName,
+                             std::string* path) {
   std::string shared = directory + "\\..\\config\\jvm.config";
   if (PathExists(shared)) {
     *path = shared;
     return true;
   }
-  std::string own = GetPerExecutableConfigPath();
+  std::string own = directory + "\\" + PerExecutableConfigName(executableFileName);
   if (PathExists(own)) {
     *path = own;
     return true;
   }
+  return false;
+}
+
+bool LocateLaunchConfiguration(std::string* path) {
+  std::string directory;
+  GetLauncherDirectory(&directory);
+  if (FindLaunchConfiguration(directory, ExecutableFileName(), path)) return true;
   std::fprintf(stderr, "Unable to locate jvm.config in config directory\n");
   return false;
 }

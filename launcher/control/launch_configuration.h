@@ -28,6 +28,12 @@ std::string PerExecutableConfigName(const std::string& executableFileName);
 // launcherDirectory, "\", and the per-executable name of the running executable.
 std::string GetPerExecutableConfigPath();
 
+// The configuration file a launcher named |executableFileName| in |directory| reads:
+// directory\..\config\jvm.config, else its per-executable file beside it. False when
+// neither exists.
+bool FindLaunchConfiguration(const std::string& directory, const std::string& executableFileName,
+                             std::string* path);
+
 // The configuration file to read; false (after the message) when there is none.
 bool LocateLaunchConfiguration(std::string* path);
 

@@ -56,8 +56,10 @@ size_t ReadPlainToken(const std::string& text, size_t i, std::string* token) {
   for (; i < text.size(); ++i) {
     char c = text[i];
     bool escaped = i > start && text[i - 1] == '\\';
-    if (c == '"' && !escaped) quoted = !quoted;
-    else if (c == ' ' && !quoted) break;
+    if (c == '"' && !escaped)
+      quoted = !quoted;
+    else if (c == ' ' && !quoted)
+      break;
   }
   token->assign(text, start, i - start);
   return i < text.size() ? i + 1 : i;
@@ -121,6 +123,10 @@ VmArgumentVector BuildVmArgumentVector(int commandCount, const char* programName
   return result;
 }
 
+std::string NormalizeClassPath(const std::string& classPath) {
+  return ReplaceAll(ReplaceAll(classPath, ",", ";"), "/", "\\");
+}
+
 int StartServer(int commandCount, char** argv) {
   std::string path;
   if (!LocateLaunchConfiguration(&path)) return 2;
@@ -137,8 +143,7 @@ int StartServer(int commandCount, char** argv) {
     std::printf("%s\n", value->c_str());
   }
   std::fflush(stdout);
-  classPath = ReplaceAll(ReplaceAll(classPath, ",", ";"), "/", "\\");
-  VmArgumentVector arguments =
-      BuildVmArgumentVector(commandCount, argv[0], vmArguments, ExpandClassPath(classPath));
+  VmArgumentVector arguments = BuildVmArgumentVector(
+      commandCount, argv[0], vmArguments, ExpandClassPath(NormalizeClassPath(classPath)));
   return JavaLauncherMain(arguments.count, arguments.vector);
 }

@@ -8,6 +8,9 @@
 
 extern const char kServerMainClass[];
 
+// The "java.class.path" value as the expansion takes it: "," becomes ";", "/" becomes "\".
+std::string NormalizeClassPath(const std::string& classPath);
+
 // Each entry of a ";"-separated class path, followed by the .jar and then the .zip files
 // its directory lists; empty entries are dropped. "" when there is no entry.
 std::string ExpandClassPath(const std::string& classPath);

@@ -52,14 +52,18 @@ bool ReadJavaHomeVariable(std::string* path) {
 
 }  // namespace
 
-bool LocateRuntimeHome(std::string* path) {
+RuntimeHomeRule FindRuntimeHome(std::string* path) {
   size_t configuredLength = strnlen(configuredRuntimeHome, sizeof configuredRuntimeHome - 1);
   if (configuredLength > 0) {
     path->assign(configuredRuntimeHome, configuredLength);
-    return true;
+    return RuntimeHomeRule::kConfigured;
   }
-  if (ReadJavaHomeVariable(path)) return true;
-  if (FindRuntimeNearLauncher(path)) return true;
+  if (ReadJavaHomeVariable(path)) return RuntimeHomeRule::kJavaHome;
+  return FindRuntimeNearLauncherRule(path);
+}
+
+bool LocateRuntimeHome(std::string* path) {
+  if (FindRuntimeHome(path) != RuntimeHomeRule::kNone) return true;
   std::fprintf(stderr, "Error: could not find JRE\n");
   return false;
 }
@@ -73,6 +77,10 @@ std::string GetApplicationHome(const std::string& executablePath) {
 }
 
 bool FindRuntimeNearLauncher(std::string* path) {
+  return FindRuntimeNearLauncherRule(path) != RuntimeHomeRule::kNone;
+}
+
+RuntimeHomeRule FindRuntimeNearLauncherRule(std::string* path) {
   std::string program;
   if (!GetExecutablePath(&program)) program.clear();
   TraceLine(stderr, "Prog is: %s\n", program.c_str());
@@ -82,22 +90,22 @@ bool FindRuntimeNearLauncher(std::string* path) {
     if (PathFoundWithinLimit(home + "\\bin\\java.dll")) {
       *path = home;
       TraceLine(stdout, "JRE path is %s\n", path->c_str());
-      return true;
+      return RuntimeHomeRule::kApplicationHome;
     }
     if (PathFoundWithinLimit(home + "\\jre\\bin\\java.dll")) {
       *path = home + "\\jre";
       TraceLine(stdout, "JRE path is %s\n", path->c_str());
-      return true;
+      return RuntimeHomeRule::kApplicationHome;
     }
   }
   std::string registered;
   if (ReadRegisteredRuntimeHome(&registered) && PathFoundWithinLimit(registered)) {
     *path = registered;
     TraceLine(stdout, "JRE path is %s\n", path->c_str());
-    return true;
+    return RuntimeHomeRule::kRegistry;
   }
   TraceLine(stderr, "Error: could not find java.dll\n");
-  return false;
+  return RuntimeHomeRule::kNone;
 }
 
 bool IsSupportedRuntimeVersion(const std::string& version) {

@@ -25,9 +25,15 @@ int FindEntry(const char* name) {
   return -1;
 }
 
-// Follows aliases from |entry| to an entry that is not an alias. A missing target or a
-// cycle ends the process: no VM could be chosen.
-int ResolveAliases(int entry) {
+std::string Formatted(const char* format, const char* first, const char* second = "") {
+  char text[512];
+  std::snprintf(text, sizeof text, format, first, second);
+  return text;
+}
+
+// Follows aliases from |entry| to an entry that is not an alias; -1 with the error in
+// |choice| when an alias names no entry or the aliases form a cycle.
+int ResolveAliases(int entry, VmChoice* choice) {
   std::vector<bool> visited(static_cast<size_t>(vmTableCount), false);
   std::string chain = vmTable[entry].name;
   while (vmTable[entry].vmType == VM_ALIASED_TO) {
@@ -35,42 +41,50 @@ int ResolveAliases(int entry) {
     const char* alias = vmTable[entry].alias;
     int next = FindEntry(StartsWith(alias, "-J") ? alias + 2 : alias);
     if (next < 0) {
-      std::fprintf(stderr, "Error: Unable to resolve VM alias %s\n", alias);
-      ExitLauncher(1);
+      choice->outcome = VmChoice::kRefused;
+      choice->message = Formatted("Error: Unable to resolve VM alias %s\n", alias);
+      return -1;
     }
     chain += " -> ";
     chain += vmTable[next].name;
     if (visited[next]) {
-      std::fprintf(stderr, "Error: Unable to resolve VM alias %s (the aliases form a cycle: %s)\n",
-                   alias, chain.c_str());
-      ExitLauncher(1);
+      choice->outcome = VmChoice::kRefused;
+      choice->message =
+          Formatted("Error: Unable to resolve VM alias %s (the aliases form a cycle: %s)\n", alias,
+                    chain.c_str());
+      return -1;
     }
     entry = next;
   }
   return entry;
 }
 
-const char* ApplyEntryKind(int entry) {
+void ApplyEntryKind(int entry, VmChoice* choice) {
   const char* vmType = VmTypeOf(vmTable[entry]);
   const char* defaultType = VmTypeOf(vmTable[0]);
   switch (vmTable[entry].vmType) {
     case VM_WARN:
-      std::fprintf(stderr, "Warning: %s VM not supported; %s VM will be used\n", vmType,
-                   defaultType);
-      return defaultType;
+      choice->outcome = VmChoice::kDefaultInstead;
+      choice->message =
+          Formatted("Warning: %s VM not supported; %s VM will be used\n", vmType, defaultType);
+      choice->vmType = defaultType;
+      return;
     case VM_ERROR:
-      std::fprintf(stderr, "Error: %s VM not supported\n", vmType);
-      ExitLauncher(1);
+      choice->outcome = VmChoice::kRefused;
+      choice->message = Formatted("Error: %s VM not supported\n", vmType);
+      return;
     case VM_IGNORE:
-      return defaultType;
+      choice->vmType = defaultType;
+      return;
     default:
-      return vmType;
+      choice->vmType = vmType;
   }
 }
 
 }  // namespace
 
-const char* SelectVmType(int* argc, char*** argv) {
+VmChoice ChooseVmType(int* argc, char*** argv) {
+  VmChoice choice;
   const char* vmType = std::getenv("JDK_ALTERNATE_VM");
   int selected = -1;
   int count = *argc;
@@ -104,9 +118,31 @@ const char* SelectVmType(int* argc, char*** argv) {
   *argv = fresh;
 
   if (vmType == nullptr) {
-    TraceLine(stdout, "Default VM: %s\n", VmTypeOf(vmTable[0]));
-    return VmTypeOf(vmTable[0]);
+    choice.outcome = VmChoice::kDefault;
+    choice.vmType = VmTypeOf(vmTable[0]);
+  } else if (selected < 0) {
+    choice.vmType = vmType;
+  } else {
+    int entry = ResolveAliases(selected, &choice);
+    if (entry >= 0) ApplyEntryKind(entry, &choice);
   }
-  if (selected < 0) return vmType;
-  return ApplyEntryKind(ResolveAliases(selected));
+  return choice;
+}
+
+const char* SelectVmType(int* argc, char*** argv) {
+  VmChoice choice = ChooseVmType(argc, argv);
+  switch (choice.outcome) {
+    case VmChoice::kDefault:
+      TraceLine(stdout, "Default VM: %s\n", choice.vmType);
+      break;
+    case VmChoice::kDefaultInstead:
+      std::fputs(choice.message.c_str(), stderr);
+      break;
+    case VmChoice::kRefused:
+      std::fputs(choice.message.c_str(), stderr);
+      ExitLauncher(1);
+    case VmChoice::kChosen:
+      break;
+  }
+  return choice.vmType;
 }

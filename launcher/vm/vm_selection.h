@@ -3,6 +3,8 @@
 #ifndef ZANDREL_LAUNCHER_VM_VM_SELECTION_H_
 #define ZANDREL_LAUNCHER_VM_VM_SELECTION_H_
 
+#include <string>
+
 // The VM type from the last VM-selecting option before the class name ("-server",
 // "-J-server", "-XXaltjvm=x", "-J-XXaltjvm=x"), else JDK_ALTERNATE_VM, else the table's
 // entry 0. The value after "-cp"/"-classpath" is never taken for an option.
@@ -14,5 +16,20 @@
 // points into the table, the environment or the vector, so copy it before the table is
 // released.
 const char* SelectVmType(int* argc, char*** argv);
+
+// The same choice without printing or ending the process: what SelectVmType would
+// return, print (|message|, the exact text) or refuse.
+struct VmChoice {
+  enum Outcome {
+    kChosen,          // an option, JDK_ALTERNATE_VM or an entry chose |vmType|
+    kDefault,         // nothing chose: the table's entry 0
+    kDefaultInstead,  // a WARN entry was chosen; |message| warns, |vmType| is the default
+    kRefused,         // an ERROR entry or an unresolvable alias; |message| says why
+  };
+  Outcome outcome = kChosen;
+  const char* vmType = nullptr;  // null when refused
+  std::string message;
+};
+VmChoice ChooseVmType(int* argc, char*** argv);
 
 #endif  // ZANDREL_LAUNCHER_VM_VM_SELECTION_H_

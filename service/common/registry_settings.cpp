@@ -6,6 +6,7 @@
 #include "service/common/event_reporting.h"
 #include "service/common/scoped_handle.h"
 #include "service/common/service_globals.h"
+#include "service/common/service_values.h"
 
 namespace {
 
@@ -65,14 +66,14 @@ bool SetServiceValue(const char* valueName, DWORD type, const BYTE* data, DWORD 
 
 }  // namespace
 
-DWORD ReadStartTimeout() { return ReadTimeout("StartTimeout", kDefaultStartTimeoutMs); }
+DWORD ReadStartTimeout() { return ReadTimeout(kStartTimeoutValue, kDefaultStartTimeoutMs); }
 
-DWORD ReadStopTimeout() { return ReadTimeout("StopTimeout", kDefaultStopTimeoutMs); }
+DWORD ReadStopTimeout() { return ReadTimeout(kStopTimeoutValue, kDefaultStopTimeoutMs); }
 
-DWORD ReadLogFileSize() { return ReadCount("LogFileSize", kDefaultLogFileSize); }
+DWORD ReadLogFileSize() { return ReadCount(kLogFileSizeValue, kDefaultLogFileSize); }
 
 DWORD ReadLogFileRotationLimit() {
-  return ReadCount("LogFileRotationLimit", kDefaultLogFileRotationLimit);
+  return ReadCount(kLogFileRotationLimitValue, kDefaultLogFileRotationLimit);
 }
 
 bool SetServiceStringValue(const char* valueName, const char* text) {
@@ -81,7 +82,7 @@ bool SetServiceStringValue(const char* valueName, const char* text) {
 }
 
 bool SetCurrentOverwriteLog(DWORD number) {
-  return SetServiceValue("CurrentOverwriteLog", REG_DWORD, reinterpret_cast<const BYTE*>(&number),
+  return SetServiceValue(kCurrentOverwriteLogValue, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
                          sizeof number);
 }
 

@@ -1,5 +1,7 @@
 #include "service/common/setting_rules.h"
 
+#include "service/common/service_values.h"
+
 const char kSettingFailedFormat[] = "%s failed with error %d\n";
 const char kNoSuchServiceFormat[] = "Error: service %s does not exist\n";
 
@@ -10,13 +12,13 @@ bool IsCSpace(char c) {
 }
 
 const SettingRule kRules[] = {
-    {"StartTimeout", "0", "Error: start timeout must be at least %d seconds\n", 60, 1,
+    {kStartTimeoutValue, "0", "Error: start timeout must be at least %d seconds\n", 60, 1,
      "Set start timeout to %s seconds\n"},
-    {"StopTimeout", "0", "Error: stop timeout must be at least %d seconds\n", 60, 1,
+    {kStopTimeoutValue, "0", "Error: stop timeout must be at least %d seconds\n", 60, 1,
      "Set stop timeout to %s seconds\n"},
-    {"LogFileSize", "200", "Error: log file size must be at least %d kb\n", 200, 1,
+    {kLogFileSizeValue, "200", "Error: log file size must be at least %d kb\n", 200, 1,
      "Set log file size to %s kb\n"},
-    {"LogFileRotationLimit", "1000", "Error: log file rotaion limit must be at least %d \n",
+    {kLogFileRotationLimitValue, "1000", "Error: log file rotaion limit must be at least %d \n",
      1000, 0, "Set log file rotaion limit to %s \n"},
 };
 

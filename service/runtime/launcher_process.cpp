@@ -6,6 +6,7 @@
 #include "service/common/event_reporting.h"
 #include "service/common/scoped_handle.h"
 #include "service/common/service_globals.h"
+#include "service/common/service_values.h"
 #include "service/runtime/launcher_command_line.h"
 #include "service/runtime/output_capture.h"
 #include "service/runtime/service_status.h"
@@ -32,7 +33,7 @@ void ReadParameters(char (&text)[kParametersSize + 1]) {
     return;
   }
   DWORD size = kParametersSize;
-  status = RegQueryValueExA(key.get(), "Parameters", nullptr, nullptr,
+  status = RegQueryValueExA(key.get(), kParametersValue, nullptr, nullptr,
                             reinterpret_cast<BYTE*>(text), &size);
   if (status != ERROR_SUCCESS) memset(text, 0, sizeof text);
 }

@@ -5,12 +5,13 @@
 
 #include "service/common/event_reporting.h"
 #include "service/common/registry_settings.h"
+#include "service/common/service_values.h"
 #include "service/common/text_buffers.h"
 #include "service/runtime/output_capture_rules.h"
 
 namespace {
 
-constexpr char kRingValue[] = "CurrentOverwriteLog";
+constexpr const char* kRingValue = kCurrentOverwriteLogValue;
 
 enum class MoveResult { kMoved, kTaken, kSourceMissing, kNameTooLong, kFailed };
 

@@ -6,6 +6,7 @@
 #include "service/common/event_reporting.h"
 #include "service/common/registry_settings.h"
 #include "service/common/service_globals.h"
+#include "service/common/service_values.h"
 #include "service/runtime/launcher_process.h"
 #include "service/runtime/output_capture.h"
 #include "service/runtime/service_status.h"
@@ -81,7 +82,7 @@ bool SetUp(Run* run) {
   run->slice = kWaitSliceMs;
   GetLauncherBaseName();
   run->noRestart = 0;
-  GetServiceDwordValue("NoRestart", &run->noRestart);
+  GetServiceDwordValue(kNoRestartValue, &run->noRestart);
   int length = snprintf(run->eventName, sizeof run->eventName, "%s-StartEvent", serviceName);
   if (length < 0 || static_cast<size_t>(length) >= sizeof run->eventName) return false;
   if (!CreateEvents(run)) return false;

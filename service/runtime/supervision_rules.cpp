@@ -1,6 +1,7 @@
 #include "service/runtime/supervision_rules.h"
 
 #include "service/common/event_ids.h"
+#include "service/common/exit_codes.h"
 
 namespace {
 
@@ -19,12 +20,15 @@ int32_t LessOneSlice(int32_t remainingMs) {
 LauncherEndDecision DecideLauncherEnd(uint32_t exitCode, bool started, bool noRestart) {
   if (!started) {
     if (exitCode == 10) {
-      return {LauncherEndAction::kStopService, kEventTypeError, kEventLauncherExit10, 4};
+      return {LauncherEndAction::kStopService, kEventTypeError, kEventLauncherExit10,
+              kSpecificLauncherExit10};
     }
     if (exitCode == 50) {
-      return {LauncherEndAction::kStopService, kEventTypeError, kEventLauncherExit50, 1};
+      return {LauncherEndAction::kStopService, kEventTypeError, kEventLauncherExit50,
+              kSpecificLauncherExit50};
     }
-    return {LauncherEndAction::kStopService, kEventTypeError, kEventLauncherEndedEarly, 2};
+    return {LauncherEndAction::kStopService, kEventTypeError, kEventLauncherEndedEarly,
+            kSpecificStartFailed};
   }
   if (exitCode == kTerminatedExitCode) {
     return {LauncherEndAction::kStopService, kEventTypeError, kEventLauncherFailed,
@@ -52,6 +56,5 @@ StopOutcome DecideStopOutcome(uint32_t launcherExitCode) {
 }
 
 int32_t CountdownFrom(uint32_t timeoutMs) {
-  return timeoutMs > static_cast<uint32_t>(INT32_MAX) ? INT32_MAX
-                                                      : static_cast<int32_t>(timeoutMs);
+  return timeoutMs > static_cast<uint32_t>(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(timeoutMs);
 }

@@ -1,0 +1,67 @@
+#include "service/common/exit_codes.h"
+
+namespace {
+
+const ExitCodeMeaning kSpecific[] = {
+    {kSpecificLauncherExit50, "the launcher ended with exit code 50 before the server had started",
+     "read logs\\zandrel-err.log for the server's reason"},
+    {kSpecificStartFailed,
+     "the server did not start: the launcher ended early, the start time-out ran out or the "
+     "wait for the start failed",
+     "run zandrelcheck, then the service in console mode (zandrelsvc -console <name>) to see "
+     "the launcher's messages"},
+    {kSpecificLauncherExit10, "the launcher ended with exit code 10 before the server had started",
+     "read logs\\zandrel-err.log for the server's reason"},
+    {kSpecificLauncherTerminated,
+     "the running server ended with exit code 727727, which asks not to be restarted",
+     "read logs\\zandrel-err.log; start the service again when the cause is gone"},
+};
+
+const ExitCodeMeaning kWin32[] = {
+    {0, "the service stopped cleanly", ""},
+    {170,
+     "the stop did not end cleanly: the launcher ended with a nonzero exit code or had to be "
+     "terminated when the stop time-out ran out",
+     "raise the stop time-out (zandrelsvc -stoptimeout <seconds> <name>) if the server needs "
+     "longer to stop"},
+    {1066, "the service reported a service-specific exit code", "see that code"},
+    {1077, "the service has not run since the system started", ""},
+};
+
+const ExitCodeMeaning kLauncher[] = {
+    {0, "the launcher's command ended normally; after the server has run, the server ended", ""},
+    {1,
+     "application.properties could not be read, or the embedded Java VM could not be set up "
+     "(VM table, VM choice, out of memory)",
+     "run zandrelcheck"},
+    {2,
+     "no jvm.config was found, the Java runtime or its jvm.dll could not be loaded, or the "
+     "wrapper terminated a launcher that did not start in time",
+     "run zandrelcheck"},
+    {10, "exit code the server sets for a start failure of its own", "read the server's log"},
+    {50, "exit code the server sets for a start failure of its own", "read the server's log"},
+    {727727,
+     "the wrapper terminated the launcher at a stop, or the server asked not to be restarted", ""},
+};
+
+const ExitCodeMeaning kWrapper[] = {
+    {0, "the command succeeded (also -stop whatever the outcome, and the service run)", ""},
+    {1,
+     "usage error or failed command; in the service or console run: the launcher ended and "
+     "NoRestart forbids a restart",
+     "read the message printed before it"},
+};
+
+}  // namespace
+
+const ExitCodeTable kServiceSpecificExitCodes = {kSpecific, sizeof kSpecific / sizeof kSpecific[0]};
+const ExitCodeTable kServiceWin32ExitCodes = {kWin32, sizeof kWin32 / sizeof kWin32[0]};
+const ExitCodeTable kLauncherExitCodes = {kLauncher, sizeof kLauncher / sizeof kLauncher[0]};
+const ExitCodeTable kWrapperExitCodes = {kWrapper, sizeof kWrapper / sizeof kWrapper[0]};
+
+const ExitCodeMeaning* FindExitCode(const ExitCodeTable& table, uint32_t code) {
+  for (size_t i = 0; i < table.count; ++i) {
+    if (table.rows[i].code == code) return &table.rows[i];
+  }
+  return nullptr;
+}
