@@ -5,6 +5,7 @@
 #   ./dev.sh build   build both trees only
 #   ./dev.sh bench   build, then run the benchmarks
 #   ./dev.sh fuzz [seconds]  build the fuzz targets with clang, run each (default 60 s)
+#   ./dev.sh dist    build (Release), then write build/dist/zandrel-<version>-windows-x64.zip
 # Installs missing Debian packages and creates the Wine prefix on first use.
 # ZANDREL_BUILD_DIR moves the build trees and the prefix (default: ./build).
 set -euo pipefail
@@ -18,7 +19,7 @@ export WINEDEBUG=-all
 jobs=$(nproc)
 
 packages=(g++ make cmake googletest openjdk-17-jdk-headless
-          g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 wine)
+          g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 wine zip unzip)
 
 log() { printf '== %s\n' "$*"; }
 
@@ -160,6 +161,13 @@ print_fuzz_summary() {
   [ "$total" -eq 0 ]
 }
 
+# The release package from the Windows tree (always a Release build).
+run_dist() {
+  log "packaging"
+  cmake -S "$root" -B "$windows_build" -DZANDREL_DIST_DIR="$build/dist" >/dev/null
+  cmake --build "$windows_build" -j "$jobs" --target dist
+}
+
 run_demo() {
   "$root/tests/demo.sh" "$windows_build/bin" "$build/demo"
 }
@@ -170,6 +178,7 @@ case "$command" in
   test) install_packages; start_prefix; build_all; trap stop_prefix EXIT; run_tests ;;
   bench) install_packages; start_prefix; build_all; trap stop_prefix EXIT; run_benchmarks ;;
   demo) install_packages; start_prefix; build_all; trap stop_prefix EXIT; run_demo ;;
+  dist) install_packages; start_prefix; build_all; trap stop_prefix EXIT; run_dist ;;
   fuzz) packages+=(clang libclang-rt-14-dev); install_packages; run_fuzzers "${2:-60}" ;;
-  *) echo "usage: $0 demo|test|build|bench|fuzz [seconds]" >&2; exit 2 ;;
+  *) echo "usage: $0 demo|test|build|bench|dist|fuzz [seconds]" >&2; exit 2 ;;
 esac

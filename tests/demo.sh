@@ -4,13 +4,22 @@
 # which runs the server in its own process; the service is queried, the server answers,
 # the service is stopped and removed.
 #   tests/demo.sh <directory of the built programs> <directory for the demo installation>
+#   tests/demo.sh --unpacked <directory of the built programs> <unpacked release package>
+# With --unpacked the programs are the package's own: only the test runtime, the server's
+# jar and the configuration are laid beside them. ZANDREL_DEMO_SERVICE names the service.
 set -euo pipefail
 : "${WINEPREFIX:?run this through ./dev.sh demo, which sets up the Wine prefix}"
 export WINEDEBUG=${WINEDEBUG:--all}
+unpacked=false
+if [ "${1:-}" = --unpacked ]; then
+  unpacked=true
+  shift
+fi
 bin=$(realpath "$1")
 demo=$(realpath -m "$2")
-service=ZandrelDemo
+service=${ZANDREL_DEMO_SERVICE:-ZandrelDemo}
 display="Zandrel Demo Server"
+[ -n "${ZANDREL_DEMO_SERVICE:-}" ] && display="$display ($service)"
 
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
 say() { printf '\n$'; printf ' %q' "$@"; printf '\n'; }
@@ -31,9 +40,12 @@ run() {
 # A demo left behind by an interrupted run.
 wine "$bin/zandrelsvc.exe" -remove "$service" >/dev/null 2>&1 || true
 
-rm -rf "$demo"
-mkdir -p "$demo/bin" "$demo/config" "$demo/lib" "$demo/jre/bin/server" "$demo/jre/lib"
-cp "$bin/zandrelsvc.exe" "$bin/zandrelsvcmsg.dll" "$bin/zandrel.exe" "$demo/bin/"
+if ! $unpacked; then
+  rm -rf "$demo"
+  mkdir -p "$demo/bin"
+  cp "$bin/zandrelsvc.exe" "$bin/zandrelsvcmsg.dll" "$bin/zandrel.exe" "$demo/bin/"
+fi
+mkdir -p "$demo/config" "$demo/lib" "$demo/jre/bin/server" "$demo/jre/lib"
 # The test Java runtime, laid out like a real one.
 cp "$bin/testjvm/jvm.dll" "$demo/jre/bin/server/"
 : > "$demo/jre/bin/java.exe"

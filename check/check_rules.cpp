@@ -1,0 +1,253 @@
+#include "check/check_rules.h"
+
+#include <strings.h>
+
+#include <cstring>
+
+#include "service/common/exit_codes.h"
+#include "service/common/setting_rules.h"
+
+namespace {
+
+constexpr uint32_t kRegSz = 1;
+constexpr uint32_t kRegExpandSz = 2;
+constexpr uint32_t kRegDword = 4;
+// The wrapper asks for at most this many bytes of a setting's text and of Parameters.
+constexpr size_t kSettingTextSize = 255;
+constexpr size_t kParametersSize = 4196;
+
+std::string TypeName(uint32_t type) {
+  switch (type) {
+    case 0:
+      return "REG_NONE";
+    case 1:
+      return "REG_SZ";
+    case 2:
+      return "REG_EXPAND_SZ";
+    case 3:
+      return "REG_BINARY";
+    case 4:
+      return "REG_DWORD";
+    case 5:
+      return "REG_DWORD_BIG_ENDIAN";
+    case 7:
+      return "REG_MULTI_SZ";
+    case 11:
+      return "REG_QWORD";
+    default:
+      return "type " + std::to_string(type);
+  }
+}
+
+// The bytes up to the first zero, as the wrapper's text readers see them.
+std::string AsText(const std::string& data) {
+  return data.substr(0, strnlen(data.data(), data.size()));
+}
+
+// The setting command that stores a value correctly.
+std::string CommandFor(const ServiceValue& value, const std::string& serviceName) {
+  const char* word = std::strcmp(value.name, kStartTimeoutValue) == 0  ? "-starttimeout <seconds>"
+                     : std::strcmp(value.name, kStopTimeoutValue) == 0 ? "-stoptimeout <seconds>"
+                     : std::strcmp(value.name, kLogFileSizeValue) == 0
+                         ? "-logfilesize <kilobytes>"
+                         : "-logfileRotationLimit <count>";
+  return std::string("store it with zandrelsvc ") + word + " " + serviceName;
+}
+
+std::string Unit(const ServiceValue& value) {
+  return value.use == ValueUse::kSeconds ? " s" : value.use == ValueUse::kKilobytes ? " KB" : "";
+}
+
+CheckLine JudgeNumber(const ServiceValue& value, const StoredValue& stored,
+                      const std::string& serviceName) {
+  std::string name = value.name;
+  std::string unit = Unit(value);
+  std::string defaultText = std::to_string(value.defaultValue) + unit + " (the default)";
+  if (!stored.present) return Ok(name + ": not set, " + defaultText);
+  std::string hint = CommandFor(value, serviceName);
+  if (stored.data.size() > kSettingTextSize) {
+    return Warn(name + ": " + std::to_string(stored.data.size()) +
+                    " bytes, too long to be read: ignored, " + defaultText + " applies",
+                hint);
+  }
+  std::string text = AsText(stored.data);
+  bool isText = stored.type == kRegSz || stored.type == kRegExpandSz;
+  int32_t number = ParseDecimal(text.c_str());
+  std::string effective;
+  bool ignored = false;
+  bool held = false;
+  if (value.use == ValueUse::kSeconds) {
+    uint32_t ms = TimeoutFromText(text.c_str(), static_cast<uint32_t>(value.defaultValue) * 1000);
+    effective = std::to_string(ms / 1000) + unit;
+    ignored = static_cast<int64_t>(number) * 1000 < kShortestTimeoutMs;
+    held = !ignored && ms == kLongestTimeoutMs && static_cast<int64_t>(number) * 1000 > ms;
+  } else {
+    effective = std::to_string(CountFromText(text.c_str(), value.minimum)) + unit;
+    ignored = number < value.minimum;
+  }
+  if (!isText) {
+    return Warn(name + ": stored as " + TypeName(stored.type) +
+                    "; the wrapper reads its bytes as text, giving " + effective,
+                "it must be REG_SZ: " + hint);
+  }
+  std::string shown = "\"" + text + "\"";
+  if (ignored) {
+    return Warn(name + ": " + shown + " is below the minimum of " + std::to_string(value.minimum) +
+                    unit + " and is ignored; " + effective + " applies",
+                hint);
+  }
+  if (held) {
+    return Warn(
+        name + ": " + shown + " is longer than the longest time-out; " + effective + " applies",
+        hint);
+  }
+  return Ok(name + ": " + effective);
+}
+
+// At most 4 bytes of any type, over a zero start, as the wrapper's DWORD reader does.
+bool ReadDword(const StoredValue& stored, uint32_t* value) {
+  if (stored.data.size() > 4) return false;
+  unsigned char bytes[4] = {};
+  std::memcpy(bytes, stored.data.data(), stored.data.size());
+  *value = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+  return true;
+}
+
+CheckLine JudgeDword(const ServiceValue& value, const StoredValue& stored) {
+  std::string name = value.name;
+  bool flag = value.use == ValueUse::kFlag;
+  if (!stored.present) {
+    return Ok(name + (flag ? ": not set, the launcher is restarted when it ends"
+                           : ": not set, the ring of rotated logs starts at 1"));
+  }
+  uint32_t number = 0;
+  std::string hint = flag ? "store it as REG_DWORD 1 (no restart) or 0 (restart)"
+                          : "delete it; the wrapper writes it itself";
+  if (!ReadDword(stored, &number)) {
+    return Warn(name + ": " + std::to_string(stored.data.size()) +
+                    " bytes, more than a DWORD: cannot be read and is ignored",
+                hint);
+  }
+  std::string meaning = flag ? (number != 0 ? "the launcher is not restarted when it ends"
+                                            : "the launcher is restarted when it ends")
+                             : "rotated log " + std::to_string(number) + " is overwritten next";
+  if (stored.type != kRegDword || stored.data.size() != 4) {
+    return Warn(name + ": stored as " + TypeName(stored.type) + " of " +
+                    std::to_string(stored.data.size()) + " bytes; read as " +
+                    std::to_string(number) + ": " + meaning,
+                hint);
+  }
+  return Ok(name + ": " + std::to_string(number) + ", " + meaning);
+}
+
+CheckLine JudgeArguments(const ServiceValue& value, const StoredValue& stored) {
+  std::string name = value.name;
+  if (!stored.present) return Ok(name + ": not set, the launcher gets no arguments from it");
+  std::string hint = "store the launcher options as one REG_SZ, separated by tabs";
+  if (stored.data.size() > kParametersSize) {
+    return Warn(name + ": " + std::to_string(stored.data.size()) + " bytes, more than the " +
+                    std::to_string(kParametersSize) +
+                    " the wrapper reads: ignored, the launcher gets no arguments from it",
+                hint);
+  }
+  if (stored.type != kRegSz && stored.type != kRegExpandSz) {
+    return Warn(name + ": stored as " + TypeName(stored.type) + "; read as text all the same",
+                hint);
+  }
+  // The text is not shown: it may hold a -password.
+  return Ok(name + ": set, " + std::to_string(AsText(stored.data).size()) +
+            " characters (not shown)");
+}
+
+}  // namespace
+
+std::vector<CheckLine> JudgePorts(const PortFacts& facts) {
+  struct Port {
+    const char* key;
+    int value;
+    bool taken;
+    const char* unsetEffect;
+  };
+  const Port ports[] = {
+      {"zandrel.shutdownPort", facts.shutdownPort, facts.shutdownTaken,
+       "the stop command cannot reach the server and the service cannot stop it cleanly"},
+      {"zandrel.httpPort", facts.httpPort, facts.httpTaken,
+       "status and stop do not look at the HTTP port"},
+  };
+  std::vector<CheckLine> lines;
+  std::string file = " in config\\application.properties";
+  for (const Port& port : ports) {
+    std::string key = port.key;
+    if (port.value == 0) {
+      lines.push_back(
+          Warn(key + " is 0 or not set: " + port.unsetEffect, "set " + key + "=<port>" + file));
+    } else if (port.value < 1 || port.value > 65535) {
+      lines.push_back(Fail(key + " " + std::to_string(port.value) + " is out of range",
+                           "set a port from 1 to 65535" + file));
+    } else if (facts.probed && port.taken) {
+      lines.push_back(
+          Fail(key + " " + std::to_string(port.value) + " is already in use by another program",
+               "stop that program, or choose another port" + file));
+    } else {
+      lines.push_back(Ok(key + " " + std::to_string(port.value)));
+    }
+  }
+  if (facts.httpPort != 0 && facts.httpPort == facts.shutdownPort) {
+    lines.push_back(
+        Fail("zandrel.httpPort and zandrel.shutdownPort are both " + std::to_string(facts.httpPort),
+             "give each port its own number" + file));
+  }
+  return lines;
+}
+
+CheckLine JudgeServiceValue(const ServiceValue& value, const StoredValue& stored,
+                            const std::string& serviceName) {
+  switch (value.use) {
+    case ValueUse::kSeconds:
+    case ValueUse::kKilobytes:
+    case ValueUse::kCount:
+      return JudgeNumber(value, stored, serviceName);
+    case ValueUse::kSlot:
+    case ValueUse::kFlag:
+      return JudgeDword(value, stored);
+    case ValueUse::kArguments:
+      return JudgeArguments(value, stored);
+  }
+  return Ok(value.name);
+}
+
+CheckLine JudgeLastExit(uint32_t win32ExitCode, uint32_t specificExitCode,
+                        const std::string& systemText) {
+  std::string prefix = "last exit: ";
+  if (win32ExitCode == 1066) {
+    const ExitCodeMeaning* meaning = FindExitCode(kServiceSpecificExitCodes, specificExitCode);
+    std::string code = "service-specific code " + std::to_string(specificExitCode);
+    if (meaning == nullptr) {
+      return Warn(prefix + code + ", which the wrapper does not use",
+                  "the service's binary path may not be this wrapper");
+    }
+    return Warn(prefix + code + ": " + meaning->meaning, meaning->action);
+  }
+  const ExitCodeMeaning* meaning = FindExitCode(kServiceWin32ExitCodes, win32ExitCode);
+  std::string code = "Win32 code " + std::to_string(win32ExitCode);
+  if (win32ExitCode == 0 || win32ExitCode == 1077)
+    return Ok(prefix + code + ", " + meaning->meaning);
+  if (meaning != nullptr) return Warn(prefix + code + ": " + meaning->meaning, meaning->action);
+  return Warn(prefix + code + (systemText.empty() ? "" : ": " + systemText),
+              "the event log's error event 0xC0010100 names the Windows function that failed");
+}
+
+bool IsLocalSystem(const std::string& account) {
+  return account.empty() || strcasecmp(account.c_str(), "LocalSystem") == 0 ||
+         strcasecmp(account.c_str(), ".\\LocalSystem") == 0 ||
+         strcasecmp(account.c_str(), "NT AUTHORITY\\SYSTEM") == 0;
+}
+
+CheckLine JudgeAccount(const std::string& account, const std::string& serviceName) {
+  if (!IsLocalSystem(account)) return Ok("account: " + account);
+  return Warn("account: LocalSystem, which may do anything on this machine",
+              "run it as its virtual account: sc.exe config " + serviceName +
+                  " obj= \"NT SERVICE\\" + serviceName +
+                  "\", then let that account write the logs directory and the service's key "
+                  "(operator guide, Running under a least-privilege account)");
+}

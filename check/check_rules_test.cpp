@@ -1,0 +1,124 @@
+#include "check/check_rules.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string Levels(const std::vector<CheckLine>& lines) {
+  std::string levels;
+  for (const CheckLine& line : lines) levels += "OWF"[static_cast<int>(line.level)];
+  return levels;
+}
+
+TEST(CheckRulesTest, PortsAreJudgedOnePerLineWithTheClashLast) {
+  struct Case {
+    int http, shutdown;
+    bool probed, httpTaken, shutdownTaken;
+    const char* levels;  // shutdown port, HTTP port, then the clash line if any
+    const char* failing;
+  } cases[] = {
+      {8080, 8005, true, false, false, "OO", ""},
+      {0, 8005, false, false, false, "OW", "zandrel.httpPort is 0"},
+      {8080, 0, false, false, false, "WO", "zandrel.shutdownPort is 0"},
+      {8080, 8080, false, false, false, "OOF", "are both 8080"},
+      {70000, 8005, false, false, false, "OF", "70000 is out of range"},
+      {8080, -1, false, false, false, "FO", "-1 is out of range"},
+      {8080, 8005, true, true, false, "OF", "8080 is already in use"},
+      // Taken ports count only when asked (not while the service itself holds them).
+      {8080, 8005, false, true, true, "OO", ""},
+  };
+  for (const Case& c : cases) {
+    PortFacts facts{c.http, c.shutdown, c.probed, c.httpTaken, c.shutdownTaken};
+    std::vector<CheckLine> lines = JudgePorts(facts);
+    EXPECT_EQ(c.levels, Levels(lines)) << c.http << " " << c.shutdown;
+    for (const CheckLine& line : lines) {
+      if (line.level == CheckLevel::kOk) continue;
+      EXPECT_FALSE(line.hint.empty());
+      if (line.level == CheckLevel::kFail) {
+        EXPECT_NE(std::string::npos, line.text.find(c.failing));
+      }
+    }
+  }
+}
+
+const ServiceValue& Value(const char* name) {
+  for (size_t i = 0; i < kServiceValueCount; ++i) {
+    if (std::string(kServiceValues[i].name) == name) return kServiceValues[i];
+  }
+  return kServiceValues[0];
+}
+
+StoredValue Text(const std::string& text) { return {true, 1, text + std::string(1, '\0')}; }
+StoredValue Dword(uint32_t value) {
+  return {true, 4, std::string(reinterpret_cast<const char*>(&value), 4)};
+}
+
+TEST(CheckRulesTest, StoredValuesAreReadAsTheWrapperReadsThem) {
+  struct Case {
+    const char* name;
+    StoredValue stored;
+    CheckLevel level;
+    const char* text;
+  } cases[] = {
+      {kStartTimeoutValue, {}, CheckLevel::kOk, "not set, 240 s (the default)"},
+      {kStartTimeoutValue, Text("300"), CheckLevel::kOk, "StartTimeout: 300 s"},
+      {kStartTimeoutValue, Text("59"), CheckLevel::kWarn,
+       "below the minimum of 60 s and is ignored; 240 s"},
+      {kStartTimeoutValue, Text("minutes"), CheckLevel::kWarn, "is ignored; 240 s applies"},
+      {kStopTimeoutValue, Dword(300), CheckLevel::kWarn, "stored as REG_DWORD"},
+      {kStopTimeoutValue, Text("99999999999"), CheckLevel::kWarn, "longer than the longest"},
+      {kStopTimeoutValue, Text(std::string(300, '9')), CheckLevel::kWarn, "too long to be read"},
+      {kLogFileSizeValue, Text("150"), CheckLevel::kWarn,
+       "minimum of 200 KB and is ignored; 200 KB"},
+      {kLogFileSizeValue, Text("1024"), CheckLevel::kOk, "LogFileSize: 1024 KB"},
+      {kLogFileRotationLimitValue, Text("300"), CheckLevel::kOk, "LogFileRotationLimit: 300"},
+      {kNoRestartValue, Dword(1), CheckLevel::kOk, "not restarted"},
+      {kNoRestartValue, Text("1"), CheckLevel::kWarn, "stored as REG_SZ of 2 bytes; read as 49"},
+      {kNoRestartValue, {true, 3, std::string(8, '\1')}, CheckLevel::kWarn, "more than a DWORD"},
+      {kCurrentOverwriteLogValue, Dword(7), CheckLevel::kOk, "rotated log 7 is overwritten next"},
+      {kParametersValue, Text("-password\tsecret"), CheckLevel::kOk, "16 characters (not shown)"},
+      {kParametersValue, Text(std::string(5000, 'x')), CheckLevel::kWarn, "ignored"},
+  };
+  for (const Case& c : cases) {
+    CheckLine line = JudgeServiceValue(Value(c.name), c.stored, "Zandrel");
+    EXPECT_EQ(c.level, line.level) << c.name << ": " << line.text;
+    EXPECT_NE(std::string::npos, line.text.find(c.text)) << line.text;
+    EXPECT_EQ(std::string::npos, line.text.find("secret"));
+    if (c.level != CheckLevel::kOk) {
+      EXPECT_FALSE(line.hint.empty()) << line.text;
+    }
+  }
+}
+
+TEST(CheckRulesTest, LastExitCodesAreExplained) {
+  EXPECT_EQ(CheckLevel::kOk, JudgeLastExit(0, 0, "").level);
+  CheckLine early = JudgeLastExit(1066, 2, "");
+  EXPECT_EQ(CheckLevel::kWarn, early.level);
+  EXPECT_NE(std::string::npos,
+            early.text.find("service-specific code 2: the server did not start"));
+  EXPECT_NE(std::string::npos, early.hint.find("-console"));
+  EXPECT_NE(std::string::npos, JudgeLastExit(170, 0, "").text.find("the stop did not end cleanly"));
+  EXPECT_NE(std::string::npos, JudgeLastExit(1066, 99, "").text.find("does not use"));
+  EXPECT_NE(std::string::npos,
+            JudgeLastExit(5, 0, "Access is denied").text.find("Access is denied"));
+}
+
+TEST(CheckRulesTest, LocalSystemGetsTheLeastPrivilegeHint) {
+  for (const char* account : {"LocalSystem", "localsystem", "", "NT AUTHORITY\\SYSTEM"}) {
+    CheckLine line = JudgeAccount(account, "Zandrel");
+    EXPECT_EQ(CheckLevel::kWarn, line.level) << account;
+    EXPECT_NE(std::string::npos,
+              line.hint.find("sc.exe config Zandrel obj= \"NT SERVICE\\Zandrel\""));
+  }
+  EXPECT_EQ(CheckLevel::kOk, JudgeAccount("NT SERVICE\\Zandrel", "Zandrel").level);
+}
+
+TEST(CheckRulesTest, LinesAreFormattedOnOneLine) {
+  EXPECT_EQ("OK    fine", FormatCheckLine(Ok("fine")));
+  EXPECT_EQ("WARN  odd -- do this", FormatCheckLine(Warn("odd", "do this")));
+  EXPECT_EQ("FAIL  a b c -- fix", FormatCheckLine(Fail("a\nb\tc", "fix")));
+  EXPECT_EQ(0, CheckExitCode({Ok("a"), Warn("b", "c")}));
+  EXPECT_EQ(1, CheckExitCode({Ok("a"), Fail("b", "c")}));
+}
+
+}  // namespace

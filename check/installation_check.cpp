@@ -1,0 +1,362 @@
+#include "check/installation_check.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "check/check_rules.h"
+#include "check/pe_image.h"
+#include "launcher/control/application_properties.h"
+#include "launcher/control/launch_configuration.h"
+#include "launcher/control/launcher_state.h"
+#include "launcher/control/runtime_discovery.h"
+#include "launcher/control/start_sequence.h"
+#include "launcher/platform/platform.h"
+#include "launcher/vm/runtime_home.h"
+#include "launcher/vm/vm_selection.h"
+#include "launcher/vm/vm_table.h"
+#include "service/common/module_names.h"
+#include "service/runtime/launcher_command_line.h"
+
+namespace {
+
+// Configuration files are small; anything past this is not one.
+constexpr size_t kLargestConfigFile = 16u << 20;
+// A real jvm.dll is some tens of megabytes.
+constexpr size_t kLargestLibrary = 512u << 20;
+
+const char kUnpackHint[] = "unpack the whole release package into this installation";
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// The path the launcher would open, shown canonical when it can be.
+std::string Shown(const std::string& path) {
+  std::string canonical;
+  return CanonicalizePath(path, &canonical) ? canonical : path;
+}
+
+struct Installation {
+  InstallationOptions options;
+  std::string wrapperPath;
+  std::string launcherFileName;
+  std::vector<CheckLine> lines;
+  void Add(const CheckLine& line) { lines.push_back(line); }
+};
+
+void CheckImageFile(Installation* installation, const std::string& what, const std::string& path,
+                    CheckLevel missingLevel, const std::string& missingEffect) {
+  std::string bytes;
+  std::string reason;
+  if (!ReadFileWithin(path, kLargestLibrary, &bytes, &reason)) {
+    std::string text = what + " " + path + ": " + reason + missingEffect;
+    installation->Add(missingLevel == CheckLevel::kFail ? Fail(text, kUnpackHint)
+                                                        : Warn(text, kUnpackHint));
+    return;
+  }
+  std::string problem = PeImageProblem(bytes, nullptr);
+  if (!problem.empty()) {
+    installation->Add(Fail(what + " " + path + " is " + problem, kUnpackHint));
+    return;
+  }
+  installation->Add(Ok(what + " " + path));
+}
+
+void CheckPrograms(Installation* installation) {
+  const std::string& bin = installation->options.binDirectory;
+  CheckImageFile(installation, "service wrapper", installation->wrapperPath, CheckLevel::kFail, "");
+  char launcherName[kPathBufferSize];
+  char baseName[kPathBufferSize];
+  if (!LauncherBaseNameOf(installation->wrapperPath.c_str(), baseName, sizeof baseName) ||
+      !LauncherFileNameOf(installation->wrapperPath.c_str(), baseName, launcherName,
+                          sizeof launcherName)) {
+    installation->Add(Fail("the launcher's name cannot be made from " + installation->wrapperPath,
+                           "install into a directory whose path is shorter"));
+    return;
+  }
+  installation->launcherFileName = launcherName;
+  CheckImageFile(installation, "launcher", bin + "\\" + launcherName, CheckLevel::kFail,
+                 ": the service cannot start the server");
+  char messageFile[kMessageFilePathSize];
+  if (EventMessageFilePath(installation->wrapperPath.c_str(), messageFile, sizeof messageFile)) {
+    CheckImageFile(installation, "event message file", messageFile, CheckLevel::kWarn,
+                   ": the event log shows the service's events without their texts");
+  }
+}
+
+void CheckApplicationProperties(Installation* installation) {
+  std::string path = Shown(ApplicationPropertiesPath());
+  std::string text;
+  std::string reason;
+  if (!ReadFileWithin(path, kLargestConfigFile, &text, &reason)) {
+    installation->Add(Fail("application.properties " + path + ": " + reason +
+                               "; the launcher runs no command without it",
+                           "create it with the lines zandrel.httpPort=<port> and "
+                           "zandrel.shutdownPort=<port>"));
+    return;
+  }
+  installation->Add(Ok("application.properties " + path));
+  ApplicationProperties properties;
+  ApplyPropertiesText(text, &properties);
+  PortFacts facts;
+  facts.httpPort = properties.httpPort;
+  facts.shutdownPort = properties.shutdownPort;
+  facts.probed = installation->options.probePorts;
+  auto inRange = [](int port) { return port > 0 && port <= 65535; };
+  if (facts.probed) {
+    // Where the launcher's own stop and status commands look for the server.
+    facts.shutdownTaken =
+        inRange(facts.shutdownPort) && ProbeTcpPort("127.0.0.1", facts.shutdownPort);
+    std::string ip = properties.serverIp.empty() ? "127.0.0.1" : properties.serverIp;
+    facts.httpTaken = inRange(facts.httpPort) && ProbeTcpPort(ip, facts.httpPort);
+  }
+  for (const CheckLine& line : JudgePorts(facts)) installation->Add(line);
+}
+
+// Records what the class path expansion lists, resolving relative entries against the bin
+// directory: under the service the launcher's current directory is that directory.
+struct ListingRecord {
+  std::string pattern;
+  size_t found;
+};
+std::vector<ListingRecord>* listings = nullptr;
+std::string listingBase;
+
+bool IsAbsolute(const std::string& path) {
+  return (path.size() >= 2 && path[1] == ':') || (!path.empty() && path[0] == '\\');
+}
+
+std::string Resolved(const std::string& path) {
+  return IsAbsolute(path) ? path : listingBase + "\\" + path;
+}
+
+std::vector<std::string> RecordingLister(const std::string& pattern) {
+  std::vector<std::string> names = ListDirectory(Resolved(pattern));
+  listings->push_back({pattern, names.size()});
+  return names;
+}
+
+void CheckClassPath(Installation* installation, const std::string& classPath) {
+  std::vector<ListingRecord> records;
+  listings = &records;
+  listingBase = installation->options.binDirectory;
+  ExpandClassPath(NormalizeClassPath(classPath), RecordingLister);
+  listings = nullptr;
+  if (records.empty()) {
+    installation->Add(Fail("java.class.path is empty: the server's classes cannot be found",
+                           "set java.class.path in jvm.config, for example ../lib"));
+    return;
+  }
+  // Two listings per entry: "<entry>\*.jar", then "<entry>\*.zip".
+  for (size_t i = 0; i + 1 < records.size(); i += 2) {
+    std::string entry = records[i].pattern.substr(0, records[i].pattern.size() - 6);
+    size_t jars = records[i].found;
+    size_t zips = records[i + 1].found;
+    std::string resolved = Shown(Resolved(entry));
+    std::string shown = "class path entry " + entry + " (" + resolved + ")";
+    bool directory = !ListDirectory(Resolved(entry) + "\\*").empty();
+    if (!directory && PathExists(Resolved(entry))) {
+      installation->Add(Ok(shown + ": a file"));
+    } else if (!directory) {
+      installation->Add(Warn(shown + " does not exist", "fix java.class.path in jvm.config"));
+    } else if (jars + zips == 0) {
+      installation->Add(Warn(shown + ": a directory without .jar or .zip files",
+                             "put the server's jar files there, or fix java.class.path"));
+    } else {
+      installation->Add(Ok(shown + ": a directory with " + std::to_string(jars) + " .jar and " +
+                           std::to_string(zips) + " .zip files"));
+    }
+  }
+}
+
+const char* RuleName(RuntimeHomeRule rule, bool javaHomeSet) {
+  switch (rule) {
+    case RuntimeHomeRule::kConfigured:
+      return javaHomeSet ? "java.home in jvm.config"
+                         : "the jre directory beside bin (java.home is not set)";
+    case RuntimeHomeRule::kJavaHome:
+      return "the JAVA_HOME environment variable (of this console; the service sees the system's)";
+    case RuntimeHomeRule::kApplicationHome:
+      return "the directory above bin, which holds bin\\java.dll";
+    case RuntimeHomeRule::kRegistry:
+      return "the runtime registered under HKEY_LOCAL_MACHINE\\Software\\JavaSoft";
+    case RuntimeHomeRule::kNone:
+      break;
+  }
+  return "no rule";
+}
+
+// The runtime home, or "" after a FAIL line.
+std::string CheckRuntime(Installation* installation) {
+  const std::string* javaHome = nullptr;
+  auto setting = launchSettings.find("java.home");
+  if (setting != launchSettings.end()) javaHome = &setting->second;
+  std::string configured = ChooseRuntimeHome(javaHome, installation->options.binDirectory);
+  std::memset(configuredRuntimeHome, 0, sizeof configuredRuntimeHome);
+  configured.copy(configuredRuntimeHome, sizeof configuredRuntimeHome - 1);
+  std::string home;
+  RuntimeHomeRule rule = FindRuntimeHome(&home);
+  std::string pin = "set java.home in config\\jvm.config to a 64-bit Java runtime";
+  if (rule == RuntimeHomeRule::kNone) {
+    installation->Add(Fail(std::string("no Java runtime found") +
+                               (javaHome ? ": java.home=" + *javaHome + " holds no bin\\java.exe"
+                                         : ": java.home is not set, no ..\\jre\\bin\\java.exe") +
+                               ", no JAVA_HOME, none near the launcher or registered",
+                           pin));
+    return "";
+  }
+  std::string text = "Java runtime " + home + ", chosen by " + RuleName(rule, javaHome != nullptr);
+  if (javaHome != nullptr && rule != RuntimeHomeRule::kConfigured) {
+    installation->Add(
+        Warn(text + ", because java.home=" + Quoted(*javaHome) + " holds no bin\\java.exe",
+             "fix java.home (a trailing blank counts), or remove it"));
+  } else {
+    installation->Add(Ok(text));
+  }
+  return home;
+}
+
+void CheckVirtualMachine(Installation* installation, const std::string& home,
+                         const std::string& vmArguments, const std::string& classPath) {
+  std::string table = home + "\\lib\\i386\\jvm.cfg";
+  if (!PathExists(table)) table = home + "\\lib\\jvm.cfg";
+  int count = LoadVmTable(home);
+  if (count == 0) {
+    installation->Add(Fail("no VM: " + table +
+                               " lists none, and no bin\\client, bin\\server or "
+                               "bin\\classic holds a jvm.dll",
+                           "java.home must name a complete Java runtime"));
+    return;
+  }
+  VmArgumentVector arguments = BuildVmArgumentVector(
+      2, "zandrel", vmArguments, ExpandClassPath(NormalizeClassPath(classPath)));
+  int argc = arguments.count;
+  char** argv = arguments.vector;
+  VmChoice choice = ChooseVmType(&argc, &argv);
+  std::free(argv);
+  std::string source = PathExists(table) ? table : "the VMs found in bin (no jvm.cfg)";
+  std::string message = choice.message;
+  while (!message.empty() && message.back() == '\n') message.pop_back();
+  if (choice.outcome == VmChoice::kRefused) {
+    installation->Add(Fail("VM choice from " + source + ": " + message,
+                           "fix the VM option in java.args or the runtime's jvm.cfg"));
+    ReleaseVmTable();
+    return;
+  }
+  std::string vmType = choice.vmType;
+  std::string text = "VM " + Quoted(vmType) + " from " + source + " (" + std::to_string(count) +
+                     (count == 1 ? " entry" : " entries") + ")";
+  if (choice.outcome == VmChoice::kDefaultInstead) {
+    installation->Add(Warn(text + ": " + message, "choose a VM the runtime supports"));
+  } else {
+    installation->Add(Ok(
+        text + (choice.outcome == VmChoice::kDefault ? ", the table's default" : ", as chosen")));
+  }
+  ReleaseVmTable();
+
+  std::string library = home + "\\bin\\" + vmType + "\\jvm.dll";
+  std::string bytes;
+  std::string reason;
+  if (!ReadFileWithin(library, kLargestLibrary, &bytes, &reason)) {
+    installation->Add(Fail("jvm.dll " + library + ": " + reason,
+                           "java.home must name a 64-bit Java runtime that has this VM"));
+    return;
+  }
+  std::string problem = PeImageProblem(bytes, "JNI_CreateJavaVM");
+  if (!problem.empty()) {
+    installation->Add(Fail("jvm.dll " + library + " is " + problem,
+                           "java.home must name a 64-bit Java runtime for x64"));
+    return;
+  }
+  installation->Add(Ok("jvm.dll " + library + ": a 64-bit x64 image exporting JNI_CreateJavaVM"));
+}
+
+const std::string* Setting(const char* key) {
+  auto found = launchSettings.find(key);
+  return found == launchSettings.end() ? nullptr : &found->second;
+}
+
+void CheckLaunchConfiguration(Installation* installation) {
+  std::string path;
+  if (!FindLaunchConfiguration(installation->options.binDirectory, installation->launcherFileName,
+                               &path)) {
+    installation->Add(
+        Fail("no jvm.config: neither " +
+                 Shown(installation->options.binDirectory + "\\..\\config\\jvm.config") +
+                 " nor the launcher's own " +
+                 PerExecutableConfigName(installation->launcherFileName) + " exists",
+             "copy config\\jvm.config.example to config\\jvm.config and set its keys"));
+    return;
+  }
+  std::string text;
+  std::string reason;
+  if (!ReadFileWithin(path, kLargestConfigFile, &text, &reason)) {
+    installation->Add(Fail("jvm.config " + Shown(path) + ": " + reason +
+                               "; the launcher would start without any setting",
+                           "make it a readable text file"));
+    return;
+  }
+  launchSettings.clear();
+  LoadLaunchConfiguration(path);
+  installation->Add(Ok("jvm.config " + Shown(path) + " (" + std::to_string(launchSettings.size()) +
+                       (launchSettings.size() == 1 ? " setting)" : " settings)")));
+
+  std::string home = CheckRuntime(installation);
+  const std::string* args = Setting("java.args");
+  const std::string* classPath = Setting("java.class.path");
+  if (!home.empty()) {
+    CheckVirtualMachine(installation, home, args ? *args : "", classPath ? *classPath : "");
+  }
+  CheckClassPath(installation, classPath ? *classPath : "");
+  installation->Add(Ok(std::string("main class ") + kServerMainClass + ", from the class path"));
+}
+
+}  // namespace
+
+bool ReadFileWithin(const std::string& path, size_t limit, std::string* bytes,
+                    std::string* reason) {
+  bytes->clear();
+  if (!PathExists(path)) {
+    *reason = "missing";
+    return false;
+  }
+  if (!ListDirectory(path + "\\*").empty()) {
+    *reason = "a directory, not a file";
+    return false;
+  }
+  FILE* file = std::fopen(NativeFilePath(path).c_str(), "rb");
+  if (file == nullptr) {
+    *reason = std::string("cannot be opened: ") + std::strerror(errno);
+    return false;
+  }
+  char buffer[65536];
+  size_t got;
+  bool tooLarge = false;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+    if (bytes->size() + got > limit) {
+      tooLarge = true;
+      break;
+    }
+    bytes->append(buffer, got);
+  }
+  bool failed = std::ferror(file) != 0;
+  int error = errno;
+  std::fclose(file);
+  if (tooLarge) {
+    *reason = "larger than " + std::to_string(limit >> 20) + " MB, not a file of this kind";
+  } else if (failed) {
+    *reason = std::string("cannot be read: ") + std::strerror(error);
+  }
+  return !tooLarge && !failed;
+}
+
+std::vector<CheckLine> CheckInstallation(const InstallationOptions& options) {
+  Installation installation;
+  installation.options = options;
+  installation.wrapperPath = options.binDirectory + "\\" + options.wrapperFileName;
+  launcherDirectory = options.binDirectory;
+  CheckPrograms(&installation);
+  CheckApplicationProperties(&installation);
+  if (!installation.launcherFileName.empty()) CheckLaunchConfiguration(&installation);
+  return installation.lines;
+}

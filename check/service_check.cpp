@@ -1,0 +1,343 @@
+#include "check/service_check.h"
+
+#include <aclapi.h>
+#include <strings.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "check/check_rules.h"
+#include "service/common/module_names.h"
+#include "service/common/scoped_handle.h"
+#include "service/common/service_values.h"
+#include "service/runtime/output_capture_rules.h"
+
+namespace {
+
+// Registry values larger than this are reported by their size alone.
+constexpr DWORD kLargestValue = 1u << 20;
+const char kServicesKey[] = "SYSTEM\\CurrentControlSet\\Services\\";
+const char kEventSourcesKey[] = "SYSTEM\\CurrentControlSet\\Services\\Eventlog\\Application\\";
+
+std::string SystemText(DWORD code) {
+  char* text = nullptr;
+  DWORD length = FormatMessageA(
+      FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  std::string result = length > 0 && text != nullptr ? std::string(text, length) : "";
+  if (text != nullptr) LocalFree(text);
+  while (!result.empty() &&
+         (result.back() == '\n' || result.back() == '\r' || result.back() == '.')) {
+    result.pop_back();
+  }
+  return result.empty() ? "error " + std::to_string(code)
+                        : result + " (" + std::to_string(code) + ")";
+}
+
+StoredValue ReadValue(HKEY key, const char* name) {
+  StoredValue stored;
+  DWORD type = 0;
+  DWORD size = 0;
+  if (RegQueryValueExA(key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return stored;
+  stored.present = true;
+  stored.type = type;
+  if (size > kLargestValue) {
+    stored.data.assign(size, 'x');
+    return stored;
+  }
+  stored.data.assign(size, '\0');
+  if (size > 0 &&
+      RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&stored.data[0]),
+                       &size) != ERROR_SUCCESS) {
+    stored.data.clear();
+  }
+  stored.data.resize(size);
+  return stored;
+}
+
+std::string Directory(const std::string& path) {
+  size_t slash = path.find_last_of('\\');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+bool SamePath(const std::string& a, const std::string& b) {
+  return strcasecmp(a.c_str(), b.c_str()) == 0;
+}
+
+void CheckServiceConfig(SC_HANDLE service, const std::string& name, const std::string& wrapperPath,
+                        std::string* account, ServiceCheckResult* result) {
+  DWORD needed = 0;
+  QueryServiceConfigA(service, nullptr, 0, &needed);
+  std::vector<char> buffer(needed > 0 ? needed : sizeof(QUERY_SERVICE_CONFIGA));
+  auto* config = reinterpret_cast<QUERY_SERVICE_CONFIGA*>(buffer.data());
+  if (!QueryServiceConfigA(service, config, static_cast<DWORD>(buffer.size()), &needed)) {
+    result->lines.push_back(Fail(
+        "service " + name + ": its configuration cannot be read: " + SystemText(GetLastError()),
+        "run zandrelcheck as an administrator"));
+    return;
+  }
+  std::string binaryPath = config->lpBinaryPathName ? config->lpBinaryPathName : "";
+  std::string expected = "\"" + wrapperPath + "\"";
+  if (SamePath(binaryPath, expected) || SamePath(binaryPath, wrapperPath)) {
+    result->lines.push_back(Ok("binary path " + binaryPath + ", this wrapper"));
+  } else {
+    result->lines.push_back(Fail("binary path " + binaryPath + " is not this wrapper " + expected,
+                                 "run the zandrelcheck of the installation the service runs, or "
+                                 "remove the service and install it from here"));
+  }
+  switch (config->dwStartType) {
+    case SERVICE_AUTO_START:
+      result->lines.push_back(Ok("start type: automatic"));
+      break;
+    case SERVICE_DEMAND_START:
+      result->lines.push_back(Ok("start type: manual"));
+      break;
+    case SERVICE_DISABLED:
+      result->lines.push_back(Fail("start type: disabled, the service cannot start",
+                                   "sc.exe config " + name + " start= auto"));
+      break;
+    default:
+      result->lines.push_back(Ok("start type " + std::to_string(config->dwStartType)));
+  }
+  *account = config->lpServiceStartName ? config->lpServiceStartName : "";
+  result->lines.push_back(JudgeAccount(*account, name));
+}
+
+void CheckStatus(SC_HANDLE service, ServiceCheckResult* result) {
+  SERVICE_STATUS status;
+  if (!QueryServiceStatus(service, &status)) {
+    result->lines.push_back(
+        Warn("the service's state cannot be read: " + SystemText(GetLastError()),
+             "run zandrelcheck as an administrator"));
+    return;
+  }
+  static const char* const kStates[] = {"?",       "stopped",  "starting", "stopping",
+                                        "running", "resuming", "pausing",  "paused"};
+  DWORD state = status.dwCurrentState <= 7 ? status.dwCurrentState : 0;
+  result->running = state != SERVICE_STOPPED;
+  result->lines.push_back(Ok(std::string("state: ") + kStates[state]));
+  std::string systemText = status.dwWin32ExitCode == ERROR_SERVICE_SPECIFIC_ERROR
+                               ? ""
+                               : SystemText(status.dwWin32ExitCode);
+  result->lines.push_back(
+      JudgeLastExit(status.dwWin32ExitCode, status.dwServiceSpecificExitCode, systemText));
+}
+
+void CheckValues(const std::string& keyName, ServiceCheckResult* result) {
+  ScopedKey key;
+  std::string path = kServicesKey + keyName;
+  LONG status = RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_QUERY_VALUE, key.Receive());
+  if (status != ERROR_SUCCESS) {
+    result->lines.push_back(Fail("the service's key HKLM\\" + path +
+                                     " cannot be opened: " + SystemText(static_cast<DWORD>(status)),
+                                 "the wrapper then runs on its defaults; run zandrelcheck as an "
+                                 "administrator, or reinstall the service"));
+    return;
+  }
+  for (size_t i = 0; i < kServiceValueCount; ++i) {
+    result->lines.push_back(JudgeServiceValue(
+        kServiceValues[i], ReadValue(key.get(), kServiceValues[i].name), keyName));
+  }
+}
+
+void CheckEventSource(const std::string& keyName, const std::string& wrapperPath,
+                      ServiceCheckResult* result) {
+  const char* hint = "remove the service and install it again from this installation";
+  ScopedKey key;
+  std::string path = kEventSourcesKey + keyName;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_QUERY_VALUE, key.Receive()) !=
+      ERROR_SUCCESS) {
+    result->lines.push_back(Warn(
+        "no event source " + keyName + ": the event log shows the service's events without texts",
+        hint));
+    return;
+  }
+  char expected[kMessageFilePathSize];
+  EventMessageFilePath(wrapperPath.c_str(), expected, sizeof expected);
+  StoredValue file = ReadValue(key.get(), "EventMessageFile");
+  std::string named =
+      file.present ? file.data.substr(0, strnlen(file.data.data(), file.data.size())) : "";
+  StoredValue types = ReadValue(key.get(), "TypesSupported");
+  if (!SamePath(named, expected)) {
+    result->lines.push_back(Warn("event source " + keyName + ": message file " +
+                                     (named.empty() ? "not set" : named) + ", not " + expected,
+                                 hint));
+  } else if (GetFileAttributesA(named.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    result->lines.push_back(
+        Warn("event source " + keyName + ": message file " + named + " is missing",
+             "unpack the whole release package into this installation"));
+  } else if (types.data.size() != 4 || types.data[0] != 7) {
+    result->lines.push_back(Warn("event source " + keyName + ": TypesSupported is not 7", hint));
+  } else {
+    result->lines.push_back(Ok("event source " + keyName + ", message file " + named));
+  }
+}
+
+// Whether this process can create files in the logs directory (creating the directory the
+// way the wrapper would, and removing what it made).
+void CheckLogsDirectory(const std::string& logs, ServiceCheckResult* result) {
+  const char* hint = "let the service's account create and write files there";
+  DWORD attributes = GetFileAttributesA(logs.c_str());
+  bool created = false;
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    if (!CreateDirectoryA(logs.c_str(), nullptr)) {
+      result->lines.push_back(Fail(
+          "logs directory " + logs + " cannot be created: " + SystemText(GetLastError()), hint));
+      return;
+    }
+    created = true;
+  } else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    result->lines.push_back(
+        Fail("logs directory " + logs + " is a file", "remove or rename that file"));
+    return;
+  }
+  std::string probe = logs + "\\zandrelcheck-" + std::to_string(GetCurrentProcessId()) + ".tmp";
+  HANDLE file = CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  DWORD error = GetLastError();
+  bool written = false;
+  if (file != INVALID_HANDLE_VALUE) {
+    DWORD count = 0;
+    written = WriteFile(file, "x", 1, &count, nullptr) && count == 1;
+    error = GetLastError();
+    CloseHandle(file);
+  }
+  if (created) RemoveDirectoryA(logs.c_str());
+  if (!written) {
+    result->lines.push_back(
+        Fail("logs directory " + logs + " is not writable: " + SystemText(error), hint));
+    return;
+  }
+  result->lines.push_back(
+      Ok("logs directory " + logs +
+         (created ? " does not exist yet and can be created" : " is writable")));
+}
+
+// Whether |account| is granted |rights| by the object's access list.
+bool AccountHasRights(const std::string& account, const std::string& object, SE_OBJECT_TYPE type,
+                      ACCESS_MASK rights, std::string* reason) {
+  BYTE sid[SECURITY_MAX_SID_SIZE];
+  DWORD sidSize = sizeof sid;
+  char domain[256];
+  DWORD domainSize = sizeof domain;
+  SID_NAME_USE use;
+  if (!LookupAccountNameA(nullptr, account.c_str(), sid, &sidSize, domain, &domainSize, &use)) {
+    *reason = "the account is unknown here: " + SystemText(GetLastError());
+    return false;
+  }
+  PACL dacl = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  DWORD status = GetNamedSecurityInfoA(object.c_str(), type, DACL_SECURITY_INFORMATION, nullptr,
+                                       nullptr, &dacl, nullptr, &descriptor);
+  if (status != ERROR_SUCCESS) {
+    *reason = "its access list cannot be read: " + SystemText(status);
+    return false;
+  }
+  TRUSTEE_A trustee;
+  BuildTrusteeWithSidA(&trustee, sid);
+  ACCESS_MASK granted = 0;
+  status = dacl == nullptr ? ERROR_SUCCESS : GetEffectiveRightsFromAclA(dacl, &trustee, &granted);
+  if (dacl == nullptr) granted = ~ACCESS_MASK{0};
+  LocalFree(descriptor);
+  if (status != ERROR_SUCCESS) {
+    *reason = "its rights cannot be worked out: " + SystemText(status);
+    return false;
+  }
+  if ((granted & rights) != rights) {
+    *reason = "the account may not write it";
+    return false;
+  }
+  return true;
+}
+
+void CheckAccountRights(const std::string& account, const std::string& keyName,
+                        const std::string& logs, ServiceCheckResult* result) {
+  if (IsLocalSystem(account)) return;
+  struct Target {
+    std::string what;
+    std::string object;
+    SE_OBJECT_TYPE type;
+    ACCESS_MASK rights;
+    std::string hint;
+  };
+  std::string logsObject =
+      GetFileAttributesA(logs.c_str()) == INVALID_FILE_ATTRIBUTES ? Directory(logs) : logs;
+  const Target targets[] = {
+      {"logs directory " + logsObject, logsObject, SE_FILE_OBJECT,
+       FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY | FILE_DELETE_CHILD,
+       "icacls \"" + logsObject + "\" /grant \"" + account + ":(OI)(CI)M\""},
+      {"the service's key", "MACHINE\\" + std::string(kServicesKey) + keyName, SE_REGISTRY_KEY,
+       KEY_SET_VALUE,
+       "regedit: Permissions on HKLM\\" + std::string(kServicesKey) + keyName + ", allow " +
+           account + " Set Value"},
+  };
+  for (const Target& target : targets) {
+    std::string reason;
+    if (AccountHasRights(account, target.object, target.type, target.rights, &reason)) {
+      result->lines.push_back(Ok(account + " may write " + target.what));
+    } else {
+      result->lines.push_back(Warn(account + " and " + target.what + ": " + reason, target.hint));
+    }
+  }
+}
+
+// Opens the service by key name, else by display name; |keyName| gets the key name.
+SC_HANDLE OpenServiceByEitherName(SC_HANDLE manager, const std::string& name,
+                                  std::string* keyName) {
+  const DWORD access = SERVICE_QUERY_CONFIG | SERVICE_QUERY_STATUS;
+  *keyName = name;
+  SC_HANDLE service = OpenServiceA(manager, name.c_str(), access);
+  if (service != nullptr || GetLastError() != ERROR_SERVICE_DOES_NOT_EXIST) return service;
+  char key[257] = {};
+  DWORD size = sizeof key - 1;
+  if (!GetServiceKeyNameA(manager, name.c_str(), key, &size)) {
+    SetLastError(ERROR_SERVICE_DOES_NOT_EXIST);
+    return nullptr;
+  }
+  *keyName = key;
+  return OpenServiceA(manager, key, access);
+}
+
+}  // namespace
+
+ServiceCheckResult CheckService(const std::string& name, const std::string& wrapperPath) {
+  ServiceCheckResult result;
+  char root[MAX_PATH];
+  std::string logs;
+  if (LogRootFromModulePath(wrapperPath.c_str(), root, sizeof root))
+    logs = std::string(root) + "\\logs";
+
+  ScopedServiceHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
+  if (manager.get() == nullptr) {
+    result.lines.push_back(
+        Fail("the Service Control Manager cannot be reached: " + SystemText(GetLastError()),
+             "run zandrelcheck as an administrator"));
+    return result;
+  }
+  std::string keyName;
+  ScopedServiceHandle service(OpenServiceByEitherName(manager.get(), name, &keyName));
+  if (service.get() == nullptr) {
+    DWORD error = GetLastError();
+    if (error == ERROR_SERVICE_DOES_NOT_EXIST) {
+      result.lines.push_back(Fail("service " + name + " is not installed",
+                                  "install it: zandrelsvc -install -serviceName " + name +
+                                      " -displayName \"<display name>\""));
+    } else {
+      result.lines.push_back(Fail("service " + name + " cannot be opened: " + SystemText(error),
+                                  "run zandrelcheck as an administrator"));
+    }
+    return result;
+  }
+  result.lines.push_back(Ok("service " + keyName + " is installed"));
+  std::string account;
+  CheckServiceConfig(service.get(), keyName, wrapperPath, &account, &result);
+  CheckStatus(service.get(), &result);
+  CheckValues(keyName, &result);
+  CheckEventSource(keyName, wrapperPath, &result);
+  if (!logs.empty()) {
+    CheckLogsDirectory(logs, &result);
+    CheckAccountRights(account, keyName, logs, &result);
+  }
+  return result;
+}
