@@ -56,7 +56,7 @@ void CheckImageFile(Installation* installation, const std::string& what, const s
   }
   std::string problem = PeImageProblem(bytes, nullptr);
   if (!problem.empty()) {
-    installation->Add(Fail(what + " " + path + " is " + problem, kUnpackHint));
+    installation->Add(Fail(what + " " + path + ": " + problem, kUnpackHint));
     return;
   }
   installation->Add(Ok(what + " " + path));
@@ -264,7 +264,7 @@ void CheckVirtualMachine(Installation* installation, const std::string& home,
   }
   std::string problem = PeImageProblem(bytes, "JNI_CreateJavaVM");
   if (!problem.empty()) {
-    installation->Add(Fail("jvm.dll " + library + " is " + problem,
+    installation->Add(Fail("jvm.dll " + library + ": " + problem,
                            "java.home must name a 64-bit Java runtime for x64"));
     return;
   }

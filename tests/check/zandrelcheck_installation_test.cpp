@@ -1,0 +1,243 @@
+// zandrelcheck on installations without a service: a good one gives only OK lines, and
+// each broken one turns exactly the expected line to FAIL or WARN, with its hint.
+#include <gtest/gtest.h>
+#include <winsock2.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/check/zandrelcheck_test_support.h"
+
+namespace {
+
+// Holds a loopback TCP port open while it lives.
+class Listener {
+ public:
+  explicit Listener(int port) {
+    WSADATA data;
+    WSAStartup(MAKEWORD(2, 2), &data);
+    socket_ = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<u_short>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    listening_ = bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                 listen(socket_, 4) == 0;
+  }
+  ~Listener() {
+    closesocket(socket_);
+    WSACleanup();
+  }
+  bool listening() const { return listening_; }
+
+ private:
+  SOCKET socket_ = INVALID_SOCKET;
+  bool listening_ = false;
+};
+
+TEST(ZandrelcheckInstallationTest, AGoodInstallationGivesOnlyOkLines) {
+  CheckInstallation installation;
+  ASSERT_TRUE(installation.ready);
+  CheckReport report = RunCheck(installation);
+  ASSERT_TRUE(report.run.started);
+  ASSERT_FALSE(report.run.timedOut) << "zandrelcheck did not finish";
+  EXPECT_EQ(0u, report.run.exitCode) << Printed(report);
+  EXPECT_TRUE(report.NotOk().empty()) << Printed(report);
+  // Every part is looked at.
+  for (const char* part : {"launcher", "event message file", "application.properties",
+                           "zandrel.shutdownPort", "zandrel.httpPort", "jvm.config", "Java runtime",
+                           "VM \"server\"", "exporting JNI_CreateJavaVM", "1 .jar and 0 .zip files",
+                           "main class com.quorbel.kvd.ZandrelServer"}) {
+    EXPECT_NE(std::string::npos, report.run.out.find(part)) << part << "\n" << Printed(report);
+  }
+}
+
+struct Fault {
+  const char* name;
+  std::function<void(CheckInstallation&)> apply;
+  std::vector<ReportLine> expected;  // level, a piece of the text, a piece of the hint
+};
+
+std::string Repeat(const std::string& text, size_t count) {
+  std::string result;
+  for (size_t i = 0; i < count; ++i) result += text;
+  return result;
+}
+
+TEST(ZandrelcheckInstallationTest, EachFaultTurnsExactlyItsLine) {
+  const std::string unpack = "unpack the whole release package";
+  const std::vector<Fault> faults = {
+      {"launcher missing",
+       [](CheckInstallation& i) {
+         TempTree& t = i.tree;
+         t.Remove("bin/zandrel.exe");
+       },
+       {{"FAIL", "zandrel.exe: missing", unpack}}},
+      {"message library missing",
+       [](CheckInstallation& i) {
+         TempTree& t = i.tree;
+         t.Remove("bin/zandrelsvcmsg.dll");
+       },
+       {{"WARN", "zandrelsvcmsg.dll: missing", unpack}}},
+      {"properties missing",
+       [](CheckInstallation& i) {
+         TempTree& t = i.tree;
+         t.Remove("config/application.properties");
+       },
+       {{"FAIL", "application.properties", "zandrel.httpPort=<port>"}}},
+      {"properties a directory",
+       [](CheckInstallation& i) {
+         TempTree& t = i.tree;
+         t.Remove("config/application.properties");
+         t.MakeDirs("config/application.properties");
+       },
+       {{"FAIL", "a directory, not a file", "zandrel.shutdownPort=<port>"}}},
+      {"ports equal",
+       [](CheckInstallation& i) {
+         TempTree& t = i.tree;
+         t.WriteFile("config/application.properties",
+                     "zandrel.httpPort=47213\nzandrel.shutdownPort=47213\n");
+       },
+       {{"FAIL", "are both 47213", "its own number"}}},
+      {"shutdown port unset",
+       [](CheckInstallation& i) {
+         TempTree& t = i.tree;
+         t.WriteFile("config/application.properties",
+                     "zandrel.httpPort=" + std::to_string(i.httpPort) + "\n");
+       },
+       {{"WARN", "zandrel.shutdownPort is 0", "zandrel.shutdownPort=<port>"}}},
+      {"port out of range",
+       [](CheckInstallation& i) {
+         TempTree& t = i.tree;
+         t.WriteFile("config/application.properties",
+                     "zandrel.httpPort=70000\nzandrel.shutdownPort=47215\n");
+       },
+       {{"FAIL", "zandrel.httpPort 70000 is out of range", "from 1 to 65535"}}},
+      {"garbage properties",
+       [](CheckInstallation& i) {
+         TempTree& t = i.tree;
+         t.WriteFile("config/application.properties",
+                     Repeat(std::string("\x01\xff=\0zz", 6), 100000));
+       },
+       {{"WARN", "zandrel.shutdownPort is 0", "set"}, {"WARN", "zandrel.httpPort is 0", "set"}}},
+      {"jvm.config missing",
+       [](CheckInstallation& i) {
+         TempTree& t = i.tree;
+         t.Remove("config/jvm.config");
+       },
+       {{"FAIL", "no jvm.config", "jvm.config.example"}}},
+      {"jvm.config huge",
+       [](CheckInstallation& i) {
+         TempTree& t = i.tree;
+         t.WriteFile("config/jvm.config", std::string(17u << 20, '#'));
+       },
+       {{"FAIL", "larger than 16 MB", "readable text file"}}},
+      {"java.home names nothing",
+       [](CheckInstallation& i) {
+         TempTree& t = i.tree;
+         t.WriteFile("config/jvm.config", "java.home=C:\\nowhere\njava.class.path=../lib\n");
+       },
+       {{"WARN", "because java.home=\"C:\\nowhere\" holds no bin\\java.exe", "fix java.home"}}},
+      {"no runtime at all",
+       [](CheckInstallation& i) {
+         TempTree& t = i.tree;
+         t.Remove("jre");
+         t.WriteFile("config/jvm.config", "java.class.path=../lib\n");
+       },
+       {{"FAIL", "no Java runtime found", "java.home"}}},
+      {"VM refused",
+       [](CheckInstallation& i) {
+         i.tree.WriteFile("jre/lib/jvm.cfg", "-server KNOWN\n-client ERROR\n");
+         i.tree.WriteFile("config/jvm.config", "java.args=-client\njava.class.path=../lib\n");
+       },
+       {{"FAIL", "Error: client VM not supported", "jvm.cfg"}}},
+      {"jvm.dll missing",
+       [](CheckInstallation& i) {
+         TempTree& t = i.tree;
+         t.Remove("jre/bin/server/jvm.dll");
+       },
+       {{"FAIL", "jvm.dll: missing", "64-bit Java runtime"}}},
+      {"jvm.dll garbage",
+       [](CheckInstallation& i) {
+         TempTree& t = i.tree;
+         t.WriteFile("jre/bin/server/jvm.dll", "not a library at all\n");
+       },
+       {{"FAIL", "no MZ header", "64-bit Java runtime"}}},
+      {"jvm.dll without the entry",
+       [](CheckInstallation& i) {
+         TempTree& t = i.tree;
+         t.Remove("jre/bin/server/jvm.dll");
+         t.CopyFileFrom(t.Path("bin/zandrelsvcmsg.dll"), "jre/bin/server/jvm.dll");
+       },
+       {{"FAIL", "does not export JNI_CreateJavaVM", "64-bit Java runtime"}}},
+      {"class path directory empty",
+       [](CheckInstallation& i) {
+         TempTree& t = i.tree;
+         t.Remove("lib/zandrel-server.jar");
+       },
+       {{"WARN", "a directory without .jar or .zip files", "fix java.class.path"}}},
+      {"class path entry missing",
+       [](CheckInstallation& i) {
+         TempTree& t = i.tree;
+         t.WriteFile("config/jvm.config", "java.class.path=../lib;../gone\n");
+       },
+       {{"WARN", "..\\gone", "fix java.class.path"}}},
+      {"class path unset",
+       [](CheckInstallation& i) {
+         TempTree& t = i.tree;
+         t.WriteFile("config/jvm.config", "java.args=-Xmx64m\n");
+       },
+       {{"FAIL", "java.class.path is empty", "java.class.path"}}},
+  };
+  for (const Fault& fault : faults) {
+    SCOPED_TRACE(fault.name);
+    CheckInstallation installation;
+    ASSERT_TRUE(installation.ready);
+    fault.apply(installation);
+    CheckReport report = RunCheck(installation);
+    ASSERT_FALSE(report.run.timedOut) << "zandrelcheck did not finish";
+    std::vector<ReportLine> notOk = report.NotOk();
+    ASSERT_EQ(fault.expected.size(), notOk.size()) << Printed(report);
+    bool anyFail = false;
+    for (size_t i = 0; i < notOk.size(); ++i) {
+      EXPECT_EQ(fault.expected[i].level, notOk[i].level) << Printed(report);
+      EXPECT_NE(std::string::npos, notOk[i].text.find(fault.expected[i].text)) << Printed(report);
+      EXPECT_NE(std::string::npos, notOk[i].hint.find(fault.expected[i].hint)) << Printed(report);
+      anyFail = anyFail || notOk[i].level == "FAIL";
+    }
+    EXPECT_EQ(anyFail ? 1u : 0u, report.run.exitCode) << Printed(report);
+  }
+}
+
+TEST(ZandrelcheckInstallationTest, APortHeldByAnotherProgramFails) {
+  CheckInstallation installation;
+  ASSERT_TRUE(installation.ready);
+  Listener holder(installation.shutdownPort);
+  ASSERT_TRUE(holder.listening());
+  CheckReport report = RunCheck(installation);
+  ASSERT_FALSE(report.run.timedOut) << "zandrelcheck did not finish";
+  std::vector<ReportLine> notOk = report.NotOk();
+  ASSERT_EQ(1u, notOk.size()) << Printed(report);
+  EXPECT_EQ("FAIL", notOk[0].level);
+  EXPECT_EQ("zandrel.shutdownPort " + std::to_string(installation.shutdownPort) +
+                " is already in use by another program",
+            notOk[0].text);
+  EXPECT_NE(std::string::npos, notOk[0].hint.find("stop that program"));
+  EXPECT_EQ(1u, report.run.exitCode);
+}
+
+TEST(ZandrelcheckInstallationTest, UsageErrorsExitWithTwo) {
+  CheckInstallation installation;
+  ASSERT_TRUE(installation.ready);
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"-help"}, {"/?"}, {"a", "b"}}) {
+    CheckReport report = RunCheck(installation, arguments);
+    ASSERT_FALSE(report.run.timedOut) << "zandrelcheck did not finish";
+    EXPECT_EQ(2u, report.run.exitCode) << Printed(report);
+    EXPECT_NE(std::string::npos, report.run.out.find("Usage: zandrelcheck [service-name]"));
+    EXPECT_TRUE(report.lines.empty());
+  }
+}
+
+}  // namespace

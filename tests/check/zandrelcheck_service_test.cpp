@@ -1,0 +1,120 @@
+// zandrelcheck with a service name: the service installed from the installation itself,
+// then one fault each in its configuration and its registry values.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "tests/check/zandrelcheck_test_support.h"
+#include "tests/service/service_test_support.h"
+#include "testsupport/fixtures/paths.h"
+
+namespace {
+
+// Installs |name| from the installation's own wrapper.
+bool InstallFrom(const CheckInstallation& installation, const std::string& name) {
+  ProcessResult result = RunProcess({installation.tree.Path("bin/zandrelsvc.exe"), "-install",
+                                     "-serviceName", name, "-displayName", name + " display"});
+  return result.started && !result.timedOut && result.exitCode == 0;
+}
+
+TEST(ZandrelcheckServiceTest, AnInstalledServiceWarnsOnlyAboutLocalSystem) {
+  CheckInstallation installation;
+  ASSERT_TRUE(installation.ready);
+  std::string name = UniqueServiceName("Chk");
+  ASSERT_TRUE(InstallFrom(installation, name));
+  CheckReport report = RunCheck(installation, {name});
+  RemoveServiceQuietly(name);
+  ASSERT_FALSE(report.run.timedOut) << "zandrelcheck did not finish";
+  EXPECT_EQ(0u, report.run.exitCode) << Printed(report);
+  std::vector<ReportLine> notOk = report.NotOk();
+  ASSERT_EQ(1u, notOk.size()) << Printed(report);
+  EXPECT_EQ("WARN", notOk[0].level);
+  EXPECT_EQ("account: LocalSystem, which may do anything on this machine", notOk[0].text);
+  EXPECT_NE(std::string::npos,
+            notOk[0].hint.find("sc.exe config " + name + " obj= \"NT SERVICE\\" + name + "\""));
+  for (const char* part :
+       {"is installed", "this wrapper", "start type: automatic", "state: stopped",
+        "StartTimeout: not set, 240 s", "Parameters: not set", "event source", "logs directory"}) {
+    EXPECT_NE(std::string::npos, report.run.out.find(part)) << part << "\n" << Printed(report);
+  }
+}
+
+TEST(ZandrelcheckServiceTest, EachFaultTurnsExactlyItsLine) {
+  struct Fault {
+    const char* name;
+    const char* value;  // written as REG_SZ, or REG_BINARY when |binary|
+    std::string data;
+    bool binary;
+    const char* level;
+    const char* text;
+    const char* hint;
+  };
+  const Fault faults[] = {
+      {"start time-out below its minimum", "StartTimeout", "30", false, "WARN",
+       "StartTimeout: \"30\" is below the minimum of 60 s and is ignored; 240 s applies",
+       "-starttimeout <seconds>"},
+      {"log size below its minimum", "LogFileSize", "100", false, "WARN",
+       "LogFileSize: \"100\" is below the minimum of 200 KB", "-logfilesize <kilobytes>"},
+      {"stop time-out of the wrong type", "StopTimeout", std::string("\x2c\x01\0\0", 4), true,
+       "WARN", "StopTimeout: stored as REG_BINARY", "it must be REG_SZ"},
+      {"NoRestart as text", "NoRestart", "1", false, "WARN", "NoRestart: stored as REG_SZ",
+       "REG_DWORD"},
+      {"NoRestart too long", "NoRestart", std::string(8, '\1'), true, "WARN",
+       "more than a DWORD: cannot be read and is ignored", "REG_DWORD"},
+      {"Parameters too long", "Parameters", std::string(5000, 'x'), false, "WARN",
+       "Parameters: 5001 bytes, more than the 4196", "tabs"},
+  };
+  for (const Fault& fault : faults) {
+    SCOPED_TRACE(fault.name);
+    CheckInstallation installation;
+    ASSERT_TRUE(installation.ready);
+    std::string name = UniqueServiceName("Chf");
+    ASSERT_TRUE(InstallFrom(installation, name));
+    bool written = fault.binary
+                       ? WriteRegistryBinary(ServiceKeyPath(name), fault.value, fault.data)
+                       : WriteRegistryString(ServiceKeyPath(name), fault.value, fault.data);
+    CheckReport report = RunCheck(installation, {name});
+    RemoveServiceQuietly(name);
+    ASSERT_TRUE(written);
+    ASSERT_FALSE(report.run.timedOut) << "zandrelcheck did not finish";
+    std::vector<ReportLine> notOk = report.NotOk();
+    // The LocalSystem line comes first, then the fault's.
+    ASSERT_EQ(2u, notOk.size()) << Printed(report);
+    EXPECT_NE(std::string::npos, notOk[0].text.find("LocalSystem"));
+    EXPECT_EQ(fault.level, notOk[1].level) << Printed(report);
+    EXPECT_NE(std::string::npos, notOk[1].text.find(fault.text)) << Printed(report);
+    EXPECT_NE(std::string::npos, notOk[1].hint.find(fault.hint)) << Printed(report);
+  }
+}
+
+TEST(ZandrelcheckServiceTest, AServiceOfAnotherInstallationOrNoneFails) {
+  CheckInstallation installation;
+  ASSERT_TRUE(installation.ready);
+  std::string missing = UniqueServiceName("Chm");
+  CheckReport absent = RunCheck(installation, {missing});
+  ASSERT_FALSE(absent.run.timedOut) << "zandrelcheck did not finish";
+  EXPECT_EQ(1u, absent.run.exitCode);
+  ASSERT_EQ(1u, absent.NotOk().size()) << Printed(absent);
+  EXPECT_EQ("service " + missing + " is not installed", absent.NotOk()[0].text);
+  EXPECT_NE(std::string::npos, absent.NotOk()[0].hint.find("zandrelsvc -install -serviceName"));
+
+  // Installed from the build's own wrapper, checked from this installation.
+  std::string other = UniqueServiceName("Cho");
+  ProcessResult install = RunProcess({BinaryPath("zandrelsvc"), "-install", "-serviceName", other});
+  ASSERT_EQ(0u, install.exitCode) << install.out;
+  CheckReport elsewhere = RunCheck(installation, {other});
+  RemoveServiceQuietly(other);
+  ASSERT_FALSE(elsewhere.run.timedOut) << "zandrelcheck did not finish";
+  EXPECT_EQ(1u, elsewhere.run.exitCode);
+  bool found = false;
+  for (const ReportLine& line : elsewhere.NotOk()) {
+    if (line.level == "FAIL" && line.text.find("is not this wrapper") != std::string::npos) {
+      found = true;
+      EXPECT_NE(std::string::npos, line.hint.find("install it from here"));
+    }
+  }
+  EXPECT_TRUE(found) << Printed(elsewhere);
+}
+
+}  // namespace

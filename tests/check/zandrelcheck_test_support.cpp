@@ -1,0 +1,65 @@
+#include "tests/check/zandrelcheck_test_support.h"
+
+#include <sstream>
+
+#include "testsupport/fixtures/net.h"
+#include "testsupport/fixtures/paths.h"
+
+CheckInstallation::CheckInstallation() {
+  std::vector<int> ports = FindFreePorts(2);
+  httpPort = ports[0];
+  shutdownPort = ports[1];
+  ready = true;
+  for (const char* program :
+       {"zandrel.exe", "zandrelsvc.exe", "zandrelsvcmsg.dll", "zandrelcheck.exe"}) {
+    ready = ready &&
+            tree.CopyFileFrom(BinaryDirectory() + "\\" + program, std::string("bin/") + program);
+  }
+  ready = ready &&
+          tree.CopyFileFrom(BinaryDirectory() + "\\testjvm\\jvm.dll", "jre/bin/server/jvm.dll");
+  ready = ready && tree.WriteFile("jre/bin/java.exe", "") &&
+          tree.WriteFile("jre/bin/java.dll", "") &&
+          tree.WriteFile("jre/lib/jvm.cfg", "-server KNOWN\n") &&
+          tree.WriteFile("lib/zandrel-server.jar", "") &&
+          tree.WriteFile("config/application.properties",
+                         "zandrel.httpPort=" + std::to_string(httpPort) +
+                             "\nzandrel.shutdownPort=" + std::to_string(shutdownPort) +
+                             "\nzandrel.host=localhost\nzandrel.ip=127.0.0.1\n") &&
+          tree.WriteFile("config/jvm.config", "java.args=-Xmx256m\njava.class.path=../lib\n");
+}
+
+std::vector<ReportLine> CheckReport::NotOk() const {
+  std::vector<ReportLine> found;
+  for (const ReportLine& line : lines) {
+    if (line.level != "OK") found.push_back(line);
+  }
+  return found;
+}
+
+CheckReport RunCheck(const CheckInstallation& installation,
+                     const std::vector<std::string>& arguments) {
+  std::vector<std::string> argv = {installation.tree.Path("bin/zandrelcheck.exe")};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  CheckReport report;
+  // A check runs in well under a second; the limit only catches a hang.
+  RunOptions options;
+  options.timeoutMs = 120000;
+  report.run = RunProcess(argv, options);
+  std::istringstream out(report.run.out);
+  std::string line;
+  while (std::getline(out, line)) {
+    for (const char* level : {"OK    ", "WARN  ", "FAIL  "}) {
+      if (line.compare(0, 6, level) != 0) continue;
+      ReportLine parsed;
+      parsed.level = std::string(level, line.find(' '));
+      std::string rest = line.substr(6);
+      size_t dashes = rest.find(" -- ");
+      parsed.text = rest.substr(0, dashes);
+      if (dashes != std::string::npos) parsed.hint = rest.substr(dashes + 4);
+      report.lines.push_back(parsed);
+    }
+  }
+  return report;
+}
+
+std::string Printed(const CheckReport& report) { return report.run.out + report.run.err; }
