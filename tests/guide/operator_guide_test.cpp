@@ -1,0 +1,151 @@
+// The guide cannot fall behind the code: its tables are compared with the code's own lists,
+// and the sources are searched for event identifiers, registry value names and exit codes
+// that no list holds yet (as a new one would be at first).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "service/common/event_ids.h"
+#include "service/common/exit_codes.h"
+#include "service/common/service_values.h"
+#include "service/runtime/supervision_rules.h"
+
+namespace {
+
+std::string ReadText(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+std::string Guide() {
+  return ReadText(std::string(ZANDREL_SOURCE_DIR) + "/docs/operator-guide.md");
+}
+
+// The first cells of the guide's table rows ("| 0xC0010100 | ..." gives "0xC0010100").
+std::set<std::string> FirstCells(const std::string& guide) {
+  std::set<std::string> cells;
+  std::regex row(R"re(^\| ([^|]+?) \|)re", std::regex::multiline);
+  for (auto it = std::sregex_iterator(guide.begin(), guide.end(), row);
+       it != std::sregex_iterator(); ++it) {
+    cells.insert((*it)[1]);
+  }
+  return cells;
+}
+
+std::string Hex(uint32_t id) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08X", id);
+  return text;
+}
+
+// The product's sources (no tests, fuzzers or test support).
+std::vector<std::string> Sources() {
+  std::vector<std::string> files;
+  for (const char* folder : {"service", "launcher", "check"}) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(
+             std::string(ZANDREL_SOURCE_DIR) + "/" + folder)) {
+      std::string path = entry.path().string();
+      bool code = path.size() > 4 &&
+                  (path.substr(path.size() - 4) == ".cpp" || path.substr(path.size() - 2) == ".h");
+      if (entry.is_regular_file() && code && path.find("_test") == std::string::npos &&
+          path.find("_fuzzer") == std::string::npos) {
+        files.push_back(path);
+      }
+    }
+  }
+  return files;
+}
+
+// Every first group of |pattern| in the sources.
+std::set<std::string> FoundInSources(const std::string& pattern) {
+  std::set<std::string> found;
+  std::regex expression(pattern);
+  for (const std::string& path : Sources()) {
+    std::string text = ReadText(path);
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), expression);
+         it != std::sregex_iterator(); ++it) {
+      found.insert((*it)[1]);
+    }
+  }
+  return found;
+}
+
+TEST(OperatorGuideTest, EveryEventIdentifierHasItsRow) {
+  std::set<std::string> rows = FirstCells(Guide());
+  std::set<std::string> known;
+  for (const EventIdentifier& event : kEventIdentifiers) {
+    known.insert(Hex(event.id));
+    EXPECT_EQ(1u, rows.count(Hex(event.id))) << "the guide's events table lacks " << Hex(event.id);
+  }
+  // An identifier defined but not yet in kEventIdentifiers counts as well.
+  for (const std::string& id :
+       FoundInSources(R"re(constexpr uint32_t kEvent\w+ = (0x[0-9A-Fa-f]{8});)re")) {
+    std::string upper = "0x" + id.substr(2);
+    for (char& c : upper)
+      c = static_cast<char>(c == 'x' ? c : std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(1u, rows.count(upper)) << "the guide's events table lacks " << upper;
+  }
+  std::regex identifier("0x[0-9A-F]{8}");
+  for (const std::string& cell : rows) {
+    if (std::regex_match(cell, identifier)) {
+      EXPECT_EQ(1u, known.count(cell))
+          << "the guide documents " << cell << ", which the code does not write";
+    }
+  }
+}
+
+TEST(OperatorGuideTest, EveryRegistryValueHasItsRow) {
+  std::set<std::string> rows = FirstCells(Guide());
+  std::set<std::string> names;
+  for (size_t i = 0; i < kServiceValueCount; ++i) names.insert(kServiceValues[i].name);
+  // Names kept elsewhere, or passed to the registry as they stand.
+  for (
+      const char* pattern :
+      {R"re(constexpr char k\w*Value\w*\[\] = "(\w+)";)re",
+       R"re((?:GetServiceDwordValue|SetServiceStringValue|ReadTimeout|ReadCount|ReadSettingText)\(\s*"(\w+)")re",
+       R"re(RegQueryValueExA\([^;]*?"(\w+)")re", R"re(RegSetValueExA\([^;]*?"(\w+)")re"}) {
+    for (const std::string& name : FoundInSources(pattern)) names.insert(name);
+  }
+  for (const std::string& name : names) {
+    EXPECT_EQ(1u, rows.count("`" + name + "`"))
+        << "the guide's registry tables lack `" << name << "`";
+  }
+}
+
+TEST(OperatorGuideTest, EveryExitCodeHasItsRow) {
+  std::set<std::string> rows = FirstCells(Guide());
+  std::set<uint32_t> codes;
+  for (const ExitCodeTable* table : {&kServiceSpecificExitCodes, &kServiceWin32ExitCodes,
+                                     &kLauncherExitCodes, &kWrapperExitCodes}) {
+    for (size_t i = 0; i < table->count; ++i) codes.insert(table->rows[i].code);
+  }
+  // Every service-specific code the supervision can report is in the list.
+  for (uint32_t exitCode : {0u, 1u, 2u, 3u, 10u, 50u, 259u, 727727u, 727728u, 0xFFFFFFFFu}) {
+    for (bool started : {false, true}) {
+      for (bool noRestart : {false, true}) {
+        LauncherEndDecision decision = DecideLauncherEnd(exitCode, started, noRestart);
+        if (decision.serviceSpecificExitCode == 0) continue;
+        EXPECT_NE(nullptr,
+                  FindExitCode(kServiceSpecificExitCodes, decision.serviceSpecificExitCode))
+            << decision.serviceSpecificExitCode << " is not in kServiceSpecificExitCodes";
+      }
+    }
+  }
+  for (const std::string& code :
+       FoundInSources(R"re(constexpr \w+ k\w*(?:ExitCode|Specific)\w* = (\d+);)re")) {
+    codes.insert(static_cast<uint32_t>(std::stoul(code)));
+  }
+  for (uint32_t code : codes) {
+    EXPECT_EQ(1u, rows.count(std::to_string(code))) << "the guide's exit code tables lack " << code;
+  }
+}
+
+}  // namespace
