@@ -4,6 +4,7 @@
 set(runtime_dir ${CMAKE_CURRENT_LIST_DIR})
 add_library(service_runtime_rules STATIC
   ${runtime_dir}/launcher_command_line.cpp
+  ${runtime_dir}/restart_policy.cpp
   ${runtime_dir}/status_rules.cpp
   ${runtime_dir}/supervision_rules.cpp)
 target_include_directories(service_runtime_rules PUBLIC ${CMAKE_SOURCE_DIR})
@@ -11,6 +12,7 @@ target_link_libraries(service_runtime_rules PUBLIC service_admin_rules)
 
 zandrel_add_test(NAME service_runtime_rules_test
   SOURCES ${runtime_dir}/launcher_command_line_test.cpp
+          ${runtime_dir}/restart_policy_test.cpp
           ${runtime_dir}/status_rules_test.cpp
           ${runtime_dir}/supervision_rules_test.cpp
   LIBS service_runtime_rules)
