@@ -133,3 +133,21 @@ int RunSettingCommand(Setting setting, const char* text) {
   fflush(stdout);
   return 0;
 }
+
+bool ReadOptionalServiceDword(const char* valueName, DWORD* destination) {
+  char keyName[kServiceKeySize];
+  ServiceKeyName(keyName, sizeof keyName);
+  ScopedKey key;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyName, 0, KEY_QUERY_VALUE, key.Receive()) !=
+      ERROR_SUCCESS) {
+    return false;
+  }
+  DWORD value = *destination;
+  DWORD size = sizeof value;
+  if (RegQueryValueExA(key.get(), valueName, nullptr, nullptr, reinterpret_cast<BYTE*>(&value),
+                       &size) != ERROR_SUCCESS) {
+    return false;
+  }
+  memcpy(destination, &value, size < sizeof value ? size : sizeof value);
+  return true;
+}

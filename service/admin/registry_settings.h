@@ -33,4 +33,9 @@ bool GetServiceDwordValue(const char* valueName, DWORD* destination);
 // Returns the exit code.
 int RunSettingCommand(Setting setting, const char* text);
 
+// Like GetServiceDwordValue, but silent also when the key cannot be opened: for the
+// optional values added since (restart back-off, process containment), so that console
+// mode without a service key prints what it always printed.
+bool ReadOptionalServiceDword(const char* valueName, DWORD* destination);
+
 #endif  // ZANDREL_SERVICE_ADMIN_REGISTRY_SETTINGS_H_

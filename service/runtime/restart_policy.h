@@ -9,10 +9,10 @@
 // The four DWORD values under the service key, read once per service run. Seconds, except
 // the limit, which counts short runs.
 struct RestartPolicy {
-  uint32_t delaySeconds = 0;      // RestartDelay: 0 restarts at once, as without back-off
+  uint32_t delaySeconds = 0;       // RestartDelay: 0 restarts at once, as without back-off
   uint32_t delayMaxSeconds = 300;  // RestartDelayMax: ceiling of the delay
-  uint32_t resetSeconds = 600;    // RestartResetTime: a run this long is healthy
-  uint32_t limit = 0;             // RestartLimit: give up after this many short runs; 0 never
+  uint32_t resetSeconds = 600;     // RestartResetTime: a run this long is healthy
+  uint32_t limit = 0;              // RestartLimit: give up after this many short runs; 0 never
 };
 
 // The service-specific exit code of a service that gave up restarting; no other path of

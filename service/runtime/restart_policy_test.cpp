@@ -70,7 +70,7 @@ TEST(RestartPolicyTest, ShortRunsInARowBackOffThenGiveUp) {
     uint32_t shortRunsAfter;
     uint32_t delaySeconds;
   };
-  const RestartPolicy off{};                   // the defaults
+  const RestartPolicy off{};                    // the defaults
   const RestartPolicy limited{1, 300, 600, 4};  // the operator's example
   const RestartPolicy limitOnly{0, 300, 600, 2};
   const RestartPolicy extreme{0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
