@@ -100,3 +100,21 @@ bool GetServiceDwordValue(const char* valueName, DWORD* destination) {
   memcpy(destination, &value, size < sizeof value ? size : sizeof value);
   return true;
 }
+
+bool ReadOptionalServiceDword(const char* valueName, DWORD* destination) {
+  char keyName[kServiceKeySize];
+  ServiceKeyName(keyName, sizeof keyName);
+  ScopedKey key;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyName, 0, KEY_QUERY_VALUE, key.Receive()) !=
+      ERROR_SUCCESS) {
+    return false;
+  }
+  DWORD value = *destination;
+  DWORD size = sizeof value;
+  if (RegQueryValueExA(key.get(), valueName, nullptr, nullptr, reinterpret_cast<BYTE*>(&value),
+                       &size) != ERROR_SUCCESS) {
+    return false;
+  }
+  memcpy(destination, &value, size < sizeof value ? size : sizeof value);
+  return true;
+}

@@ -28,4 +28,9 @@ bool SetCurrentOverwriteLog(DWORD number);
 // failure |destination| keeps what it held and the status is the last error.
 bool GetServiceDwordValue(const char* valueName, DWORD* destination);
 
+// Like GetServiceDwordValue, but silent also when the key cannot be opened: for the
+// optional values added since (restart back-off, process containment), so that console
+// mode without a service key prints what it always printed.
+bool ReadOptionalServiceDword(const char* valueName, DWORD* destination);
+
 #endif  // ZANDREL_SERVICE_COMMON_REGISTRY_SETTINGS_H_
