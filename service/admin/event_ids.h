@@ -39,6 +39,9 @@ constexpr uint32_t kEventLauncherRestarted = 0x80010050;
 constexpr uint32_t kEventLogDirectoryFailed = 0x80010200;
 // The launcher ended once running and NoRestart forbids a restart: service.
 constexpr uint32_t kEventNoRestart = 0x80010201;
+// "Parameters" is longer than the room for it and was not used at a launcher start:
+// service; the value's length in bytes; the room in bytes.
+constexpr uint32_t kEventParametersTooLong = 0x80010203;
 
 // Every identifier with the number of insertion strings it takes.
 struct EventIdentifier {
@@ -51,7 +54,7 @@ constexpr EventIdentifier kEventIdentifiers[] = {
     {kEventStopThreadFailed, 1},   {kEventLauncherTerminated, 2}, {kEventCopyThreadFailed, 1},
     {kEventServiceRunning, 2},     {kEventServiceStopped, 1},     {kEventOutLogFailed, 2},
     {kEventErrLogFailed, 2},       {kEventLauncherRestarted, 1},  {kEventLogDirectoryFailed, 2},
-    {kEventNoRestart, 1},
+    {kEventNoRestart, 1},          {kEventParametersTooLong, 3},
 };
 
 #endif  // ZANDREL_SERVICE_ADMIN_EVENT_IDS_H_
