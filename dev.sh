@@ -103,6 +103,8 @@ run_benchmarks() {
   log "benchmark: output capture throughput (32 MB; LogFileSize 10240 KB, then 200 KB)"
   wine "$windows_build/bin/bench_capture.exe" 32 10240 5 | tr -d '\r'
   wine "$windows_build/bin/bench_capture.exe" 32 200 3 | tr -d '\r'
+  log "benchmark: restart soak under the service manager (200 restarts)"
+  wine "$windows_build/bin/bench_restart_soak.exe" 200 | tr -d '\r'
 }
 
 # Builds the libFuzzer targets (clang, everything instrumented) and runs each for

@@ -46,8 +46,13 @@ std::string PerExecutableConfigName(const std::string& executableFileName) {
   if (exe != std::string::npos) name.erase(exe);
   std::string joined = ReplaceAll(name + extension, ".exe", "_jvm.config");
   // Without a lower-case ".exe" the name can be the executable's own; take the name
-  // without its extension instead, so the executable is never read as settings.
-  if (strcasecmp(joined.c_str(), executableFileName.c_str()) == 0) joined = name + "_jvm.config";
+  // without its extension instead, so the executable is never read as settings. A name
+  // cut to nothing ("exe", "exe[") or to dots only would name the launcher's directory
+  // or its parent, so it falls back the same way.
+  bool namesADirectory = joined.find_first_not_of('.') == std::string::npos;
+  if (namesADirectory || strcasecmp(joined.c_str(), executableFileName.c_str()) == 0) {
+    joined = name + "_jvm.config";
+  }
   return joined;
 }
 
@@ -63,16 +68,20 @@ std::string GetPerExecutableConfigPath() {
   return directory + "\\" + PerExecutableConfigName(fileName);
 }
 
+// A directory of that name is no configuration: it could not be read, and the launcher
+// would start without settings and without a word.
+bool IsConfigurationFile(const std::string& path) { return PathExists(path) && !IsDirectory(path); }
+
 bool LocateLaunchConfiguration(std::string* path) {
   std::string directory;
   GetLauncherDirectory(&directory);
   std::string shared = directory + "\\..\\config\\jvm.config";
-  if (PathExists(shared)) {
+  if (IsConfigurationFile(shared)) {
     *path = shared;
     return true;
   }
   std::string own = GetPerExecutableConfigPath();
-  if (PathExists(own)) {
+  if (IsConfigurationFile(own)) {
     *path = own;
     return true;
   }

@@ -25,6 +25,9 @@ std::string NativeFilePath(const std::string& path);
 // True when a file or directory exists at |path| (the shell's existence test).
 bool PathExists(const std::string& path);
 
+// True when |path| names an existing directory.
+bool IsDirectory(const std::string& path);
+
 // True when the run-time library's file-status query succeeds for |path|. A trailing
 // separator is ignored, as the runtime's layout is probed with and without one.
 bool FileStatusExists(const std::string& path);

@@ -69,6 +69,12 @@ bool PathExists(const std::string& path) {
   return access(NativePath(path).c_str(), F_OK) == 0;
 }
 
+bool IsDirectory(const std::string& path) {
+  if (path.empty() || path.size() >= kPathBufferSize) return false;
+  struct stat info;
+  return stat(NativePath(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 bool FileStatusExists(const std::string& path) {
   struct stat info;
   return stat(NativePath(path).c_str(), &info) == 0;

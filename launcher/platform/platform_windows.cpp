@@ -24,6 +24,12 @@ bool PathExists(const std::string& path) {
   return PathFileExistsA(path.c_str()) != FALSE;
 }
 
+bool IsDirectory(const std::string& path) {
+  if (path.size() >= kPathBufferSize) return false;
+  DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 bool FileStatusExists(const std::string& path) {
   std::string probe = path;
   // _stat fails on "dir\" although it accepts "dir" and "C:\".

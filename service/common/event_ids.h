@@ -51,6 +51,9 @@ constexpr uint32_t kEventLeftoversEnded = 0x80010062;
 // RestartLimit short runs in a row: the wrapper gives up: service; short runs; the
 // seconds they spanned; last exit code.
 constexpr uint32_t kEventRestartGaveUp = 0xC0010110;
+// "Parameters" is longer than the room for it and was not used at a launcher start:
+// service; the value's length in bytes; the room in bytes.
+constexpr uint32_t kEventParametersTooLong = 0x80010203;
 
 // Every identifier with the number of insertion strings it takes.
 struct EventIdentifier {
@@ -64,7 +67,7 @@ constexpr EventIdentifier kEventIdentifiers[] = {
     {kEventServiceRunning, 2},     {kEventServiceStopped, 1},     {kEventOutLogFailed, 2},
     {kEventErrLogFailed, 2},       {kEventLauncherRestarted, 1},  {kEventLogDirectoryFailed, 2},
     {kEventNoRestart, 1},          {kEventRestartDelayed, 4},     {kEventContainmentFailed, 3},
-    {kEventLeftoversEnded, 3},     {kEventRestartGaveUp, 4},
+    {kEventLeftoversEnded, 3},     {kEventRestartGaveUp, 4},      {kEventParametersTooLong, 3},
 };
 
 #endif  // ZANDREL_SERVICE_COMMON_EVENT_IDS_H_

@@ -161,6 +161,38 @@ TEST(LauncherEntry, ExecutableWithoutLowerCaseExeNeverReadsItself) {
   EXPECT_EQ(RunProcess({renamed, "start"}).out.rfind("upper\n", 0), 0u);
 }
 
+TEST(LauncherEntry, ExecutableNamesCutToNothingNeverTakeTheDirectory) {
+  for (const char* name : {"exe", "exe["}) {
+    DemoTree demo;
+    WriteProperties(demo, 0, 0);
+    std::string file = std::string("bin/") + name;
+    ASSERT_TRUE(demo.tree.CopyFileFrom(demo.Launcher(), file));
+    std::string renamed = demo.tree.Path(file);
+    ProcessResult result = RunProcess({renamed, "start"});
+    EXPECT_EQ(result.err, "Unable to locate jvm.config in config directory\n") << name;
+    EXPECT_EQ(result.exitCode, 2u) << name;
+    demo.tree.WriteFile("bin/_jvm.config", "java.args=cut\n");
+    result = RunProcess({renamed, "start"});
+    EXPECT_EQ(result.out.rfind("cut\n", 0), 0u) << name << ": " << result.out;
+  }
+}
+
+TEST(LauncherEntry, ConfigurationPathsThatAreDirectoriesAreNotConfigurations) {
+  DemoTree demo;
+  WriteProperties(demo, 0, 0);
+  demo.tree.MakeDirs("config/jvm.config");
+  demo.tree.MakeDirs("bin/zandrel_jvm.config");
+  ProcessResult result = Launch(demo, {"start"});
+  EXPECT_EQ(result.err, "Unable to locate jvm.config in config directory\n");
+  EXPECT_EQ(result.exitCode, 2u);
+  // Behind a shared path that is a directory the per-executable file is read.
+  DemoTree second;
+  WriteProperties(second, 0, 0);
+  second.tree.MakeDirs("config/jvm.config");
+  second.tree.WriteFile("bin/zandrel_jvm.config", "java.args=own\n");
+  EXPECT_EQ(Launch(second, {"start"}).out.rfind("own\n", 0), 0u);
+}
+
 TEST(LauncherEntry, ExecutablePathTooLongIsRefusedClearly) {
   if (PathSeparator() == '\\') GTEST_SKIP() << "CreateProcessA cannot start a program this deep";
   DemoTree demo;

@@ -33,13 +33,30 @@ class ServiceConsoleTest : public testing::Test {
     for (int i = 0; i < 100 && installation.tree().Exists("bin/stop-requested"); ++i) Sleep(50);
   }
 
-  std::string StartLine() const {
-    return "zandrel.exe -Xmx64m -Dk=v -Dextra=1 -nohup -ntservice \"" + name +
+  // Runs the wrapper with NoRestart set until its one launcher has ended.
+  ProcessResult RunOnce() {
+    EXPECT_TRUE(WriteRegistryDword(ServiceKeyPath(name), "NoRestart", 1));
+    BackgroundProcess wrapper;
+    if (!Start(&wrapper)) {
+      ADD_FAILURE() << "the wrapper did not start";
+      return {};
+    }
+    EXPECT_TRUE(wrapper.WaitForOutput("recording launcher started", 30000))
+        << wrapper.OutputSoFar();
+    LetTheLauncherEnd();
+    ProcessResult result = wrapper.Finish(30000);
+    EXPECT_FALSE(result.timedOut);
+    return result;
+  }
+
+  // |tokens|: the plain "Parameters" tokens, each with its blank.
+  std::string StartLine(const std::string& tokens = "-Xmx64m -Dk=v ") const {
+    return "zandrel.exe " + tokens + "-Dextra=1 -nohup -ntservice \"" + name +
            "-StartEvent\" -startByNTService ";
   }
-  std::string CreateProcessLine() const {
-    return "CreateProcess: \"" + installation.BinDirectory() + "\\zandrel.exe\" \"" + StartLine() +
-           "\"";
+  std::string CreateProcessLine(const std::string& tokens = "-Xmx64m -Dk=v ") const {
+    return "CreateProcess: \"" + installation.BinDirectory() + "\\zandrel.exe\" \"" +
+           StartLine(tokens) + "\"";
   }
 
   Installation installation{LauncherKind::kRecording};
@@ -48,13 +65,7 @@ class ServiceConsoleTest : public testing::Test {
 };
 
 TEST_F(ServiceConsoleTest, RunsTheLauncherAndEndsWhenNoRestartForbidsARestart) {
-  ASSERT_TRUE(WriteRegistryDword(ServiceKeyPath(name), "NoRestart", 1));
-  BackgroundProcess wrapper;
-  ASSERT_TRUE(Start(&wrapper));
-  ASSERT_TRUE(wrapper.WaitForOutput("recording launcher started", 30000)) << wrapper.OutputSoFar();
-  LetTheLauncherEnd();
-  ProcessResult result = wrapper.Finish(30000);
-  EXPECT_FALSE(result.timedOut);
+  ProcessResult result = RunOnce();
   EXPECT_EQ(result.exitCode, 1u);
 
   std::vector<std::string> recorded = Lines(installation.RecordedLaunches());
@@ -98,6 +109,26 @@ TEST_F(ServiceConsoleTest, RestartsALauncherThatEndedOnceRunning) {
   EXPECT_EQ(lines[4], "Restarting " + name + ".");
   EXPECT_EQ(lines[5], CreateProcessLine());
   EXPECT_EQ(lines[6], "zandrel process id is " + second);
+}
+
+TEST_F(ServiceConsoleTest, ParametersTooLongAreLeftOutWithAConsoleLine) {
+  std::string parameters = "-Xmx64m\t-username\tadmin\t-password\tsecret\t-Dpad=";
+  parameters += std::string(5000 - parameters.size(), 'p');
+  ASSERT_TRUE(WriteRegistryString(ServiceKeyPath(name), "Parameters", parameters));
+  ProcessResult result = RunOnce();
+
+  std::vector<std::string> recorded = Lines(installation.RecordedLaunches());
+  ASSERT_EQ(recorded.size(), 3u) << installation.RecordedLaunches();
+  EXPECT_EQ(recorded[1], "cmdline " + StartLine(""));
+  std::vector<std::string> lines = Lines(result.out);
+  ASSERT_GE(lines.size(), 3u) << result.out;
+  EXPECT_EQ(lines[1], "Warning: the Parameters value of " + name +
+                          " is 5001 bytes long, more than the 4196 bytes there is room for; the "
+                          "launcher runs without it.");
+  EXPECT_EQ(lines[2], CreateProcessLine(""));
+  size_t count = 0;
+  for (const std::string& line : lines) count += line.rfind("Warning: ", 0) == 0 ? 1 : 0;
+  EXPECT_EQ(count, 1u) << result.out;
 }
 
 TEST_F(ServiceConsoleTest, WithoutTheServiceKeyTheDefaultsApplyAndEachFailedOpeningIsPrinted) {

@@ -384,6 +384,36 @@ TEST_F(ServiceRuntimeTest, BothCommandLinesUnderTheManager) {
   }
 }
 
+// A "Parameters" value longer than its 4196 bytes is left out whole, and a warning says so
+// at the launcher's start (not again at its stop).
+TEST_F(ServiceRuntimeTest, ParametersTooLongAreLeftOutWithAWarning) {
+  Installation recording(LauncherKind::kRecording);
+  ASSERT_TRUE(recording.ready());
+  ScopedService service(recording, "LongParams");
+  ASSERT_TRUE(service.installed());
+  std::string parameters = "-Xmx64m\t-username\tadmin\t-password\tsecret\t-Dpad=";
+  parameters += std::string(4200 - parameters.size(), 'p');
+  ASSERT_TRUE(WriteRegistryString(service.KeyPath(), "Parameters", parameters));
+  ASSERT_TRUE(StartServiceSerialised(service.name()));
+  ASSERT_TRUE(WaitForServiceState(service.name(), SERVICE_RUNNING, 30000));
+  ASSERT_TRUE(SendStopControl(service.name(), 5000));
+  ASSERT_TRUE(WaitForServiceState(service.name(), SERVICE_STOPPED, 30000));
+
+  std::vector<std::string> lines = Lines(recording.RecordedLaunches());
+  ASSERT_EQ(lines.size(), 6u) << recording.RecordedLaunches();
+  EXPECT_EQ(lines[1], "cmdline zandrel.exe -nohup -ntservice \"" + service.name() +
+                          "-StartEvent\" -startByNTService ");
+  EXPECT_EQ(lines[4], "cmdline zandrel.exe -nohup -stop ");
+
+  ASSERT_TRUE(trace.WaitForEvent(service.name(), kEventServiceStopped, 5000));
+  std::vector<TracedEvent> events = trace.EventsOf(service.name());
+  std::vector<TracedEvent> warnings = WithId(events, kEventParametersTooLong);
+  ASSERT_EQ(warnings.size(), 1u) << Describe(events);
+  EXPECT_EQ(warnings[0].type, 2u);
+  // The registry's length counts the terminating zero.
+  EXPECT_EQ(warnings[0].strings, (std::vector<std::string>{service.name(), "4201", "4196"}));
+}
+
 TEST_F(ServiceRuntimeTest, InterrogationRepeatsTheRunningState) {
   Installation recording(LauncherKind::kRecording);
   ASSERT_TRUE(recording.ready());
