@@ -6,7 +6,9 @@
 
 #include "launcher/control/launch_configuration.h"
 #include "launcher/control/runtime_discovery.h"
+#include "launcher/control/launcher_state.h"
 #include "launcher/platform/platform.h"
+#include "launcher/vm/host_system.h"
 #include "launcher/vm/java_launcher.h"
 
 const char kServerMainClass[] = "com.quorbel.kvd.ZandrelServer";
@@ -18,8 +20,8 @@ namespace {
 const int kLargestCommandCount = 3;
 
 void AppendArchives(const std::string& entry, const char* pattern, std::string* output) {
-  for (const std::string& name : ListDirectory(entry + "\\" + pattern)) {
-    output->append(entry).append("\\").append(name).append(";");
+  for (const std::string& name : ListDirectory(JoinHostPath(entry, pattern))) {
+    output->append(JoinHostPath(entry, name)).append(1, hostSystem->classPathSeparator);
   }
 }
 
@@ -72,7 +74,8 @@ std::string ExpandClassPath(const std::string& classPath) {
     if (end == std::string::npos) end = classPath.size();
     std::string entry = classPath.substr(start, end - start);
     if (!entry.empty()) {
-      output.append(entry).append(";");
+      entry = HostPathFromConfiguration(entry, launcherDirectory);
+      output.append(entry).append(1, hostSystem->classPathSeparator);
       AppendArchives(entry, "*.jar", &output);
       AppendArchives(entry, "*.zip", &output);
     }
@@ -132,7 +135,9 @@ int StartServer(int commandCount, char** argv) {
     std::printf("%s\n", value->c_str());
   }
   std::fflush(stdout);
-  classPath = ReplaceAll(ReplaceAll(classPath, ",", ";"), "/", "\\");
+  classPath = ReplaceAll(classPath, ",", ";");
+  classPath =
+      hostSystem->windows ? ReplaceAll(classPath, "/", "\\") : ReplaceAll(classPath, "\\", "/");
   VmArgumentVector arguments =
       BuildVmArgumentVector(commandCount, argv[0], vmArguments, ExpandClassPath(classPath));
   return JavaLauncherMain(arguments.count, arguments.vector);
