@@ -4,6 +4,8 @@
 #   ./dev.sh test    build, then run every test (native with sanitizers, Windows under Wine)
 #   ./dev.sh build   build both trees only
 #   ./dev.sh bench   build, then run the benchmarks
+#   ./dev.sh demo-linux   build the Linux launcher (release), then show it running the server
+#   ./dev.sh bench-linux  build the Linux launcher (release), then time its start against java
 # Installs missing Debian packages and creates the Wine prefix on first use.
 # ZANDREL_BUILD_DIR moves the build trees and the prefix (default: ./build).
 set -euo pipefail
@@ -12,6 +14,7 @@ root=$(cd "$(dirname "$0")" && pwd)
 build=${ZANDREL_BUILD_DIR:-$root/build}
 windows_build=$build/windows
 native_build=$build/native
+linux_build=$build/linux
 export WINEPREFIX=$build/wineprefix
 export WINEDEBUG=-all
 jobs=$(nproc)
@@ -108,11 +111,20 @@ run_demo() {
   "$root/tests/demo.sh" "$windows_build/bin" "$build/demo"
 }
 
+# The Linux launcher as shipped: a release build without sanitizers.
+build_linux() {
+  log "building (Linux release)"
+  cmake -S "$root" -B "$linux_build" -DCMAKE_BUILD_TYPE=Release -DZANDREL_SANITIZE=OFF >/dev/null
+  cmake --build "$linux_build" -j "$jobs" --target zandrel zandrel_java_test_server bench_linux_start
+}
+
 command=${1:-test}
 case "$command" in
   build) install_packages; start_prefix; build_all ;;
   test) install_packages; start_prefix; build_all; trap stop_prefix EXIT; run_tests ;;
   bench) install_packages; start_prefix; build_all; trap stop_prefix EXIT; run_benchmarks ;;
   demo) install_packages; start_prefix; build_all; trap stop_prefix EXIT; run_demo ;;
-  *) echo "usage: $0 demo|test|build|bench" >&2; exit 2 ;;
+  demo-linux) install_packages; build_linux; "$root/tests/demo_linux.sh" "$linux_build/bin" "$build/demo-linux" ;;
+  bench-linux) install_packages; build_linux; "$linux_build/bin/bench_linux_start" 7 1000 ;;
+  *) echo "usage: $0 demo|test|build|bench|demo-linux|bench-linux" >&2; exit 2 ;;
 esac
