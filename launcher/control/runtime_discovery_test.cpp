@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "launcher/platform/platform.h"
 #include "launcher/vm/host_system.h"
 #include "testsupport/fixtures/temp_tree.h"
 
@@ -62,6 +63,8 @@ TEST_F(ChooseRuntimeHomeTest, HomeTooLongForTheBufferIsNotUsed) {
 // Linux: the runtime's program is bin/java, and a relative java.home lies under the
 // launcher directory whichever separator it is written with.
 TEST(ChooseRuntimeHomeLinuxTest, RuntimesAreFoundByTheirJavaProgram) {
+  // The Linux conventions meet the file system only on Linux.
+  if (IsWindowsSystem()) GTEST_SKIP();
   TempTree tree;
   tree.WriteFile("jdk/bin/java", "");
   tree.WriteFile("app/jre/bin/java", "");

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "launcher/control/launcher_state.h"
+#include "launcher/platform/platform.h"
 #include "launcher/vm/host_system.h"
 #include "testsupport/fixtures/temp_tree.h"
 
@@ -90,6 +91,8 @@ TEST(ExpandClassPath, LongClassPathIsKeptWhole) {
 }
 
 TEST(ExpandClassPath, LinuxEntriesAreJoinedWithColonsAndRelativeOnesLieUnderTheLauncher) {
+  // The Linux conventions meet the file system only on Linux.
+  if (IsWindowsSystem()) GTEST_SKIP();
   TempTree tree;
   tree.WriteFile("lib/a.jar", "");
   tree.WriteFile("lib/b.zip", "");
