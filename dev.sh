@@ -5,6 +5,8 @@
 #   ./dev.sh build   build both trees only
 #   ./dev.sh bench   build, then run the benchmarks
 #   ./dev.sh fuzz [seconds]  build the fuzz targets with clang, run each (default 60 s)
+#   ./dev.sh demo-linux   build the Linux launcher (release), then show it running the server
+#   ./dev.sh bench-linux  build the Linux launcher (release), then time its start against java
 # Installs missing Debian packages and creates the Wine prefix on first use.
 # ZANDREL_BUILD_DIR moves the build trees and the prefix (default: ./build).
 set -euo pipefail
@@ -13,6 +15,7 @@ root=$(cd "$(dirname "$0")" && pwd)
 build=${ZANDREL_BUILD_DIR:-$root/build}
 windows_build=$build/windows
 native_build=$build/native
+linux_build=$build/linux
 export WINEPREFIX=$build/wineprefix
 export WINEDEBUG=-all
 jobs=$(nproc)
@@ -166,6 +169,13 @@ run_demo() {
   "$root/tests/demo.sh" "$windows_build/bin" "$build/demo"
 }
 
+# The Linux launcher as shipped: a release build without sanitizers.
+build_linux() {
+  log "building (Linux release)"
+  cmake -S "$root" -B "$linux_build" -DCMAKE_BUILD_TYPE=Release -DZANDREL_SANITIZE=OFF >/dev/null
+  cmake --build "$linux_build" -j "$jobs" --target zandrel zandrel_java_test_server bench_linux_start
+}
+
 command=${1:-test}
 case "$command" in
   build) install_packages; start_prefix; build_all ;;
@@ -173,5 +183,7 @@ case "$command" in
   bench) install_packages; start_prefix; build_all; trap stop_prefix EXIT; run_benchmarks ;;
   demo) install_packages; start_prefix; build_all; trap stop_prefix EXIT; run_demo ;;
   fuzz) packages+=(clang libclang-rt-14-dev); install_packages; run_fuzzers "${2:-60}" ;;
-  *) echo "usage: $0 demo|test|build|bench|fuzz [seconds]" >&2; exit 2 ;;
+  demo-linux) install_packages; build_linux; "$root/tests/demo_linux.sh" "$linux_build/bin" "$build/demo-linux" ;;
+  bench-linux) install_packages; build_linux; "$linux_build/bin/bench_linux_start" 7 1000 ;;
+  *) echo "usage: $0 demo|test|build|bench|demo-linux|bench-linux|fuzz [seconds]" >&2; exit 2 ;;
 esac

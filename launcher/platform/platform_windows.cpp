@@ -198,3 +198,15 @@ bool ReadRegistryString(void* key, const std::string& valueName, size_t limit, s
 void CloseRegistryKey(void* key) {
   if (key != nullptr) RegCloseKey(static_cast<HKEY>(key));
 }
+
+bool IsWindowsSystem() { return true; }
+
+// The launcher looks for a runtime through the registry here, never through PATH.
+bool FindProgramOnPath(const std::string&, std::string*) { return false; }
+
+bool IgnoreHangupSignal() { return false; }
+
+// There is no service manager socket; the service wrapper is told through the start event.
+bool NotifyServiceManager(const std::string&) { return false; }
+
+unsigned long CurrentProcessId() { return GetCurrentProcessId(); }
