@@ -39,6 +39,11 @@ constexpr uint32_t kEventLauncherRestarted = 0x80010050;
 constexpr uint32_t kEventLogDirectoryFailed = 0x80010200;
 // The launcher ended once running and NoRestart forbids a restart: service.
 constexpr uint32_t kEventNoRestart = 0x80010201;
+// The server stopped answering its liveness probes: service; failed probes in a row; the
+// last failure in words; the launcher's process id.
+constexpr uint32_t kEventServerHung = 0xC0010300;
+// This launcher run is not probed: service; why.
+constexpr uint32_t kEventHealthProbeOff = 0x80010301;
 
 // Every identifier with the number of insertion strings it takes.
 struct EventIdentifier {
@@ -51,7 +56,7 @@ constexpr EventIdentifier kEventIdentifiers[] = {
     {kEventStopThreadFailed, 1},   {kEventLauncherTerminated, 2}, {kEventCopyThreadFailed, 1},
     {kEventServiceRunning, 2},     {kEventServiceStopped, 1},     {kEventOutLogFailed, 2},
     {kEventErrLogFailed, 2},       {kEventLauncherRestarted, 1},  {kEventLogDirectoryFailed, 2},
-    {kEventNoRestart, 1},
+    {kEventNoRestart, 1},          {kEventServerHung, 4},         {kEventHealthProbeOff, 2},
 };
 
 #endif  // ZANDREL_SERVICE_COMMON_EVENT_IDS_H_

@@ -28,4 +28,9 @@ bool SetCurrentOverwriteLog(DWORD number);
 // failure |destination| keeps what it held and the status is the last error.
 bool GetServiceDwordValue(const char* valueName, DWORD* destination);
 
+// Reads the REG_SZ value |valueName| into |destination| of |size| bytes, terminated. False,
+// with |destination| as it was, when the value is missing, of another type or longer than
+// |size| - 1 characters (a cut-off text would be another setting).
+bool GetServiceStringValue(const char* valueName, char* destination, size_t size);
+
 #endif  // ZANDREL_SERVICE_COMMON_REGISTRY_SETTINGS_H_
