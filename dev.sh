@@ -4,6 +4,7 @@
 #   ./dev.sh test    build, then run every test (native with sanitizers, Windows under Wine)
 #   ./dev.sh build   build both trees only
 #   ./dev.sh bench   build, then run the benchmarks
+#   ./dev.sh fuzz [seconds]  build the fuzz targets with clang, run each (default 60 s)
 # Installs missing Debian packages and creates the Wine prefix on first use.
 # ZANDREL_BUILD_DIR moves the build trees and the prefix (default: ./build).
 set -euo pipefail
@@ -104,6 +105,61 @@ run_benchmarks() {
   wine "$windows_build/bin/bench_capture.exe" 32 200 3 | tr -d '\r'
 }
 
+# Builds the libFuzzer targets (clang, everything instrumented) and runs each for
+# $1 seconds from its seed corpus, ZANDREL_FUZZ_JOBS (default 4) at a time. New inputs go
+# to build/fuzz/corpus/<target>, crash inputs to build/fuzz/findings/<target>; both start
+# empty on every run, so the figures always start from the seeds.
+run_fuzzers() {
+  local seconds=${1:-60} fuzz_build=$build/fuzz parallel=${ZANDREL_FUZZ_JOBS:-4}
+  log "building (fuzz, clang)"
+  cmake -S "$root" -B "$fuzz_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZANDREL_FUZZ=ON \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+  local names=() corpora=() name corpus
+  while read -r name corpus; do
+    names+=("$name")
+    corpora+=("$corpus")
+  done <"$fuzz_build/fuzz_targets.txt"
+  cmake --build "$fuzz_build" -j "$jobs" --target "${names[@]}"
+  log "fuzzing ${#names[@]} targets for $seconds s each"
+  local i
+  for i in "${!names[@]}"; do
+    while [ "$(jobs -rp | wc -l)" -ge "$parallel" ]; do wait -n || true; done
+    run_fuzzer "$fuzz_build" "${names[$i]}" "${corpora[$i]}" "$seconds" &
+  done
+  wait || true
+  print_fuzz_summary "$fuzz_build" "${names[@]}"
+}
+
+# One target: its working corpus first (libFuzzer adds new inputs there), the tree's seeds
+# and crash inputs after it. Output is closed so that only libFuzzer's lines are logged.
+run_fuzzer() {
+  local fuzz_build=$1 name=$2 corpus=$3 seconds=$4
+  local work=$fuzz_build/corpus/$name findings=$fuzz_build/findings/$name
+  rm -rf "$work" "$findings"
+  mkdir -p "$work" "$findings"
+  "$fuzz_build/bin/$name" -max_total_time="$seconds" -print_final_stats=1 -close_fd_mask=3 \
+    -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$findings/" "$work" "$corpus" \
+    >"$fuzz_build/$name.log" 2>&1 || true
+}
+
+print_fuzz_summary() {
+  local fuzz_build=$1 name log start end runs findings total=0
+  shift
+  printf '%-32s %12s %10s %10s %9s\n' target runs "cov start" "cov end" findings
+  for name in "$@"; do
+    log=$fuzz_build/$name.log
+    start=$(grep -oE 'INITED cov: [0-9]+' "$log" | grep -oE '[0-9]+$' || true)
+    end=$(grep -oE 'cov: [0-9]+' "$log" | tail -n 1 | grep -oE '[0-9]+$' || true)
+    runs=$(grep -oE 'stat::number_of_executed_units: [0-9]+' "$log" | grep -oE '[0-9]+$' || true)
+    [ -n "$runs" ] || runs=$(grep -oE '^#[0-9]+' "$log" | tail -n 1 | tr -d '#' || true)
+    findings=$(find "$fuzz_build/findings/$name" -type f | wc -l)
+    total=$((total + findings))
+    printf '%-32s %12s %10s %10s %9s\n' "$name" "${runs:-?}" "${start:-?}" "${end:-?}" "$findings"
+  done
+  echo "fuzz: $total findings (logs: $fuzz_build/<target>.log, inputs: $fuzz_build/findings/)"
+  [ "$total" -eq 0 ]
+}
+
 run_demo() {
   "$root/tests/demo.sh" "$windows_build/bin" "$build/demo"
 }
@@ -114,5 +170,6 @@ case "$command" in
   test) install_packages; start_prefix; build_all; trap stop_prefix EXIT; run_tests ;;
   bench) install_packages; start_prefix; build_all; trap stop_prefix EXIT; run_benchmarks ;;
   demo) install_packages; start_prefix; build_all; trap stop_prefix EXIT; run_demo ;;
-  *) echo "usage: $0 demo|test|build|bench" >&2; exit 2 ;;
+  fuzz) packages+=(clang libclang-rt-14-dev); install_packages; run_fuzzers "${2:-60}" ;;
+  *) echo "usage: $0 demo|test|build|bench|fuzz [seconds]" >&2; exit 2 ;;
 esac

@@ -17,8 +17,9 @@ namespace {
 // make the count cover entries past "-console".
 const int kLargestCommandCount = 3;
 
-void AppendArchives(const std::string& entry, const char* pattern, std::string* output) {
-  for (const std::string& name : ListDirectory(entry + "\\" + pattern)) {
+void AppendArchives(const std::string& entry, const char* pattern, DirectoryLister listDirectory,
+                    std::string* output) {
+  for (const std::string& name : listDirectory(entry + "\\" + pattern)) {
     output->append(entry).append("\\").append(name).append(";");
   }
 }
@@ -65,6 +66,10 @@ size_t ReadPlainToken(const std::string& text, size_t i, std::string* token) {
 }  // namespace
 
 std::string ExpandClassPath(const std::string& classPath) {
+  return ExpandClassPath(classPath, ListDirectory);
+}
+
+std::string ExpandClassPath(const std::string& classPath, DirectoryLister listDirectory) {
   std::string output;
   size_t start = 0;
   while (start <= classPath.size()) {
@@ -73,8 +78,8 @@ std::string ExpandClassPath(const std::string& classPath) {
     std::string entry = classPath.substr(start, end - start);
     if (!entry.empty()) {
       output.append(entry).append(";");
-      AppendArchives(entry, "*.jar", &output);
-      AppendArchives(entry, "*.zip", &output);
+      AppendArchives(entry, "*.jar", listDirectory, &output);
+      AppendArchives(entry, "*.zip", listDirectory, &output);
     }
     start = end + 1;
   }

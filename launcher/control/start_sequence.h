@@ -12,6 +12,10 @@ extern const char kServerMainClass[];
 // its directory lists; empty entries are dropped. "" when there is no entry.
 std::string ExpandClassPath(const std::string& classPath);
 
+// The same with another lister in place of the platform's ListDirectory (for tests).
+using DirectoryLister = std::vector<std::string> (*)(const std::string& pattern);
+std::string ExpandClassPath(const std::string& classPath, DirectoryLister listDirectory);
+
 // The tokens of a "java.args" value (blank-separated, with its own quoting).
 std::vector<std::string> SplitVmArguments(const std::string& text);
 

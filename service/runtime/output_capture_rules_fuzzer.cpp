@@ -1,0 +1,90 @@
+// Feeds arbitrary module paths, base names and numbers to the log path and rotation
+// arithmetic, with buffers of every size up to one path: nothing is written past a buffer,
+// a path that fits is whole, a rotated name reads back as its stem and number, and the
+// ring never leaves 1 to its limit.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "service/runtime/output_capture_rules.h"
+
+namespace {
+
+constexpr char kGuard = '\x7f';
+
+// A buffer of |size| bytes with guard bytes after it.
+struct GuardedBuffer {
+  explicit GuardedBuffer(size_t size) : size(size), bytes(size + 8, kGuard) {}
+  char* data() { return bytes.data(); }
+  void CheckGuard() const {
+    for (size_t i = size; i < bytes.size(); ++i) {
+      if (bytes[i] != kGuard) __builtin_trap();
+    }
+  }
+  size_t size;
+  std::vector<char> bytes;
+};
+
+uint32_t ReadNumber(const uint8_t* data) {
+  uint32_t number;
+  std::memcpy(&number, data, sizeof number);
+  return number;
+}
+
+void CheckLogPaths(const char* modulePath, const char* baseName, size_t size) {
+  GuardedBuffer root(size);
+  if (LogRootFromModulePath(modulePath, root.data(), size)) {
+    if (std::strlen(root.data()) >= size || std::strncmp(root.data(), modulePath,
+                                                        std::strlen(root.data())) != 0)
+      __builtin_trap();
+  }
+  root.CheckGuard();
+  GuardedBuffer path(size);
+  bool fitted = FormatLogPath(modulePath, baseName, CaptureStream::kError, path.data(), size);
+  std::string whole = std::string(modulePath) + "\\logs\\" + baseName + "-err.log";
+  if (fitted != (whole.size() < size) || (fitted && whole != path.data())) __builtin_trap();
+  path.CheckGuard();
+}
+
+void CheckRotatedName(const std::string& logPath, uint32_t number, size_t size) {
+  GuardedBuffer name(size);
+  size_t stem = LogStemLength(logPath.c_str());
+  if (stem > logPath.size()) __builtin_trap();
+  if (FormatRotatedName(logPath.c_str(), number, name.data(), size)) {
+    std::string expected = logPath.substr(0, stem) + std::to_string(number) + ".log";
+    if (expected != name.data()) __builtin_trap();
+  }
+  name.CheckGuard();
+}
+
+void CheckRing(uint32_t slot, uint32_t limit, uint64_t logSize) {
+  uint32_t next = NextOverwriteSlot(slot, limit);
+  if (next < 1 || (limit >= 1 && next > limit)) __builtin_trap();
+  if (RingSlot(false, slot) != 1 || RingSlot(true, slot) != slot) __builtin_trap();
+  unsigned __int128 limitBytes = static_cast<unsigned __int128>(limit) * 1024;
+  if (LogNeedsRotation(true, logSize, limit) != (logSize > limitBytes)) __builtin_trap();
+  if (LogNeedsRotation(false, logSize, limit)) __builtin_trap();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 12) return 0;
+  uint32_t first = ReadNumber(data), second = ReadNumber(data + 4);
+  uint64_t logSize = (static_cast<uint64_t>(ReadNumber(data + 8)) << 12) ^ first;
+  std::string text(reinterpret_cast<const char*>(data + 12), size - 12);
+  std::string modulePath = text.substr(0, text.find('\0'));
+  std::string baseName = text.find('\0') == std::string::npos ? "" : text.substr(text.find('\0') + 1);
+  baseName = baseName.substr(0, baseName.find('\0'));
+  size_t bufferSize = 1 + first % 300;
+  CheckLogPaths(modulePath.c_str(), baseName.c_str(), bufferSize);
+  CheckRotatedName(modulePath, second, bufferSize);
+  CheckRing(first, second % 4096, logSize);
+  if (FirstCreatableDirectoryOffset(modulePath.c_str()) > modulePath.size()) __builtin_trap();
+  ChunkAction action = ClassifyChunk(true, text.size(), text.data(), (first & 1) != 0);
+  if ((action == ChunkAction::kNothing) != text.empty()) __builtin_trap();
+  return 0;
+}
