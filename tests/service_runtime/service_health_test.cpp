@@ -196,4 +196,26 @@ TEST_F(ServiceHealthTest, AServerWithoutAnHttpPortIsNotProbedAndTheWarningSaysWh
             off[0].strings);
 }
 
+// Console mode probes the same way and says so on the console; with NoRestart the hung
+// server's launcher, once stopped, ends the wrapper.
+TEST_F(ServiceHealthTest, InConsoleModeAHungServerIsStoppedWithAConsoleLine) {
+  std::string name = UniqueServiceName("HealthConsole");
+  ASSERT_TRUE(CreateRegistryKey(ServiceKeyPath(name)));
+  SetProbing(ServiceKeyPath(name), 1, 2, 2);
+  ASSERT_TRUE(WriteRegistryDword(ServiceKeyPath(name), "NoRestart", 1));
+  Switch("hang");
+  BackgroundProcess wrapper;
+  RunOptions options;
+  options.timeoutMs = kLongWaitMs;
+  ASSERT_TRUE(wrapper.Start({installation.Wrapper(), "-console", name}, options));
+  std::string hung = name + " did not answer 2 probes in a row (no answer within the time-out); "
+                            "stopping launcher ";
+  EXPECT_TRUE(wrapper.WaitForOutput(hung, kLongWaitMs)) << "did not finish: " << wrapper.OutputSoFar();
+  ProcessResult result = wrapper.Finish(kLongWaitMs);
+  DeleteRegistryKey(ServiceKeyPath(name));
+  EXPECT_FALSE(result.timedOut) << "did not finish";
+  EXPECT_EQ(1u, result.exitCode) << result.out;
+  EXPECT_EQ(2u, Requests().size());
+}
+
 }  // namespace

@@ -129,7 +129,7 @@ void TestServer::ServeShutdownConnection(SocketHandle connection) {
 void TestServer::ServeHttpConnection(SocketHandle connection) {
   std::string request =
       ReadConnection(this, connection, kShutdownReadLimit, Clock::now() + kHttpReadTime, true);
-  if (!options.httpRecordPath.empty()) RecordHttpRequest(request);
+  if (!options.httpRecordPath.empty() && !request.empty()) RecordHttpRequest(request);
   std::string mode;
   if (!options.httpSwitchPath.empty()) ReadWholeFile(options.httpSwitchPath, &mode);
   if (mode.compare(0, 4, "hang") == 0) {
@@ -153,7 +153,7 @@ void TestServer::Record(const std::string& bytes) {
 
 void TestServer::RecordHttpRequest(const std::string& request) {
   size_t end = request.find("\r\n");
-  std::string line = request.empty() ? "(none)" : request.substr(0, end);
+  std::string line = request.substr(0, end);
   std::lock_guard<std::mutex> lock(mutex);
   FILE* file = fopen(options.httpRecordPath.c_str(), "ab");
   if (file == nullptr) return;

@@ -24,8 +24,8 @@ struct TestServerOptions {
   // holding "500" makes it answer "500 Internal Server Error"; anything else, or no file,
   // gives the usual 200 answer. Lets a test make a running server stop answering.
   std::string httpSwitchPath;
-  // When set, one line per HTTP connection is appended: the request's first line, or
-  // "(none)" when no request arrived.
+  // When set, one line per HTTP connection that delivered bytes is appended: the request's
+  // first line. Bare connections (port probes) are not recorded.
   std::string httpRecordPath;
 };
 
