@@ -101,10 +101,33 @@ bool GetServiceDwordValue(const char* valueName, DWORD* destination) {
   return true;
 }
 
-bool GetServiceStringValue(const char* valueName, char* destination, size_t size) {
-  if (size < 2 || size > 65536) return false;
+bool ReadOptionalServiceDword(const char* valueName, DWORD* destination) {
+  char keyName[kServiceKeySize];
+  ServiceKeyName(keyName, sizeof keyName);
   ScopedKey key;
-  if (!OpenServiceKey(KEY_QUERY_VALUE, &key)) return false;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyName, 0, KEY_QUERY_VALUE, key.Receive()) !=
+      ERROR_SUCCESS) {
+    return false;
+  }
+  DWORD value = *destination;
+  DWORD size = sizeof value;
+  if (RegQueryValueExA(key.get(), valueName, nullptr, nullptr, reinterpret_cast<BYTE*>(&value),
+                       &size) != ERROR_SUCCESS) {
+    return false;
+  }
+  memcpy(destination, &value, size < sizeof value ? size : sizeof value);
+  return true;
+}
+
+bool ReadOptionalServiceString(const char* valueName, char* destination, size_t size) {
+  if (size < 2 || size > 65536) return false;
+  char keyName[kServiceKeySize];
+  ServiceKeyName(keyName, sizeof keyName);
+  ScopedKey key;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyName, 0, KEY_QUERY_VALUE, key.Receive()) !=
+      ERROR_SUCCESS) {
+    return false;
+  }
   char text[65537];
   DWORD type = 0;
   DWORD length = static_cast<DWORD>(size);

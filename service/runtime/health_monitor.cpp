@@ -102,10 +102,10 @@ DWORD WINAPI ProbeThread(LPVOID) {
 
 void ReadHealthCheckSettings(HealthCheckSettings* settings) {
   *settings = HealthCheckSettings();
-  GetServiceDwordValue("HealthCheckInterval", &settings->intervalS);
-  GetServiceDwordValue("HealthCheckTimeout", &settings->timeoutS);
-  GetServiceDwordValue("HealthCheckFailures", &settings->failures);
-  GetServiceStringValue("HealthCheckPath", settings->path, sizeof settings->path);
+  ReadOptionalServiceDword("HealthCheckInterval", &settings->intervalS);
+  ReadOptionalServiceDword("HealthCheckTimeout", &settings->timeoutS);
+  ReadOptionalServiceDword("HealthCheckFailures", &settings->failures);
+  ReadOptionalServiceString("HealthCheckPath", settings->path, sizeof settings->path);
   if (settings->timeoutS == 0) settings->timeoutS = 1;
   if (settings->failures == 0) settings->failures = 1;
 }

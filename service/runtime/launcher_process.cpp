@@ -8,6 +8,7 @@
 #include "service/common/service_globals.h"
 #include "service/runtime/launcher_command_line.h"
 #include "service/runtime/output_capture.h"
+#include "service/runtime/process_containment.h"
 #include "service/runtime/service_status.h"
 
 char launcherBaseName[kNameBufferSize] = "";
@@ -135,10 +136,11 @@ bool StartLauncherProcess(bool start, DWORD extraCount, LPSTR* extraArguments,
 
   STARTUPINFOA startup;
   ScopedHandle nullInput(FillStartupInfo(&startup));
-  if (!CreateProcessA(applicationName, commandLine, nullptr, nullptr, TRUE, 0, nullptr,
-                      directory, &startup, process)) {
+  if (!CreateProcessA(applicationName, commandLine, nullptr, nullptr, TRUE, LauncherCreationFlags(),
+                      nullptr, directory, &startup, process)) {
     return CreationFailed(start, GetLastError(), process);
   }
+  ContainLauncher(*process);
   CloseHandle(process->hThread);
   process->hThread = INVALID_HANDLE_VALUE;
   if (consoleMode) {

@@ -147,6 +147,29 @@ INSTANTIATE_TEST_SUITE_P(
                     Failing{"Answers500", "500", "the answer had status code 500"}),
     [](const testing::TestParamInfo<Failing>& info) { return std::string(info.param.name); });
 
+// A hung server's run counts as a short one for the restart policy however long it lasted:
+// with a reset time of one second and a limit of one short run, the first hang gives up.
+TEST_F(ServiceHealthTest, AHungRunCountsAsShortForTheRestartPolicy) {
+  ScopedService service(installation, "HealthGiveUp");
+  ASSERT_TRUE(service.installed());
+  SetProbing(service.KeyPath(), 1, 2, 2);
+  ASSERT_TRUE(WriteRegistryDword(service.KeyPath(), "RestartResetTime", 1));
+  ASSERT_TRUE(WriteRegistryDword(service.KeyPath(), "RestartLimit", 1));
+  ASSERT_TRUE(StartServiceSerialised(service.name()));
+  ASSERT_TRUE(WaitForRequests(1)) << "did not finish: no probe";
+  Switch("hang");
+  ASSERT_TRUE(WaitForServiceState(service.name(), SERVICE_STOPPED, kLongWaitMs))
+      << "did not finish: " << Describe(trace.EventsOf(service.name()));
+  SERVICE_STATUS status = {};
+  ASSERT_TRUE(QueryStatus(service.name(), &status));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_SERVICE_SPECIFIC_ERROR), status.dwWin32ExitCode);
+  EXPECT_EQ(3u, status.dwServiceSpecificExitCode);
+  ASSERT_TRUE(trace.WaitForEvent(service.name(), kEventRestartGaveUp, 10000));
+  std::vector<TracedEvent> events = trace.EventsOf(service.name());
+  EXPECT_EQ(1u, WithId(events, kEventServerHung).size()) << Describe(events);
+  EXPECT_EQ(1u, WithId(events, kEventServiceRunning).size()) << Describe(events);
+}
+
 // A probe that waits for a hung server must not hold up the stop: its time-out here is
 // ten minutes.
 TEST_F(ServiceHealthTest, AStopDuringAFailingProbeStopsTheServiceInTheUsualTime) {
