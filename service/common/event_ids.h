@@ -54,6 +54,11 @@ constexpr uint32_t kEventRestartGaveUp = 0xC0010110;
 // "Parameters" is longer than the room for it and was not used at a launcher start:
 // service; the value's length in bytes; the room in bytes.
 constexpr uint32_t kEventParametersTooLong = 0x80010203;
+// The server stopped answering its liveness probes: service; failed probes in a row; the
+// last failure in words; the launcher's process id.
+constexpr uint32_t kEventServerHung = 0xC0010300;
+// This launcher run is not probed: service; why.
+constexpr uint32_t kEventHealthProbeOff = 0x80010301;
 
 // Every identifier with the number of insertion strings it takes.
 struct EventIdentifier {
@@ -68,6 +73,7 @@ constexpr EventIdentifier kEventIdentifiers[] = {
     {kEventErrLogFailed, 2},       {kEventLauncherRestarted, 1},  {kEventLogDirectoryFailed, 2},
     {kEventNoRestart, 1},          {kEventRestartDelayed, 4},     {kEventContainmentFailed, 3},
     {kEventLeftoversEnded, 3},     {kEventRestartGaveUp, 4},      {kEventParametersTooLong, 3},
+    {kEventServerHung, 4},         {kEventHealthProbeOff, 2},
 };
 
 #endif  // ZANDREL_SERVICE_COMMON_EVENT_IDS_H_

@@ -6,6 +6,7 @@
 #include "service/common/event_reporting.h"
 #include "service/common/registry_settings.h"
 #include "service/common/service_globals.h"
+#include "service/runtime/health_monitor.h"
 #include "service/runtime/launcher_process.h"
 #include "service/runtime/output_capture.h"
 #include "service/runtime/process_containment.h"
@@ -28,8 +29,9 @@ bool stopSignalled = false;
 // has looked at the stop.
 bool restartWaiting = false;
 
-// Slots of the wait set; a lower slot wins when several are signalled.
-enum Slot { kStopSlot = 0, kLauncherSlot = 1, kStartSlot = 2 };
+// Slots of the wait set; a lower slot wins when several are signalled. Once the launcher
+// has signalled its start, the start event's slot holds the liveness probe's hungEvent.
+enum Slot { kStopSlot = 0, kLauncherSlot = 1, kStartSlot = 2, kHungSlot = 2 };
 
 // Room for the service name and "-StartEvent".
 constexpr size_t kEventNameSize = kNameBufferSize + 16;
@@ -47,6 +49,9 @@ struct Run {
   uint32_t shortRuns;           // short runs in a row
   ULONGLONG startEventAtMs;     // when the running launcher signalled its start
   ULONGLONG firstShortRunAtMs;  // the start of the first of those short runs
+  HealthCheckSettings health;
+  bool running;  // the launcher signalled its start
+  bool hung;     // the liveness probe found its server hung: a short run, however long
   char eventName[kEventNameSize];
   HANDLE waitSet[3];
   DWORD waitCount;
@@ -59,6 +64,7 @@ void CloseAndClear(HANDLE* handle) {
 }
 
 void CloseRun(Run* run) {
+  StopHealthMonitor();
   std::lock_guard<std::mutex> guard(supervisionLock);
   launcherProcessId = 0;
   CloseAndClear(&run->waitSet[kLauncherSlot]);
@@ -106,6 +112,7 @@ bool SetUp(Run* run) {
   GetServiceDwordValue("NoRestart", &run->noRestart);
   ReadRestartPolicy(&run->restartPolicy);
   ContainmentEnabled();
+  ReadHealthCheckSettings(&run->health);
   int length = snprintf(run->eventName, sizeof run->eventName, "%s-StartEvent", serviceName);
   if (length < 0 || static_cast<size_t>(length) >= sizeof run->eventName) return false;
   if (!CreateEvents(run)) return false;
@@ -135,7 +142,10 @@ bool StartOnce(Run* run) {
   snprintf(run->processIdText, sizeof run->processIdText, "%lu",
            static_cast<unsigned long>(process.dwProcessId));
   run->waitSet[kLauncherSlot] = process.hProcess;
+  run->waitSet[kStartSlot] = startEvent;
   run->waitCount = 3;
+  run->running = false;
+  run->hung = false;
   return true;
 }
 
@@ -216,7 +226,9 @@ bool DelayRestart(const Run& run, uint32_t delaySeconds, DWORD exitCode) {
 // Counts the run that just ended against the restart policy.
 RestartStep CountRun(Run* run) {
   ULONGLONG now = GetTickCount64();
-  RestartStep step = DecideRestart(run->restartPolicy, run->shortRuns, now - run->startEventAtMs);
+  // A hung server's run counts as short however long it lasted.
+  ULONGLONG ranMs = run->hung ? 0 : now - run->startEventAtMs;
+  RestartStep step = DecideRestart(run->restartPolicy, run->shortRuns, ranMs);
   if (run->shortRuns == 0) run->firstShortRunAtMs = run->startEventAtMs;
   run->shortRuns = step.shortRuns;
   return step;
@@ -234,8 +246,7 @@ bool LauncherEnded(Run* run) {
     launcherProcessId = 0;
   }
   EndLeftoverProcesses(endedId);
-  LauncherEndDecision decision = DecideLauncherEnd(exitCode, run->waitCount == 2,
-                                                   run->noRestart != 0);
+  LauncherEndDecision decision = DecideLauncherEnd(exitCode, run->running, run->noRestart != 0);
   if (decision.action == LauncherEndAction::kStopService) {
     StopWithSpecificCode(decision.eventType, decision.eventId, decision.serviceSpecificExitCode);
     return false;
@@ -273,6 +284,55 @@ bool LauncherEnded(Run* run) {
 
 enum class WaitOutcome { kRestart, kDone };
 
+// The launcher signalled its start: the service runs, and the liveness probe begins.
+void LauncherStarted(Run* run) {
+  run->startEventAtMs = GetTickCount64();
+  ReportServiceStatus(SERVICE_RUNNING, 0, 0, 0);
+  ReportServiceEvent(EVENTLOG_INFORMATION_TYPE, kEventServiceRunning, 2, serviceName,
+                     run->processIdText);
+  run->running = true;
+  run->slice = INFINITE;
+  // The start event stays signalled: it leaves the wait set, and the probe's event takes
+  // its slot.
+  run->waitCount = 2;
+  if (StartHealthMonitor(run->health, launcherProcessId)) {
+    run->waitSet[kHungSlot] = hungEvent;
+    run->waitCount = 3;
+  }
+}
+
+// The server counts as hung: its launcher is stopped as a service stop would stop it (the
+// stop command, within the stop time-out), then terminated with kHungExitCode; its end then
+// comes to the loop like any other. A service stop meanwhile takes over the launcher.
+void StopHungLauncher(Run* run) {
+  StopHealthMonitor();
+  ReportServerHung();
+  run->hung = true;
+  run->waitCount = 2;
+  HANDLE launcher = run->waitSet[kLauncherSlot];
+  DWORD launcherId = launcherProcessId;
+  int32_t remainingMs = CountdownFrom(ReadStopTimeout());
+  PROCESS_INFORMATION stopCommand;
+  if (StartLauncherProcess(false, 0, nullptr, nullptr, &stopCommand)) {
+    HANDLE waitSet[2] = {stopEvent, launcher};
+    ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(remainingMs > 0 ? remainingMs : 0);
+    ULONGLONG now = GetTickCount64();
+    DWORD result = WaitForMultipleObjects(2, waitSet, FALSE,
+                                          now < deadline ? static_cast<DWORD>(deadline - now) : 0);
+    if (result == WAIT_OBJECT_0 + 1) {
+      // The launcher ended; its stop command gets the rest of the time to finish.
+      now = GetTickCount64();
+      HANDLE stopOrCommand[2] = {stopEvent, stopCommand.hProcess};
+      WaitForMultipleObjects(2, stopOrCommand, FALSE,
+                             now < deadline ? static_cast<DWORD>(deadline - now) : 0);
+    }
+    TerminateLauncher(stopCommand.hProcess, stopCommand.dwProcessId, kTerminatedExitCode);
+    CloseHandle(stopCommand.hProcess);
+  }
+  if (WaitForSingleObject(stopEvent, 0) == WAIT_OBJECT_0) return;
+  TerminateLauncher(launcher, launcherId, kHungExitCode);
+}
+
 // Waits on the launcher until it has to be started again or the loop is over.
 WaitOutcome Watch(Run* run) {
   for (;;) {
@@ -283,15 +343,12 @@ WaitOutcome Watch(Run* run) {
         return WaitOutcome::kDone;
       }
       ReportServiceStatus(SERVICE_START_PENDING, 0, 0, kWaitSliceMs);
-    } else if (result == WAIT_OBJECT_0 + kStartSlot) {
-      run->startEventAtMs = GetTickCount64();
-      ReportServiceStatus(SERVICE_RUNNING, 0, 0, 0);
-      ReportServiceEvent(EVENTLOG_INFORMATION_TYPE, kEventServiceRunning, 2, serviceName,
-                         run->processIdText);
-      // The start event stays signalled: it leaves the wait set.
-      run->slice = INFINITE;
-      run->waitCount = 2;
+    } else if (result == WAIT_OBJECT_0 + kStartSlot && !run->running) {
+      LauncherStarted(run);
+    } else if (result == WAIT_OBJECT_0 + kHungSlot) {
+      StopHungLauncher(run);
     } else if (result == WAIT_OBJECT_0 + kLauncherSlot) {
+      StopHealthMonitor();
       return LauncherEnded(run) ? WaitOutcome::kRestart : WaitOutcome::kDone;
     } else if (result == WAIT_OBJECT_0 + kStopSlot) {
       // The stop sequence reports from here on.

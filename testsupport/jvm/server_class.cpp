@@ -101,6 +101,8 @@ bool StartServer(std::string* error) {
   options.slowStopSeconds = testBehaviour.slowStopSeconds;
   options.ignoreShutdownWord = testBehaviour.ignoreStop;
   options.recordPath = testBehaviour.shutdownRecord;
+  options.httpSwitchPath = testBehaviour.httpSwitch;
+  options.httpRecordPath = testBehaviour.httpRecord;
   runningServer = StartTestServer(options, error);
   return runningServer != nullptr;
 }

@@ -122,6 +122,22 @@ TEST_F(TestServerProgram, AnswersHttp) {
   EXPECT_EQ("HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\nZandrel test server\n", HttpGet(httpPort_));
 }
 
+// The switch file is read at every request, so a running server can be made to fail.
+TEST_F(TestServerProgram, HttpSwitchMakesARunningServerFailOrHangAndRecordsEachRequest) {
+  std::string switchPath = tree_.Path("http-switch");
+  ASSERT_TRUE(Start({"--http-switch", switchPath, "--http-record", tree_.Path("http-record.txt")}));
+  EXPECT_NE(std::string::npos, HttpGet(httpPort_).find(" 200 OK\r\n"));
+  tree_.WriteFile("http-switch", "500");
+  EXPECT_EQ(0u, HttpGet(httpPort_).find("HTTP/1.0 500 Internal Server Error\r\n"));
+  tree_.WriteFile("http-switch", "hang");
+  // HttpGet gives up after 5 s; a hung server answers nothing in that time.
+  EXPECT_EQ("", HttpGet(httpPort_));
+  tree_.WriteFile("http-switch", "");
+  EXPECT_NE(std::string::npos, HttpGet(httpPort_).find(" 200 OK\r\n"));
+  EXPECT_EQ(4u, CountLines(tree_.ReadFile("http-record.txt")));
+  EXPECT_EQ(0u, tree_.ReadFile("http-record.txt").find("GET / HTTP/1.0\n"));
+}
+
 TEST_F(TestServerProgram, AnswersHttpOnLoopbackWhenTheIpIsNoAddress) {
   ASSERT_TRUE(Start({}, "zandrel.ip=localhost\n"));
   EXPECT_NE(std::string::npos, HttpGet(httpPort_).find("Zandrel test server"));
