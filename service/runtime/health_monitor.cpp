@@ -40,8 +40,9 @@ void ConsoleLine(const char* text) {
 }
 
 bool ReadWholeFile(const char* path, std::string* text) {
-  HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file =
+      CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   char buffer[4096];
   DWORD got = 0;
@@ -165,7 +166,8 @@ void ReportServerHung() {
   char reason[96];
   DescribeProbeFailure(monitor.lastFailure, monitor.lastCode, reason, sizeof reason);
   char processId[16];
-  snprintf(processId, sizeof processId, "%lu", static_cast<unsigned long>(monitor.launcherProcessId));
+  snprintf(processId, sizeof processId, "%lu",
+           static_cast<unsigned long>(monitor.launcherProcessId));
   if (consoleMode) {
     char line[256];
     snprintf(line, sizeof line, "%s did not answer %s probes in a row (%s); stopping launcher %s.",

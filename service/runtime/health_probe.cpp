@@ -145,7 +145,8 @@ ProbeFailure ProbeServerHttp(uint32_t address, int port, const char* path, DWORD
   if (ioctlsocket(probe.get(), FIONBIO, &nonBlocking) != 0) return ProbeFailure::kSystem;
   ULONGLONG deadline = GetTickCount64() + timeoutMs;
   ProbeFailure failure = Connect(probe.get(), address, port, deadline, quit);
-  if (failure == ProbeFailure::kNone) failure = SendRequest(probe.get(), request, length, deadline, quit);
+  if (failure == ProbeFailure::kNone)
+    failure = SendRequest(probe.get(), request, length, deadline, quit);
   if (failure == ProbeFailure::kNone) failure = ReadStatusLine(probe.get(), deadline, quit, code);
   return failure;
 }

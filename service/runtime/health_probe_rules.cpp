@@ -40,15 +40,26 @@ StatusVerdict Failed(ProbeFailure failure, int code = 0) {
 const char* DescribeProbeFailure(ProbeFailure failure, int code, char* buffer, size_t size) {
   const char* words = "no failure";
   switch (failure) {
-    case ProbeFailure::kNone: break;
-    case ProbeFailure::kRefused: words = "the connection was refused"; break;
-    case ProbeFailure::kReset: words = "the connection was closed before an answer came"; break;
-    case ProbeFailure::kTimedOut: words = "no answer within the time-out"; break;
+    case ProbeFailure::kNone:
+      break;
+    case ProbeFailure::kRefused:
+      words = "the connection was refused";
+      break;
+    case ProbeFailure::kReset:
+      words = "the connection was closed before an answer came";
+      break;
+    case ProbeFailure::kTimedOut:
+      words = "no answer within the time-out";
+      break;
     case ProbeFailure::kStatusCode:
       snprintf(buffer, size, "the answer had status code %d", code);
       return buffer;
-    case ProbeFailure::kMalformed: words = "the answer was not an HTTP status line"; break;
-    case ProbeFailure::kSystem: words = "the probe could not be made"; break;
+    case ProbeFailure::kMalformed:
+      words = "the answer was not an HTTP status line";
+      break;
+    case ProbeFailure::kSystem:
+      words = "the probe could not be made";
+      break;
   }
   snprintf(buffer, size, "%s", words);
   return buffer;
@@ -58,8 +69,8 @@ bool ServerPropertiesPath(const char* modulePath, char* buffer, size_t size) {
   PathPieces pieces = SplitWindowsPath(modulePath);
   size_t directory = pieces.directoryLength;
   // The launcher's directory has no separator at its end; the suffix brings its own.
-  if (directory > 0 && (pieces.directory[directory - 1] == '\\' ||
-                        pieces.directory[directory - 1] == '/')) {
+  if (directory > 0 &&
+      (pieces.directory[directory - 1] == '\\' || pieces.directory[directory - 1] == '/')) {
     --directory;
   }
   int length = snprintf(buffer, size, "%.*s%.*s\\..\\config\\application.properties",
@@ -84,10 +95,14 @@ ProbeTarget DecideProbeTarget(bool properties, int httpPort, const char* ip, con
 
 const char* DescribeProbeTarget(ProbeTarget target) {
   switch (target) {
-    case ProbeTarget::kOn: break;
-    case ProbeTarget::kNoPropertiesFile: return "config\\application.properties cannot be read";
-    case ProbeTarget::kNoHttpPort: return "zandrel.httpPort is missing or 0";
-    case ProbeTarget::kNoAddress: return "zandrel.ip is not an IPv4 address";
+    case ProbeTarget::kOn:
+      break;
+    case ProbeTarget::kNoPropertiesFile:
+      return "config\\application.properties cannot be read";
+    case ProbeTarget::kNoHttpPort:
+      return "zandrel.httpPort is missing or 0";
+    case ProbeTarget::kNoAddress:
+      return "zandrel.ip is not an IPv4 address";
     case ProbeTarget::kBadPath:
       return "HealthCheckPath does not start with / or holds a blank or control character";
   }
@@ -148,7 +163,8 @@ StatusVerdict JudgeStatusLine(const char* data, size_t size, bool closed) {
     // What has come must at least begin like a status line.
     static const char kPrefix[] = "HTTP/";
     size_t compared = size < sizeof kPrefix - 1 ? size : sizeof kPrefix - 1;
-    if (compared > 0 && memcmp(data, kPrefix, compared) != 0) return Failed(ProbeFailure::kMalformed);
+    if (compared > 0 && memcmp(data, kPrefix, compared) != 0)
+      return Failed(ProbeFailure::kMalformed);
     if (!closed) return {StatusJudgement::kNeedMore, 0, ProbeFailure::kNone};
     return Failed(size == 0 ? ProbeFailure::kReset : ProbeFailure::kMalformed);
   }

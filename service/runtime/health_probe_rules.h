@@ -21,12 +21,12 @@ constexpr size_t kStatusLineLimit = 1024;
 // Why a probe failed, or kNone.
 enum class ProbeFailure {
   kNone,
-  kRefused,      // nobody accepted the connection
-  kReset,        // the connection broke before a status line arrived
-  kTimedOut,     // no status line within HealthCheckTimeout
-  kStatusCode,   // a status line arrived with a code outside 200-399
-  kMalformed,    // the answer is no HTTP status line
-  kSystem,       // the probe could not be made (socket, address)
+  kRefused,     // nobody accepted the connection
+  kReset,       // the connection broke before a status line arrived
+  kTimedOut,    // no status line within HealthCheckTimeout
+  kStatusCode,  // a status line arrived with a code outside 200-399
+  kMalformed,   // the answer is no HTTP status line
+  kSystem,      // the probe could not be made (socket, address)
 };
 
 // The words for |failure| in the hung-server event, with |code| for kStatusCode, into

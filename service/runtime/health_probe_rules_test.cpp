@@ -70,7 +70,8 @@ TEST(HealthProbeRules, JudgesEveryPrefixOfAGoodAnswerWithoutPassingEarly) {
   size_t lineEnd = answer.find('\n');
   for (size_t size = 0; size <= answer.size(); ++size) {
     StatusVerdict verdict = JudgeStatusLine(answer.data(), size, false);
-    StatusJudgement expected = size > lineEnd ? StatusJudgement::kPassed : StatusJudgement::kNeedMore;
+    StatusJudgement expected =
+        size > lineEnd ? StatusJudgement::kPassed : StatusJudgement::kNeedMore;
     EXPECT_EQ(static_cast<int>(expected), static_cast<int>(verdict.judgement)) << size;
   }
 }
@@ -86,8 +87,8 @@ TEST(HealthProbeRules, BuildsTheRequestAndRefusesPathsThatCouldChangeIt) {
   EXPECT_EQ("GET / HTTP/1.1\r\nHost: 127.0.0.1:80\r\nConnection: close\r\n\r\n",
             std::string(buffer, length));
 
-  const char* const unusable[] = {"", "health", "/a b", "/a\r\nX-Injected: 1", "/a\tb",
-                                  "/\x7f", nullptr};
+  const char* const unusable[] = {"",      "health", "/a b", "/a\r\nX-Injected: 1",
+                                  "/a\tb", "/\x7f",  nullptr};
   for (const char* path : unusable) {
     EXPECT_FALSE(IsProbePathUsable(path)) << (path ? path : "(null)");
     EXPECT_EQ(0u, BuildProbeRequest(path, "127.0.0.1", 80, buffer, sizeof buffer));
@@ -95,7 +96,8 @@ TEST(HealthProbeRules, BuildsTheRequestAndRefusesPathsThatCouldChangeIt) {
   }
   std::string longest = "/" + std::string(kProbePathSize - 2, 'a');
   EXPECT_TRUE(IsProbePathUsable(longest.c_str()));
-  EXPECT_NE(0u, BuildProbeRequest(longest.c_str(), "255.255.255.255", 65535, buffer, sizeof buffer));
+  EXPECT_NE(0u,
+            BuildProbeRequest(longest.c_str(), "255.255.255.255", 65535, buffer, sizeof buffer));
   EXPECT_FALSE(IsProbePathUsable((longest + "a").c_str()));
   // A buffer too small gives nothing partial.
   EXPECT_EQ(0u, BuildProbeRequest("/", "127.0.0.1", 80, buffer, 20));
@@ -109,12 +111,22 @@ TEST(HealthProbeRules, ParsesOnlyStrictDottedAddresses) {
     uint32_t address;
   };
   const Case cases[] = {
-      {"127.0.0.1", true, 0x7F000001}, {"0.0.0.0", true, 0},
-      {"255.255.255.255", true, 0xFFFFFFFF}, {"10.1.2.3", true, 0x0A010203},
-      {"", false, 0}, {"localhost", false, 0}, {"127.1", false, 0}, {"127.0.0.1 ", false, 0},
-      {" 127.0.0.1", false, 0}, {"256.0.0.1", false, 0}, {"1.2.3.4.5", false, 0},
-      {"1..2.3", false, 0}, {"0x7f.0.0.1", false, 0}, {"1.2.3.0004", false, 0},
-      {"-1.2.3.4", false, 0}, {nullptr, false, 0},
+      {"127.0.0.1", true, 0x7F000001},
+      {"0.0.0.0", true, 0},
+      {"255.255.255.255", true, 0xFFFFFFFF},
+      {"10.1.2.3", true, 0x0A010203},
+      {"", false, 0},
+      {"localhost", false, 0},
+      {"127.1", false, 0},
+      {"127.0.0.1 ", false, 0},
+      {" 127.0.0.1", false, 0},
+      {"256.0.0.1", false, 0},
+      {"1.2.3.4.5", false, 0},
+      {"1..2.3", false, 0},
+      {"0x7f.0.0.1", false, 0},
+      {"1.2.3.0004", false, 0},
+      {"-1.2.3.4", false, 0},
+      {nullptr, false, 0},
   };
   for (const Case& c : cases) {
     uint32_t address = 0;
@@ -140,7 +152,8 @@ TEST(HealthProbeRules, DecidesWhetherARunIsProbed) {
   uint32_t address = 0;
   EXPECT_EQ(ProbeTarget::kOn, DecideProbeTarget(true, 8080, "127.0.0.1", "/", &address));
   EXPECT_EQ(0x7F000001u, address);
-  EXPECT_EQ(ProbeTarget::kNoPropertiesFile, DecideProbeTarget(false, 8080, "127.0.0.1", "/", &address));
+  EXPECT_EQ(ProbeTarget::kNoPropertiesFile,
+            DecideProbeTarget(false, 8080, "127.0.0.1", "/", &address));
   EXPECT_EQ(ProbeTarget::kNoHttpPort, DecideProbeTarget(true, 0, "127.0.0.1", "/", &address));
   EXPECT_EQ(ProbeTarget::kNoHttpPort, DecideProbeTarget(true, 65536, "127.0.0.1", "/", &address));
   EXPECT_EQ(ProbeTarget::kNoAddress, DecideProbeTarget(true, 8080, "", "/", &address));

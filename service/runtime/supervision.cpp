@@ -301,6 +301,11 @@ void LauncherStarted(Run* run) {
   }
 }
 
+DWORD MsUntil(ULONGLONG deadline) {
+  ULONGLONG now = GetTickCount64();
+  return now < deadline ? static_cast<DWORD>(deadline - now) : 0;
+}
+
 // The server counts as hung: its launcher is stopped as a service stop would stop it (the
 // stop command, within the stop time-out), then terminated with kHungExitCode; its end then
 // comes to the loop like any other. A service stop meanwhile takes over the launcher.
@@ -314,19 +319,17 @@ void StopHungLauncher(Run* run) {
   int32_t remainingMs = CountdownFrom(ReadStopTimeout());
   PROCESS_INFORMATION stopCommand;
   if (StartLauncherProcess(false, 0, nullptr, nullptr, &stopCommand)) {
-    HANDLE waitSet[2] = {stopEvent, launcher};
-    ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(remainingMs > 0 ? remainingMs : 0);
-    ULONGLONG now = GetTickCount64();
-    DWORD result = WaitForMultipleObjects(2, waitSet, FALSE,
-                                          now < deadline ? static_cast<DWORD>(deadline - now) : 0);
-    if (result == WAIT_OBJECT_0 + 1) {
+    ULONGLONG deadline =
+        GetTickCount64() + static_cast<ULONGLONG>(remainingMs > 0 ? remainingMs : 0);
+    HANDLE stopOrLauncher[2] = {stopEvent, launcher};
+    if (WaitForMultipleObjects(2, stopOrLauncher, FALSE, MsUntil(deadline)) == WAIT_OBJECT_0 + 1) {
       // The launcher ended; its stop command gets the rest of the time to finish.
-      now = GetTickCount64();
       HANDLE stopOrCommand[2] = {stopEvent, stopCommand.hProcess};
-      WaitForMultipleObjects(2, stopOrCommand, FALSE,
-                             now < deadline ? static_cast<DWORD>(deadline - now) : 0);
+      WaitForMultipleObjects(2, stopOrCommand, FALSE, MsUntil(deadline));
     }
     TerminateLauncher(stopCommand.hProcess, stopCommand.dwProcessId, kTerminatedExitCode);
+    // Its job goes with it, so that repeated hangs hold no jobs.
+    EndLeftoverProcesses(stopCommand.dwProcessId);
     CloseHandle(stopCommand.hProcess);
   }
   if (WaitForSingleObject(stopEvent, 0) == WAIT_OBJECT_0) return;

@@ -3,12 +3,11 @@
 // never restarted, one that hangs or fails is stopped and started again within the same
 // service run, a stop during a failing probe ends the service in the usual time, and
 // without the values nothing probes.
+#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "service/common/event_ids.h"
 #include "tests/service_runtime/runtime_test_support.h"
@@ -24,9 +23,9 @@ class ServiceHealthTest : public testing::Test {
   void SetUp() override {
     if (!trace.available()) GTEST_SKIP() << "run through run_in_service_prefix.sh";
     ASSERT_TRUE(installation.ready());
-    installation.SetJavaArgs("-Dzandrel.test.httpSwitch=" + installation.tree().Path("http-switch") +
-                             " -Dzandrel.test.httpRecord=" +
-                             installation.tree().Path("http-record.txt"));
+    installation.SetJavaArgs(
+        "-Dzandrel.test.httpSwitch=" + installation.tree().Path("http-switch") +
+        " -Dzandrel.test.httpRecord=" + installation.tree().Path("http-record.txt"));
   }
 
   void SetProbing(const std::string& key, DWORD interval, DWORD timeout, DWORD failures) {
@@ -133,9 +132,9 @@ TEST_P(ServiceHealthFailureTest, AServerThatStopsAnsweringIsRestartedInTheSameRu
   ASSERT_EQ(1u, hung.size()) << Describe(events);
   ASSERT_GE(running.size(), 2u) << Describe(events);
   EXPECT_EQ(1u, hung[0].type);
-  EXPECT_EQ((std::vector<std::string>{service.name(), "3", GetParam().reason,
-                                      running[0].strings[1]}),
-            hung[0].strings);
+  EXPECT_EQ(
+      (std::vector<std::string>{service.name(), "3", GetParam().reason, running[0].strings[1]}),
+      hung[0].strings);
   EXPECT_NE(running[0].strings[1], running[1].strings[1]) << "a new launcher process";
   EXPECT_EQ(1u, WithId(events, kEventLauncherRestarted).size()) << Describe(events);
   EXPECT_EQ(1u, WithId(events, kEventServiceStopped).size()) << Describe(events);
@@ -202,9 +201,10 @@ TEST_F(ServiceHealthTest, WithoutTheValuesNothingProbes) {
 }
 
 TEST_F(ServiceHealthTest, AServerWithoutAnHttpPortIsNotProbedAndTheWarningSaysWhy) {
-  installation.tree().WriteFile("config/application.properties",
-                                "zandrel.shutdownPort=" + std::to_string(installation.shutdownPort()) +
-                                    "\nzandrel.host=localhost\nzandrel.ip=127.0.0.1\n");
+  installation.tree().WriteFile(
+      "config/application.properties",
+      "zandrel.shutdownPort=" + std::to_string(installation.shutdownPort()) +
+          "\nzandrel.host=localhost\nzandrel.ip=127.0.0.1\n");
   ScopedService service(installation, "HealthNoPort");
   ASSERT_TRUE(service.installed());
   SetProbing(service.KeyPath(), 1, 5, 3);
@@ -231,9 +231,11 @@ TEST_F(ServiceHealthTest, InConsoleModeAHungServerIsStoppedWithAConsoleLine) {
   RunOptions options;
   options.timeoutMs = kLongWaitMs;
   ASSERT_TRUE(wrapper.Start({installation.Wrapper(), "-console", name}, options));
-  std::string hung = name + " did not answer 2 probes in a row (no answer within the time-out); "
-                            "stopping launcher ";
-  EXPECT_TRUE(wrapper.WaitForOutput(hung, kLongWaitMs)) << "did not finish: " << wrapper.OutputSoFar();
+  std::string hung = name +
+                     " did not answer 2 probes in a row (no answer within the time-out); "
+                     "stopping launcher ";
+  EXPECT_TRUE(wrapper.WaitForOutput(hung, kLongWaitMs))
+      << "did not finish: " << wrapper.OutputSoFar();
   ProcessResult result = wrapper.Finish(kLongWaitMs);
   DeleteRegistryKey(ServiceKeyPath(name));
   EXPECT_FALSE(result.timedOut) << "did not finish";
