@@ -1,11 +1,13 @@
-// bench_capture [MEGABYTES] [LOGFILESIZE_KB] [ROUNDS]: how fast the output capture moves a
-// child's output into its logs, measured in one run against two plain copies of the same
-// pipe by the same child:
+// bench_capture [MEGABYTES] [LOGFILESIZE_KB] [ROUNDS] [BURSTS] [PAUSE_MS]: how fast the
+// output capture moves a child's output into its logs, measured in one run against two
+// plain copies of the same pipe by the same child:
 //   flushed  one file kept open, 4096-byte reads, a write and FlushFileBuffers per chunk
-//   raw      one file kept open, 65536-byte reads, writes only
+//   raw      one file kept open, 65536-byte reads, writes only (a pipe of the default size)
 // Each figure runs from the child's start until the last byte is in the file(s). The
 // capture reads "LogFileSize" as the service would (default here 10240 KB, so that the
 // figure is about copying; give 200 to include the rotations of the default setting).
+// A second child writes BURSTS bursts of 1 MB (default 16, 0 skips them) PAUSE_MS apart
+// (default 100) into each of the three, and reports how long its writes were blocked.
 // Run it under Wine from the build's bin directory:
 //   WINEPREFIX=... WINEDEBUG=-all wine bench_capture.exe 64
 #include <windows.h>
@@ -52,38 +54,78 @@ LARGE_INTEGER Now() {
   return now;
 }
 
-std::vector<std::string> WriterArguments(uint64_t bytes) {
-  return {BinaryPath("zandrel_capture_pattern_writer"), std::to_string(bytes), "0", "4096"};
+constexpr uint64_t kBurstBytes = 1 << 20;
+
+// A child that writes |bytes| to its standard output; with a |blockedFile| it stores there
+// how long its writes were blocked.
+struct Writer {
+  std::vector<std::string> argv;
+  uint64_t bytes = 0;
+  std::string blockedFile;
+};
+
+Writer FullSpeedWriter(uint64_t bytes) {
+  return {{BinaryPath("zandrel_capture_pattern_writer"), std::to_string(bytes), "0", "4096"},
+          bytes,
+          ""};
 }
 
-// Seconds for the capture to get |bytes| from the child into the logs.
-double MeasureCapture(TempTree& tree, uint64_t bytes, const std::string& round) {
-  std::string root = tree.Path("capture" + round);
+Writer BurstyWriter(TempTree& tree, uint64_t bursts, unsigned pauseMs, const std::string& name) {
+  std::string blockedFile = tree.Path(name + ".blocked");
+  return {{BinaryPath("zandrel_capture_bursty_writer"), std::to_string(bursts),
+           std::to_string(kBurstBytes), std::to_string(pauseMs), blockedFile},
+          bursts * kBurstBytes,
+          blockedFile};
+}
+
+struct Figures {
+  double seconds = 0;    // from the child's start to the last byte in the file(s)
+  double blockedMs = 0;  // in the child's writes, when it tells
+};
+
+// Runs |writer| into |output| and |error|, waits until |arrived| says every byte is in,
+// and returns the figures.
+template <typename Arrived>
+Figures Measure(const Writer& writer, HANDLE output, HANDLE error, Arrived arrived) {
+  Figures figures;
+  LARGE_INTEGER started = Now();
+  uint32_t code = RunIntoCapture(writer.argv, output, error, 600000);
+  if (code != 0) {
+    fprintf(stderr, "writer failed with %u\n", code);
+    return figures;
+  }
+  while (!arrived()) Sleep(10);
+  figures.seconds = Seconds(started, Now());
+  if (!writer.blockedFile.empty()) {
+    figures.blockedMs = strtod(ReadWholeFile(writer.blockedFile).c_str(), nullptr) / 1000.0;
+  }
+  return figures;
+}
+
+Figures MeasureCapture(TempTree& tree, const Writer& writer, const std::string& name) {
+  std::string root = tree.Path(name);
   std::string wrapper = root + "\\bin\\zandrelsvc.exe";
   snprintf(modulePath, sizeof modulePath, "%s", wrapper.c_str());
   StartOutputCapture();
-  LARGE_INTEGER started = Now();
-  uint32_t code = RunIntoCapture(WriterArguments(bytes), CapturedOutputWriteHandle(),
-                                 CapturedErrorWriteHandle(), 600000);
   std::string stem = root + "\\logs\\zandrel-out";
-  while (static_cast<uint64_t>(LogSeriesSize(stem)) < bytes) Sleep(10);
-  LARGE_INTEGER ended = Now();
+  Figures figures = Measure(writer, CapturedOutputWriteHandle(), CapturedErrorWriteHandle(), [&] {
+    return static_cast<uint64_t>(LogSeriesSize(stem)) >= writer.bytes;
+  });
   StopOutputCapture();
-  if (code != 0) fprintf(stderr, "writer failed with %u\n", code);
-  return Seconds(started, ended);
+  return figures;
 }
 
 // One open file, reads of |readSize|, and a flush per chunk when |flush|.
-double MeasurePlainCopy(TempTree& tree, uint64_t bytes, DWORD readSize, bool flush,
-                        const std::string& name) {
+Figures MeasurePlainCopy(TempTree& tree, const Writer& writer, DWORD readSize, bool flush,
+                         const std::string& name) {
+  uint64_t bytes = writer.bytes;
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   HANDLE readEnd = INVALID_HANDLE_VALUE;
   HANDLE writeEnd = INVALID_HANDLE_VALUE;
-  if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return 0;
+  if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return {};
   SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
   HANDLE file = CreateFileA(tree.Path(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  LARGE_INTEGER started = Now();
   std::thread copier([&] {
     std::vector<char> buffer(readSize);
     uint64_t copied = 0;
@@ -96,19 +138,57 @@ double MeasurePlainCopy(TempTree& tree, uint64_t bytes, DWORD readSize, bool flu
       copied += got;
     }
   });
-  uint32_t code = RunIntoCapture(WriterArguments(bytes), writeEnd, writeEnd, 600000);
-  copier.join();
-  LARGE_INTEGER ended = Now();
+  Figures figures = Measure(writer, writeEnd, writeEnd, [&] {
+    copier.join();
+    return true;
+  });
+  if (copier.joinable()) {
+    // The writer failed: end the copier's read.
+    CloseHandle(writeEnd);
+    writeEnd = INVALID_HANDLE_VALUE;
+    copier.join();
+  }
   CloseHandle(file);
   CloseHandle(readEnd);
-  CloseHandle(writeEnd);
-  if (code != 0) fprintf(stderr, "writer failed with %u\n", code);
-  return Seconds(started, ended);
+  if (writeEnd != INVALID_HANDLE_VALUE) CloseHandle(writeEnd);
+  return figures;
 }
 
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
+}
+
+// The three figures of each round, for one kind of writer.
+struct Rounds {
+  std::vector<double> capture, flushed, raw;
+  void Add(const Figures& c, const Figures& f, const Figures& r, bool blocked) {
+    capture.push_back(blocked ? c.blockedMs : c.seconds);
+    flushed.push_back(blocked ? f.blockedMs : f.seconds);
+    raw.push_back(blocked ? r.blockedMs : r.seconds);
+  }
+};
+
+void PrintFullSpeed(const Rounds& rounds, uint64_t megabytes) {
+  double mb = static_cast<double>(megabytes);
+  double c = mb / Median(rounds.capture), f = mb / Median(rounds.flushed),
+         r = mb / Median(rounds.raw);
+  printf("capture:                      %8.1f MB/s\n", c);
+  printf("flushed 4096-byte copy:       %8.1f MB/s\n", f);
+  printf("raw pipe-to-file copy:        %8.1f MB/s\n", r);
+  printf("capture / flushed copy:       %8.1f %%\n", 100.0 * c / f);
+  printf("capture / raw copy:           %8.1f %%\n", 100.0 * c / r);
+}
+
+void PrintBursty(const Rounds& rounds, uint64_t bursts, unsigned pauseMs) {
+  double c = Median(rounds.capture), f = Median(rounds.flushed), r = Median(rounds.raw);
+  printf("bursty writer: %llu bursts of 1 MB, %u ms apart; time blocked in its writes\n",
+         static_cast<unsigned long long>(bursts), pauseMs);
+  printf("into the capture:             %8.1f ms\n", c);
+  printf("into the flushed copy:        %8.1f ms\n", f);
+  printf("into the raw copy:            %8.1f ms\n", r);
+  printf("capture / flushed copy:       %8.2f\n", c / f);
+  printf("capture / raw copy:           %8.2f\n", c / r);
 }
 
 }  // namespace
@@ -117,6 +197,8 @@ int main(int argc, char** argv) {
   uint64_t megabytes = argc > 1 ? strtoull(argv[1], nullptr, 10) : 32;
   std::string logFileSize = argc > 2 ? argv[2] : "10240";
   int rounds = argc > 3 ? atoi(argv[3]) : 3;
+  uint64_t bursts = argc > 4 ? strtoull(argv[4], nullptr, 10) : 16;
+  unsigned pauseMs = argc > 5 ? static_cast<unsigned>(strtoul(argv[5], nullptr, 10)) : 100;
   if (megabytes == 0 || rounds <= 0) return 2;
   uint64_t bytes = megabytes << 20;
   snprintf(serviceName, sizeof serviceName, "ZandrelCaptureBench%lu",
@@ -126,23 +208,26 @@ int main(int argc, char** argv) {
     fprintf(stderr, "cannot write the service key\n");
     return 1;
   }
-  std::vector<double> capture, flushed, raw;
+  Rounds fullSpeed, bursty;
   for (int round = 0; round < rounds; ++round) {
     TempTree tree;
     std::string tag = std::to_string(round);
-    capture.push_back(MeasureCapture(tree, bytes, tag));
-    flushed.push_back(MeasurePlainCopy(tree, bytes, 4096, true, "flushed" + tag + ".log"));
-    raw.push_back(MeasurePlainCopy(tree, bytes, 65536, false, "raw" + tag + ".log"));
+    Writer writer = FullSpeedWriter(bytes);
+    fullSpeed.Add(MeasureCapture(tree, writer, "capture" + tag),
+                  MeasurePlainCopy(tree, writer, 4096, true, "flushed" + tag + ".log"),
+                  MeasurePlainCopy(tree, writer, 65536, false, "raw" + tag + ".log"), false);
+    if (bursts == 0) continue;
+    bursty.Add(MeasureCapture(tree, BurstyWriter(tree, bursts, pauseMs, "bc"), "bursty" + tag),
+               MeasurePlainCopy(tree, BurstyWriter(tree, bursts, pauseMs, "bf"), 4096, true,
+                                "bursty-flushed" + tag + ".log"),
+               MeasurePlainCopy(tree, BurstyWriter(tree, bursts, pauseMs, "br"), 65536, false,
+                                "bursty-raw" + tag + ".log"),
+               true);
   }
   RegDeleteKeyA(HKEY_LOCAL_MACHINE, KeyPath().c_str());
-  double mb = static_cast<double>(megabytes);
-  double c = mb / Median(capture), f = mb / Median(flushed), r = mb / Median(raw);
   printf("bytes per run: %llu MB, LogFileSize %s KB, rounds %d (medians)\n",
          static_cast<unsigned long long>(megabytes), logFileSize.c_str(), rounds);
-  printf("capture:                      %8.1f MB/s\n", c);
-  printf("flushed 4096-byte copy:       %8.1f MB/s\n", f);
-  printf("raw pipe-to-file copy:        %8.1f MB/s\n", r);
-  printf("capture / flushed copy:       %8.1f %%\n", 100.0 * c / f);
-  printf("capture / raw copy:           %8.1f %%\n", 100.0 * c / r);
+  PrintFullSpeed(fullSpeed, megabytes);
+  if (bursts > 0) PrintBursty(bursty, bursts, pauseMs);
   return 0;
 }
