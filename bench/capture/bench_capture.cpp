@@ -1,13 +1,14 @@
 // bench_capture [MEGABYTES] [LOGFILESIZE_KB] [ROUNDS] [BURSTS] [PAUSE_MS]: how fast the
-// output capture moves a child's output into its logs, measured in one run against two
-// plain copies of the same pipe by the same child:
-//   flushed  one file kept open, 4096-byte reads, a write and FlushFileBuffers per chunk
-//   raw      one file kept open, 65536-byte reads, writes only (a pipe of the default size)
+// output capture moves a child's output into its logs, measured in one run against plain
+// copies of the same output by the same child, each with one file kept open:
+//   flushed   4096-byte reads, a write and FlushFileBuffers per chunk
+//   raw       65536-byte reads, writes only, through a pipe of the system's default size
+//   raw wide  the same through a pipe of 64 KB, as the capture's own
 // Each figure runs from the child's start until the last byte is in the file(s). The
 // capture reads "LogFileSize" as the service would (default here 10240 KB, so that the
 // figure is about copying; give 200 to include the rotations of the default setting).
 // A second child writes BURSTS bursts of 1 MB (default 16, 0 skips them) PAUSE_MS apart
-// (default 100) into each of the three, and reports how long its writes were blocked.
+// (default 100) into each of them, and reports how long its writes were blocked.
 // Run it under Wine from the build's bin directory:
 //   WINEPREFIX=... WINEDEBUG=-all wine bench_capture.exe 64
 #include <windows.h>
@@ -115,26 +116,40 @@ Figures MeasureCapture(TempTree& tree, const Writer& writer, const std::string& 
   return figures;
 }
 
-// One open file, reads of |readSize|, and a flush per chunk when |flush|.
-Figures MeasurePlainCopy(TempTree& tree, const Writer& writer, DWORD readSize, bool flush,
+// A plain copy of the child's pipe into one open file.
+struct PlainCopy {
+  const char* name;
+  DWORD readSize;
+  bool flush;      // after every chunk
+  DWORD pipeSize;  // 0: the system's default
+};
+
+const PlainCopy kPlainCopies[] = {
+    {"flushed 4096-byte copy", 4096, true, 0},
+    {"raw pipe-to-file copy", 65536, false, 0},
+    {"raw copy, 64 KB pipe", 65536, false, 65536},
+};
+constexpr size_t kCopies = sizeof kPlainCopies / sizeof kPlainCopies[0];
+
+Figures MeasurePlainCopy(TempTree& tree, const Writer& writer, const PlainCopy& copy,
                          const std::string& name) {
   uint64_t bytes = writer.bytes;
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   HANDLE readEnd = INVALID_HANDLE_VALUE;
   HANDLE writeEnd = INVALID_HANDLE_VALUE;
-  if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return {};
+  if (!CreatePipe(&readEnd, &writeEnd, &inherit, copy.pipeSize)) return {};
   SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
   HANDLE file = CreateFileA(tree.Path(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   std::thread copier([&] {
-    std::vector<char> buffer(readSize);
+    std::vector<char> buffer(copy.readSize);
     uint64_t copied = 0;
     while (copied < bytes) {
       DWORD got = 0;
-      if (!ReadFile(readEnd, buffer.data(), readSize, &got, nullptr) || got == 0) break;
+      if (!ReadFile(readEnd, buffer.data(), copy.readSize, &got, nullptr) || got == 0) break;
       DWORD written = 0;
       WriteFile(file, buffer.data(), got, &written, nullptr);
-      if (flush) FlushFileBuffers(file);
+      if (copy.flush) FlushFileBuffers(file);
       copied += got;
     }
   });
@@ -159,36 +174,47 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-// The three figures of each round, for one kind of writer.
+// Every round's figure for the capture and for each plain copy, for one kind of writer:
+// seconds to the last byte, or the writer's blocked milliseconds.
 struct Rounds {
-  std::vector<double> capture, flushed, raw;
-  void Add(const Figures& c, const Figures& f, const Figures& r, bool blocked) {
-    capture.push_back(blocked ? c.blockedMs : c.seconds);
-    flushed.push_back(blocked ? f.blockedMs : f.seconds);
-    raw.push_back(blocked ? r.blockedMs : r.seconds);
-  }
+  std::vector<double> capture;
+  std::vector<double> copies[kCopies];
 };
+
+// Runs one round of |makeWriter|'s child into the capture and each plain copy.
+template <typename MakeWriter>
+void MeasureRound(TempTree& tree, MakeWriter makeWriter, const std::string& tag, bool blocked,
+                  Rounds* rounds) {
+  auto figure = [&](const Figures& f) { return blocked ? f.blockedMs : f.seconds; };
+  rounds->capture.push_back(figure(MeasureCapture(tree, makeWriter("c"), "capture" + tag)));
+  for (size_t i = 0; i < kCopies; ++i) {
+    std::string name = "copy" + std::to_string(i) + "-" + tag;
+    rounds->copies[i].push_back(
+        figure(MeasurePlainCopy(tree, makeWriter(name), kPlainCopies[i], name + ".log")));
+  }
+}
 
 void PrintFullSpeed(const Rounds& rounds, uint64_t megabytes) {
   double mb = static_cast<double>(megabytes);
-  double c = mb / Median(rounds.capture), f = mb / Median(rounds.flushed),
-         r = mb / Median(rounds.raw);
-  printf("capture:                      %8.1f MB/s\n", c);
-  printf("flushed 4096-byte copy:       %8.1f MB/s\n", f);
-  printf("raw pipe-to-file copy:        %8.1f MB/s\n", r);
-  printf("capture / flushed copy:       %8.1f %%\n", 100.0 * c / f);
-  printf("capture / raw copy:           %8.1f %%\n", 100.0 * c / r);
+  double capture = mb / Median(rounds.capture);
+  printf("%-32s %8.1f MB/s\n", "capture", capture);
+  for (size_t i = 0; i < kCopies; ++i) {
+    double copy = mb / Median(rounds.copies[i]);
+    printf("%-32s %8.1f MB/s, capture %5.1f %% of it\n", kPlainCopies[i].name, copy,
+           100.0 * capture / copy);
+  }
 }
 
 void PrintBursty(const Rounds& rounds, uint64_t bursts, unsigned pauseMs) {
-  double c = Median(rounds.capture), f = Median(rounds.flushed), r = Median(rounds.raw);
   printf("bursty writer: %llu bursts of 1 MB, %u ms apart; time blocked in its writes\n",
          static_cast<unsigned long long>(bursts), pauseMs);
-  printf("into the capture:             %8.1f ms\n", c);
-  printf("into the flushed copy:        %8.1f ms\n", f);
-  printf("into the raw copy:            %8.1f ms\n", r);
-  printf("capture / flushed copy:       %8.2f\n", c / f);
-  printf("capture / raw copy:           %8.2f\n", c / r);
+  double capture = Median(rounds.capture);
+  printf("%-32s %8.1f ms\n", "into the capture", capture);
+  for (size_t i = 0; i < kCopies; ++i) {
+    double copy = Median(rounds.copies[i]);
+    std::string into = std::string("into the ") + kPlainCopies[i].name;
+    printf("%-32s %8.1f ms, capture %5.2f times it\n", into.c_str(), copy, capture / copy);
+  }
 }
 
 }  // namespace
@@ -212,17 +238,15 @@ int main(int argc, char** argv) {
   for (int round = 0; round < rounds; ++round) {
     TempTree tree;
     std::string tag = std::to_string(round);
-    Writer writer = FullSpeedWriter(bytes);
-    fullSpeed.Add(MeasureCapture(tree, writer, "capture" + tag),
-                  MeasurePlainCopy(tree, writer, 4096, true, "flushed" + tag + ".log"),
-                  MeasurePlainCopy(tree, writer, 65536, false, "raw" + tag + ".log"), false);
+    MeasureRound(
+        tree, [&](const std::string&) { return FullSpeedWriter(bytes); }, tag, false, &fullSpeed);
     if (bursts == 0) continue;
-    bursty.Add(MeasureCapture(tree, BurstyWriter(tree, bursts, pauseMs, "bc"), "bursty" + tag),
-               MeasurePlainCopy(tree, BurstyWriter(tree, bursts, pauseMs, "bf"), 4096, true,
-                                "bursty-flushed" + tag + ".log"),
-               MeasurePlainCopy(tree, BurstyWriter(tree, bursts, pauseMs, "br"), 65536, false,
-                                "bursty-raw" + tag + ".log"),
-               true);
+    MeasureRound(
+        tree,
+        [&](const std::string& name) {
+          return BurstyWriter(tree, bursts, pauseMs, "bursty-" + name + tag);
+        },
+        "-bursty" + tag, true, &bursty);
   }
   RegDeleteKeyA(HKEY_LOCAL_MACHINE, KeyPath().c_str());
   printf("bytes per run: %llu MB, LogFileSize %s KB, rounds %d (medians)\n",
