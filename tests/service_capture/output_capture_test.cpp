@@ -441,4 +441,57 @@ TEST_F(RotationTest, NumberedNamesPast259CharactersNarrowTheRing) {
   EXPECT_EQ(2u, ring);
 }
 
+// A writer that pauses between its writes: each reaches the log on its own, none waits for
+// more output to come, whether it is one byte, one chunk that fills the copy thread's
+// buffer, or a chunk and a little more.
+TEST_F(OutputCaptureTest, SlowWritersWritesEachReachTheLogBeforeTheNext) {
+  const size_t sizes[] = {1, 4096, 1, 4096, 4096, 1, 4097, 1, 8192, 1};
+  Start();
+  std::string expected;
+  for (int round = 0; round < 2; ++round) {
+    for (size_t i = 0; i < sizeof sizes / sizeof sizes[0]; ++i) {
+      std::string data(sizes[i], static_cast<char>('a' + i + 10 * round));
+      expected += data;
+      ASSERT_TRUE(WriteAllTo(CapturedOutputWriteHandle(), data));
+      ASSERT_TRUE(WaitForFileSize(OutLog(), static_cast<long long>(expected.size()), kWaitMs))
+          << "did not finish: write " << i << " of round " << round << " (" << sizes[i]
+          << " bytes) not in the log after " << kWaitMs << " ms; it holds " << FileSizeOf(OutLog());
+      ASSERT_TRUE(ReadWholeFile(OutLog()) == expected)
+          << "after write " << i << " of round " << round << ": " << FileSizeOf(OutLog());
+      Sleep(3);
+    }
+  }
+  Stop();
+  EXPECT_TRUE(ReadWholeFile(OutLog()) == expected);
+}
+
+// At full speed the copy threads gather what the pipe holds into one append, yet rotate
+// after the same chunk as when each chunk had an append of its own.
+TEST_F(OutputCaptureTest, AtFullSpeedEveryRotatedLogIsPastTheLimitByAtMostOneChunk) {
+  constexpr long long kOut = 8 << 20;
+  constexpr long long kErr = 2 << 20;
+  constexpr long long kLimit = 200 * 1024;
+  SetSetting("LogFileSize", "200");
+  SetSetting("LogFileRotationLimit", "1000");
+  Start();
+  uint32_t code = RunIntoCapture(
+      {BinaryPath("zandrel_capture_pattern_writer"), std::to_string(kOut), std::to_string(kErr)},
+      CapturedOutputWriteHandle(), CapturedErrorWriteHandle(), 120000);
+  ASSERT_NE(0xFFFFFFFFu, code) << "did not finish: the writer did not start or end in 120 s";
+  ASSERT_EQ(0u, code) << "the writer's writes failed";
+  Stop();
+  for (const auto& stream : {std::make_pair(OutStem(), kOut), std::make_pair(ErrStem(), kErr)}) {
+    LogSeries series = ReadLogSeries(stream.first);
+    EXPECT_GE(series.sizes.size(), static_cast<size_t>(stream.second / (kLimit + 4096)))
+        << stream.first;
+    for (size_t i = 0; i + 1 < series.sizes.size(); ++i) {
+      EXPECT_GT(series.sizes[i], kLimit) << stream.first << i + 1;
+      EXPECT_LE(series.sizes[i], kLimit + 4096) << stream.first << i + 1;
+    }
+    EXPECT_LE(series.sizes.back(), kLimit) << stream.first;
+    EXPECT_TRUE(series.text == OutputPattern(stream.second, 4096))
+        << stream.first << ": bytes lost or out of order";
+  }
+}
+
 }  // namespace
