@@ -11,7 +11,7 @@ count=0
 ids=""
 for dir in /proc/[0-9]*; do
   [ "$(cat "$dir/comm" 2>/dev/null)" = services.exe ] || continue
-  tr '\0' '\n' <"$dir/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$prefix" || continue
+  tr '\0' '\n' 2>/dev/null <"$dir/environ" | grep -qxF "WINEPREFIX=$prefix" || continue
   count=$((count + 1))
   ids="$ids ${dir#/proc/}"
 done
