@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/service_runtime/runtime_test_support.h"
+#include "testsupport/fixtures/patience.h"
 
 namespace {
 
@@ -24,13 +25,13 @@ class ServiceConsoleTest : public testing::Test {
 
   bool Start(BackgroundProcess* wrapper) {
     RunOptions options;
-    options.timeoutMs = 60000;
     return wrapper->Start({installation.Wrapper(), "-console", name, "-Dextra=1"}, options);
   }
   // The stand-in ends once it has seen (and removed) the file.
   void LetTheLauncherEnd() {
     installation.tree().WriteFile("bin/stop-requested", "test\n");
-    for (int i = 0; i < 100 && installation.tree().Exists("bin/stop-requested"); ++i) Sleep(50);
+    EXPECT_TRUE(WaitUntil([&] { return !installation.tree().Exists("bin/stop-requested"); }))
+        << "the stand-in did not finish";
   }
 
   std::string StartLine() const {
@@ -51,10 +52,11 @@ TEST_F(ServiceConsoleTest, RunsTheLauncherAndEndsWhenNoRestartForbidsARestart) {
   ASSERT_TRUE(WriteRegistryDword(ServiceKeyPath(name), "NoRestart", 1));
   BackgroundProcess wrapper;
   ASSERT_TRUE(Start(&wrapper));
-  ASSERT_TRUE(wrapper.WaitForOutput("recording launcher started", 30000)) << wrapper.OutputSoFar();
+  ASSERT_TRUE(wrapper.WaitForOutput("recording launcher started", kPatienceMs))
+      << "did not finish starting: " << wrapper.OutputSoFar();
   LetTheLauncherEnd();
-  ProcessResult result = wrapper.Finish(30000);
-  EXPECT_FALSE(result.timedOut);
+  ProcessResult result = wrapper.Finish(kPatienceMs);
+  EXPECT_FALSE(result.timedOut) << "the wrapper did not finish";
   EXPECT_EQ(result.exitCode, 1u);
 
   std::vector<std::string> recorded = Lines(installation.RecordedLaunches());
@@ -75,16 +77,18 @@ TEST_F(ServiceConsoleTest, RunsTheLauncherAndEndsWhenNoRestartForbidsARestart) {
 TEST_F(ServiceConsoleTest, RestartsALauncherThatEndedOnceRunning) {
   BackgroundProcess wrapper;
   ASSERT_TRUE(Start(&wrapper));
-  ASSERT_TRUE(wrapper.WaitForOutput("recording launcher started", 30000)) << wrapper.OutputSoFar();
+  ASSERT_TRUE(wrapper.WaitForOutput("recording launcher started", kPatienceMs))
+      << "did not finish starting: " << wrapper.OutputSoFar();
   LetTheLauncherEnd();
-  ASSERT_TRUE(wrapper.WaitForOutput("Restarting " + name + ".\n", 30000)) << wrapper.OutputSoFar();
-  for (int i = 0; i < 300 && Lines(installation.RecordedLaunches()).size() < 6; ++i) Sleep(50);
-  ASSERT_TRUE(wrapper.WaitForOutput("recording launcher started\nRestarting", 1000));
-  for (int i = 0; i < 300; ++i) {
+  ASSERT_TRUE(wrapper.WaitForOutput("Restarting " + name + ".\n", kPatienceMs))
+      << "did not finish the restart: " << wrapper.OutputSoFar();
+  ASSERT_TRUE(WaitUntil([&] { return Lines(installation.RecordedLaunches()).size() >= 6; }))
+      << "the second launcher did not start: " << installation.RecordedLaunches();
+  ASSERT_TRUE(wrapper.WaitForOutput("recording launcher started\nRestarting", 0));
+  ASSERT_TRUE(WaitUntil([&] {
     std::string out = wrapper.OutputSoFar();
-    if (out.find("recording launcher started") != out.rfind("recording launcher started")) break;
-    Sleep(50);
-  }
+    return out.find("recording launcher started") != out.rfind("recording launcher started");
+  })) << "the second launcher did not finish starting: " << wrapper.OutputSoFar();
   wrapper.Kill();
   LetTheLauncherEnd();
   ProcessResult result = wrapper.Finish(1000);
@@ -105,7 +109,8 @@ TEST_F(ServiceConsoleTest, WithoutTheServiceKeyTheDefaultsApplyAndEachFailedOpen
   BackgroundProcess wrapper;
   RunOptions options;
   ASSERT_TRUE(wrapper.Start({installation.Wrapper(), "-console", name}, options));
-  ASSERT_TRUE(wrapper.WaitForOutput("recording launcher started", 30000)) << wrapper.OutputSoFar();
+  ASSERT_TRUE(wrapper.WaitForOutput("recording launcher started", kPatienceMs))
+      << "did not finish starting: " << wrapper.OutputSoFar();
   wrapper.Kill();
   LetTheLauncherEnd();
   ProcessResult result = wrapper.Finish(1000);
