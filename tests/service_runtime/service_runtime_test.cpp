@@ -204,6 +204,15 @@ TEST_F(ServiceRuntimeTest, ALauncherEndingOnceRunningIsRestartedWithFreshStartRe
     ASSERT_TRUE(WaitUntil([&] {
       return WithId(trace.EventsOf(service.name()), kEventServiceRunning).size() >= 2;
     })) << "the restarted launcher did not come up\n" << Describe(trace.EventsOf(service.name()));
+    // The stop must not come before the recorder has seen the second running state: the
+    // running event follows that report at once, and a poll of the manager can take longer.
+    ASSERT_TRUE(WaitUntil([&] {
+      size_t running = 0;
+      for (const SeenStatus& s : FromFirstReport(recorder.Seen())) {
+        running += s.state == SERVICE_RUNNING ? 1 : 0;
+      }
+      return running >= 2;
+    })) << "the recorder did not see the restarted launcher running\n" << Describe(recorder.Seen());
     ASSERT_TRUE(SendStopControl(service.name(), kPatienceMs));
     ASSERT_TRUE(WaitForServiceState(service.name(), SERVICE_STOPPED, kPatienceMs));
     AwaitStoppedSeen(recorder);
