@@ -43,17 +43,28 @@ start_prefix() {
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     log "creating the Wine prefix $WINEPREFIX"
     wineboot -i >/dev/null 2>&1 || true
+    # wineboot returns while its session is still ending; anything started before that
+    # session's server has gone would get a second service manager.
+    wineserver -w
   fi
   # Keep the prefix up: services die when the prefix goes idle. (A server that is
   # already persistent makes this exit with 2.)
   wineserver -p || true
   wineboot >/dev/null 2>&1 || true
+  "$root/tests/one_service_manager.sh" "$WINEPREFIX"
+}
+
+# Ends a prefix and waits until its server has gone, so that the next start finds it
+# down rather than still ending.
+end_prefix() {
+  WINEPREFIX=$1 wineserver -k 2>/dev/null || true
+  WINEPREFIX=$1 wineserver -w 2>/dev/null || true
 }
 
 stop_prefix() {
-  wineserver -k 2>/dev/null || true
+  end_prefix "$WINEPREFIX"
   # The service tests' own prefix, which they keep up for a while after their last run.
-  WINEPREFIX=$windows_build/wineprefix-service-runtime wineserver -k 2>/dev/null || true
+  end_prefix "$windows_build/wineprefix-service-runtime"
 }
 
 build_all() {
@@ -75,10 +86,7 @@ run_ctest() {
   log "tests ($name)"
   out=$(mktemp)
   set +e
-  # Wine's service manager and a busy machine make a few end-to-end tests flaky now and
-  # then; a test counts as failed only when it fails three times in a row.
-  ctest --test-dir "$tree" -j "$parallel" --output-on-failure --timeout 900 \
-    --repeat until-pass:3 2>&1 | tee "$out"
+  ctest --test-dir "$tree" -j "$parallel" --output-on-failure --timeout 900 2>&1 | tee "$out"
   set -e
   local line total fails
   line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$out" | tail -n 1 || true)

@@ -19,7 +19,7 @@ namespace {
 const char kUsage[] = "Usage : \n  zandrel.exe start|stop|status|restart [console]\n";
 
 ProcessResult Launch(const DemoTree& demo, std::vector<std::string> arguments,
-                     unsigned timeoutMs = 60000) {
+                     unsigned timeoutMs = kPatienceMs) {
   arguments.insert(arguments.begin(), demo.Launcher());
   RunOptions options;
   options.timeoutMs = timeoutMs;
@@ -46,7 +46,7 @@ class ServerTest : public ::testing::Test {
                                      "--record", demo.tree.Path("record.txt")};
     argv.insert(argv.end(), extra.begin(), extra.end());
     ASSERT_TRUE(server.Start(argv));
-    ASSERT_TRUE(WaitForPort(httpPort, 20000));
+    ASSERT_TRUE(WaitForPort(httpPort, kPatienceMs));
   }
   // The connections to the shutdown port that carried data; probes carry none.
   std::string Record() {
@@ -255,7 +255,7 @@ TEST_F(ServerTest, StopSendsTheWordOnceAndWaitsForThePorts) {
   EXPECT_LT(seconds, 8.0);
   EXPECT_FALSE(PortAccepts(shutdownPort));
   EXPECT_FALSE(PortAccepts(httpPort));
-  EXPECT_EQ(server.Finish(20000).exitCode, 0u);
+  EXPECT_EQ(server.Finish(kPatienceMs).exitCode, 0u);
 }
 
 TEST_F(ServerTest, StopGivesUpAfterFiveProbesPerPort) {
@@ -288,7 +288,7 @@ TEST_F(ServerTest, ShutdownWordComesFromTheProperties) {
   ProcessResult result = Launch(demo, {"stop"});
   EXPECT_EQ(Record(), "9 4f74686572576f7264\n");
   EXPECT_EQ(result.out.find("OtherWord"), std::string::npos);
-  EXPECT_EQ(server.Finish(20000).exitCode, 0u);
+  EXPECT_EQ(server.Finish(kPatienceMs).exitCode, 0u);
 }
 
 TEST_F(ServerTest, UnconfiguredShutdownPortIsNotWaitedFor) {
@@ -311,7 +311,7 @@ TEST_F(ServerTest, LastCommandWinsAndNtserviceConsumesItsValue) {
             "Unable to locate jvm.config in config directory\n");
   EXPECT_EQ(Launch(demo, {"-stop", "-username", "status"}).out, "Zandrel is running");
   EXPECT_EQ(Launch(demo, {"status", "-STOP"}).out, "Stopping the Zandrel ...\n....");
-  EXPECT_EQ(server.Finish(20000).exitCode, 0u);
+  EXPECT_EQ(server.Finish(kPatienceMs).exitCode, 0u);
 }
 
 }  // namespace

@@ -53,14 +53,6 @@ bool ScriptedInstallation::StopCommandRan() {
   return false;
 }
 
-bool WaitUntil(const std::function<bool()>& condition, unsigned timeoutMs) {
-  for (unsigned waited = 0;; waited += 50) {
-    if (condition()) return true;
-    if (waited >= timeoutMs) return false;
-    Sleep(50);
-  }
-}
-
 ProcessWatch::ProcessWatch(DWORD processId)
     : handle_(processId == 0
                   ? nullptr

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/service_runtime/runtime_test_support.h"
+#include "testsupport/fixtures/patience.h"
 
 // An installation whose launcher is the scripted stand-in, playing |script| (one line per
 // start, the last repeated).
@@ -35,9 +36,6 @@ class ScriptedInstallation : public Installation {
  private:
   bool scripted_ = false;
 };
-
-// Polls |condition| every 50 ms for up to |timeoutMs|; true once it holds.
-bool WaitUntil(const std::function<bool()>& condition, unsigned timeoutMs);
 
 // A process opened by its id while it runs, so that its end and exit code can be seen
 // later whatever happens to its parent.

@@ -137,6 +137,7 @@ TestBehaviour ReadTestBehaviour(const SystemProperties& properties,
   r.Number("writeOut", 0, 1LL << 40, &b.writeOut);
   r.Number("writeErr", 0, 1LL << 40, &b.writeErr);
   r.Number("chunk", 1, 1LL << 24, &b.chunk);
+  b.writtenMarker = r.Text("writtenMarker");
   return b;
 }
 

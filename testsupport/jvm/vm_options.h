@@ -47,6 +47,7 @@ struct TestBehaviour {
   uint64_t writeOut = 0;        // bytes the output thread writes to stdout
   uint64_t writeErr = 0;        // ... and to stderr
   uint64_t chunk = 4096;        // size of each marked piece
+  std::string writtenMarker;    // empty: no file tells when the output thread is done
 };
 
 TestBehaviour ReadTestBehaviour(const SystemProperties& properties,
