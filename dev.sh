@@ -6,6 +6,8 @@
 #   ./dev.sh bench   build, then run the benchmarks
 #   ./dev.sh fuzz [seconds]  build the fuzz targets with clang, run each (default 60 s)
 #   ./dev.sh dist    build (Release), then write build/dist/zandrel-<version>-windows-x64.zip
+#   ./dev.sh demo-linux   build the Linux launcher (release), then show it running the server
+#   ./dev.sh bench-linux  build the Linux launcher (release), then time its start against java
 # Installs missing Debian packages and creates the Wine prefix on first use.
 # ZANDREL_BUILD_DIR moves the build trees and the prefix (default: ./build).
 set -euo pipefail
@@ -14,6 +16,7 @@ root=$(cd "$(dirname "$0")" && pwd)
 build=${ZANDREL_BUILD_DIR:-$root/build}
 windows_build=$build/windows
 native_build=$build/native
+linux_build=$build/linux
 export WINEPREFIX=$build/wineprefix
 export WINEDEBUG=-all
 jobs=$(nproc)
@@ -41,17 +44,28 @@ start_prefix() {
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     log "creating the Wine prefix $WINEPREFIX"
     wineboot -i >/dev/null 2>&1 || true
+    # wineboot returns while its session is still ending; anything started before that
+    # session's server has gone would get a second service manager.
+    wineserver -w
   fi
   # Keep the prefix up: services die when the prefix goes idle. (A server that is
   # already persistent makes this exit with 2.)
   wineserver -p || true
   wineboot >/dev/null 2>&1 || true
+  "$root/tests/one_service_manager.sh" "$WINEPREFIX"
+}
+
+# Ends a prefix and waits until its server has gone, so that the next start finds it
+# down rather than still ending.
+end_prefix() {
+  WINEPREFIX=$1 wineserver -k 2>/dev/null || true
+  WINEPREFIX=$1 wineserver -w 2>/dev/null || true
 }
 
 stop_prefix() {
-  wineserver -k 2>/dev/null || true
+  end_prefix "$WINEPREFIX"
   # The service tests' own prefix, which they keep up for a while after their last run.
-  WINEPREFIX=$windows_build/wineprefix-service-runtime wineserver -k 2>/dev/null || true
+  end_prefix "$windows_build/wineprefix-service-runtime"
 }
 
 build_all() {
@@ -73,10 +87,7 @@ run_ctest() {
   log "tests ($name)"
   out=$(mktemp)
   set +e
-  # Wine's service manager and a busy machine make a few end-to-end tests flaky now and
-  # then; a test counts as failed only when it fails three times in a row.
-  ctest --test-dir "$tree" -j "$parallel" --output-on-failure --timeout 900 \
-    --repeat until-pass:3 2>&1 | tee "$out"
+  ctest --test-dir "$tree" -j "$parallel" --output-on-failure --timeout 900 2>&1 | tee "$out"
   set -e
   local line total fails
   line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$out" | tail -n 1 || true)
@@ -104,6 +115,8 @@ run_benchmarks() {
   log "benchmark: output capture throughput (32 MB; LogFileSize 10240 KB, then 200 KB)"
   wine "$windows_build/bin/bench_capture.exe" 32 10240 5 | tr -d '\r'
   wine "$windows_build/bin/bench_capture.exe" 32 200 3 | tr -d '\r'
+  log "benchmark: restart soak under the service manager (200 restarts)"
+  wine "$windows_build/bin/bench_restart_soak.exe" 200 | tr -d '\r'
 }
 
 # Builds the libFuzzer targets (clang, everything instrumented) and runs each for
@@ -172,6 +185,13 @@ run_demo() {
   "$root/tests/demo.sh" "$windows_build/bin" "$build/demo"
 }
 
+# The Linux launcher as shipped: a release build without sanitizers.
+build_linux() {
+  log "building (Linux release)"
+  cmake -S "$root" -B "$linux_build" -DCMAKE_BUILD_TYPE=Release -DZANDREL_SANITIZE=OFF >/dev/null
+  cmake --build "$linux_build" -j "$jobs" --target zandrel zandrel_java_test_server bench_linux_start
+}
+
 command=${1:-test}
 case "$command" in
   build) install_packages; start_prefix; build_all ;;
@@ -180,5 +200,7 @@ case "$command" in
   demo) install_packages; start_prefix; build_all; trap stop_prefix EXIT; run_demo ;;
   dist) install_packages; start_prefix; build_all; trap stop_prefix EXIT; run_dist ;;
   fuzz) packages+=(clang libclang-rt-14-dev); install_packages; run_fuzzers "${2:-60}" ;;
-  *) echo "usage: $0 demo|test|build|bench|dist|fuzz [seconds]" >&2; exit 2 ;;
+  demo-linux) install_packages; build_linux; "$root/tests/demo_linux.sh" "$linux_build/bin" "$build/demo-linux" ;;
+  bench-linux) install_packages; build_linux; "$linux_build/bin/bench_linux_start" 7 1000 ;;
+  *) echo "usage: $0 demo|test|build|bench|dist|demo-linux|bench-linux|fuzz [seconds]" >&2; exit 2 ;;
 esac

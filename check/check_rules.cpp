@@ -6,6 +6,7 @@
 
 #include "service/common/exit_codes.h"
 #include "service/common/setting_rules.h"
+#include "service/runtime/health_probe_rules.h"
 
 namespace {
 
@@ -159,6 +160,57 @@ CheckLine JudgeArguments(const ServiceValue& value, const StoredValue& stored) {
             " characters (not shown)");
 }
 
+// The values added for restarts, containment and the liveness probe: at most 4 bytes of
+// any type, silently, the default when missing or unreadable, the minimum when below it.
+CheckLine JudgeOptionalDword(const ServiceValue& value, const StoredValue& stored) {
+  std::string name = value.name;
+  std::string unit = value.use == ValueUse::kDwordSeconds ? " s" : "";
+  std::string defaultText = std::to_string(value.defaultValue) + unit + " (the default)";
+  if (!stored.present) return Ok(name + ": not set, " + defaultText);
+  std::string hint = "store it as a REG_DWORD";
+  uint32_t number = 0;
+  if (!ReadDword(stored, &number)) {
+    return Warn(name + ": " + std::to_string(stored.data.size()) +
+                    " bytes, more than a DWORD: ignored, " + defaultText + " applies",
+                hint);
+  }
+  std::string read = std::to_string(number) + unit;
+  if (number < static_cast<uint32_t>(value.minimum)) {
+    return Warn(name + ": " + read + " is below the minimum of " +
+                    std::to_string(value.minimum) + unit + ", which applies",
+                hint + " of at least " + std::to_string(value.minimum));
+  }
+  if (stored.type != kRegDword || stored.data.size() != 4) {
+    return Warn(name + ": stored as " + TypeName(stored.type) + " of " +
+                    std::to_string(stored.data.size()) + " bytes; read as " + read,
+                hint);
+  }
+  return Ok(name + ": " + read);
+}
+
+CheckLine JudgeProbePath(const ServiceValue& value, const StoredValue& stored) {
+  std::string name = value.name;
+  if (!stored.present) return Ok(name + ": not set, " + kDefaultHealthCheckPath + " (the default)");
+  std::string hint = "store a path that starts with / as a REG_SZ, without blanks";
+  if (stored.type != kRegSz) {
+    return Warn(name + ": stored as " + TypeName(stored.type) + ": ignored, " +
+                    kDefaultHealthCheckPath + " applies",
+                hint);
+  }
+  std::string text = AsText(stored.data);
+  if (text.size() >= kProbePathSize) {
+    return Warn(name + ": " + std::to_string(text.size()) + " characters, too long to be read: "
+                    "ignored, " + kDefaultHealthCheckPath + " applies",
+                hint);
+  }
+  if (!IsProbePathUsable(text.c_str())) {
+    return Warn(name + ": \"" + text + "\" cannot go on a request line: with probing on, the "
+                    "server is not probed",
+                hint);
+  }
+  return Ok(name + ": " + text);
+}
+
 }  // namespace
 
 std::vector<CheckLine> JudgePorts(const PortFacts& facts) {
@@ -212,6 +264,11 @@ CheckLine JudgeServiceValue(const ServiceValue& value, const StoredValue& stored
       return JudgeDword(value, stored);
     case ValueUse::kArguments:
       return JudgeArguments(value, stored);
+    case ValueUse::kDwordSeconds:
+    case ValueUse::kDwordCount:
+      return JudgeOptionalDword(value, stored);
+    case ValueUse::kProbePath:
+      return JudgeProbePath(value, stored);
   }
   return Ok(value.name);
 }

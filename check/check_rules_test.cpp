@@ -78,6 +78,18 @@ TEST(CheckRulesTest, StoredValuesAreReadAsTheWrapperReadsThem) {
       {kCurrentOverwriteLogValue, Dword(7), CheckLevel::kOk, "rotated log 7 is overwritten next"},
       {kParametersValue, Text("-password\tsecret"), CheckLevel::kOk, "16 characters (not shown)"},
       {kParametersValue, Text(std::string(5000, 'x')), CheckLevel::kWarn, "ignored"},
+      {kRestartDelayMaxValue, {}, CheckLevel::kOk, "RestartDelayMax: not set, 300 s (the default)"},
+      {kRestartDelayValue, Dword(5), CheckLevel::kOk, "RestartDelay: 5 s"},
+      {kRestartLimitValue, Text("4"), CheckLevel::kWarn, "stored as REG_SZ of 2 bytes; read as 52"},
+      {kKillProcessTreeValue, {}, CheckLevel::kOk, "KillProcessTree: not set, 1 (the default)"},
+      {kKillProcessTreeValue, Dword(0), CheckLevel::kOk, "KillProcessTree: 0"},
+      {kHealthCheckTimeoutValue, Dword(0), CheckLevel::kWarn, "below the minimum of 1 s"},
+      {kHealthCheckFailuresValue, {true, 4, std::string(8, '\1')}, CheckLevel::kWarn,
+       "more than a DWORD: ignored, 3 (the default) applies"},
+      {kHealthCheckPathValue, {}, CheckLevel::kOk, "HealthCheckPath: not set, / (the default)"},
+      {kHealthCheckPathValue, Text("/health"), CheckLevel::kOk, "HealthCheckPath: /health"},
+      {kHealthCheckPathValue, Text("/a b"), CheckLevel::kWarn, "the server is not probed"},
+      {kHealthCheckPathValue, Dword(1), CheckLevel::kWarn, "stored as REG_DWORD: ignored"},
   };
   for (const Case& c : cases) {
     CheckLine line = JudgeServiceValue(Value(c.name), c.stored, "Zandrel");

@@ -180,6 +180,8 @@ const char* RuleName(RuntimeHomeRule rule, bool javaHomeSet) {
       return "the directory above bin, which holds bin\\java.dll";
     case RuntimeHomeRule::kRegistry:
       return "the runtime registered under HKEY_LOCAL_MACHINE\\Software\\JavaSoft";
+    case RuntimeHomeRule::kSystem:
+      return "the system's default runtime";
     case RuntimeHomeRule::kNone:
       break;
   }

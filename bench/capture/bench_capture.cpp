@@ -1,11 +1,14 @@
-// bench_capture [MEGABYTES] [LOGFILESIZE_KB] [ROUNDS]: how fast the output capture moves a
-// child's output into its logs, measured in one run against two plain copies of the same
-// pipe by the same child:
-//   flushed  one file kept open, 4096-byte reads, a write and FlushFileBuffers per chunk
-//   raw      one file kept open, 65536-byte reads, writes only
+// bench_capture [MEGABYTES] [LOGFILESIZE_KB] [ROUNDS] [BURSTS] [PAUSE_MS]: how fast the
+// output capture moves a child's output into its logs, measured in one run against plain
+// copies of the same output by the same child, each with one file kept open:
+//   flushed   4096-byte reads, a write and FlushFileBuffers per chunk
+//   raw       65536-byte reads, writes only, through a pipe of the system's default size
+//   raw wide  the same through a pipe of 64 KB, as the capture's own
 // Each figure runs from the child's start until the last byte is in the file(s). The
 // capture reads "LogFileSize" as the service would (default here 10240 KB, so that the
 // figure is about copying; give 200 to include the rotations of the default setting).
+// A second child writes BURSTS bursts of 1 MB (default 16, 0 skips them) PAUSE_MS apart
+// (default 100) into each of them, and reports how long its writes were blocked.
 // Run it under Wine from the build's bin directory:
 //   WINEPREFIX=... WINEDEBUG=-all wine bench_capture.exe 64
 #include <windows.h>
@@ -52,63 +55,166 @@ LARGE_INTEGER Now() {
   return now;
 }
 
-std::vector<std::string> WriterArguments(uint64_t bytes) {
-  return {BinaryPath("zandrel_capture_pattern_writer"), std::to_string(bytes), "0", "4096"};
+constexpr uint64_t kBurstBytes = 1 << 20;
+
+// A child that writes |bytes| to its standard output; with a |blockedFile| it stores there
+// how long its writes were blocked.
+struct Writer {
+  std::vector<std::string> argv;
+  uint64_t bytes = 0;
+  std::string blockedFile;
+};
+
+Writer FullSpeedWriter(uint64_t bytes) {
+  return {{BinaryPath("zandrel_capture_pattern_writer"), std::to_string(bytes), "0", "4096"},
+          bytes,
+          ""};
 }
 
-// Seconds for the capture to get |bytes| from the child into the logs.
-double MeasureCapture(TempTree& tree, uint64_t bytes, const std::string& round) {
-  std::string root = tree.Path("capture" + round);
+Writer BurstyWriter(TempTree& tree, uint64_t bursts, unsigned pauseMs, const std::string& name) {
+  std::string blockedFile = tree.Path(name + ".blocked");
+  return {{BinaryPath("zandrel_capture_bursty_writer"), std::to_string(bursts),
+           std::to_string(kBurstBytes), std::to_string(pauseMs), blockedFile},
+          bursts * kBurstBytes,
+          blockedFile};
+}
+
+struct Figures {
+  double seconds = 0;    // from the child's start to the last byte in the file(s)
+  double blockedMs = 0;  // in the child's writes, when it tells
+};
+
+// Runs |writer| into |output| and |error|, waits until |arrived| says every byte is in,
+// and returns the figures.
+template <typename Arrived>
+Figures Measure(const Writer& writer, HANDLE output, HANDLE error, Arrived arrived) {
+  Figures figures;
+  LARGE_INTEGER started = Now();
+  uint32_t code = RunIntoCapture(writer.argv, output, error, 600000);
+  if (code != 0) {
+    fprintf(stderr, "writer failed with %u\n", code);
+    return figures;
+  }
+  while (!arrived()) Sleep(10);
+  figures.seconds = Seconds(started, Now());
+  if (!writer.blockedFile.empty()) {
+    figures.blockedMs = strtod(ReadWholeFile(writer.blockedFile).c_str(), nullptr) / 1000.0;
+  }
+  return figures;
+}
+
+Figures MeasureCapture(TempTree& tree, const Writer& writer, const std::string& name) {
+  std::string root = tree.Path(name);
   std::string wrapper = root + "\\bin\\zandrelsvc.exe";
   snprintf(modulePath, sizeof modulePath, "%s", wrapper.c_str());
   StartOutputCapture();
-  LARGE_INTEGER started = Now();
-  uint32_t code = RunIntoCapture(WriterArguments(bytes), CapturedOutputWriteHandle(),
-                                 CapturedErrorWriteHandle(), 600000);
   std::string stem = root + "\\logs\\zandrel-out";
-  while (static_cast<uint64_t>(LogSeriesSize(stem)) < bytes) Sleep(10);
-  LARGE_INTEGER ended = Now();
+  Figures figures = Measure(writer, CapturedOutputWriteHandle(), CapturedErrorWriteHandle(), [&] {
+    return static_cast<uint64_t>(LogSeriesSize(stem)) >= writer.bytes;
+  });
   StopOutputCapture();
-  if (code != 0) fprintf(stderr, "writer failed with %u\n", code);
-  return Seconds(started, ended);
+  return figures;
 }
 
-// One open file, reads of |readSize|, and a flush per chunk when |flush|.
-double MeasurePlainCopy(TempTree& tree, uint64_t bytes, DWORD readSize, bool flush,
-                        const std::string& name) {
+// A plain copy of the child's pipe into one open file.
+struct PlainCopy {
+  const char* name;
+  DWORD readSize;
+  bool flush;      // after every chunk
+  DWORD pipeSize;  // 0: the system's default
+};
+
+const PlainCopy kPlainCopies[] = {
+    {"flushed 4096-byte copy", 4096, true, 0},
+    {"raw pipe-to-file copy", 65536, false, 0},
+    {"raw copy, 64 KB pipe", 65536, false, 65536},
+};
+constexpr size_t kCopies = sizeof kPlainCopies / sizeof kPlainCopies[0];
+
+Figures MeasurePlainCopy(TempTree& tree, const Writer& writer, const PlainCopy& copy,
+                         const std::string& name) {
+  uint64_t bytes = writer.bytes;
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   HANDLE readEnd = INVALID_HANDLE_VALUE;
   HANDLE writeEnd = INVALID_HANDLE_VALUE;
-  if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return 0;
+  if (!CreatePipe(&readEnd, &writeEnd, &inherit, copy.pipeSize)) return {};
   SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
   HANDLE file = CreateFileA(tree.Path(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  LARGE_INTEGER started = Now();
   std::thread copier([&] {
-    std::vector<char> buffer(readSize);
+    std::vector<char> buffer(copy.readSize);
     uint64_t copied = 0;
     while (copied < bytes) {
       DWORD got = 0;
-      if (!ReadFile(readEnd, buffer.data(), readSize, &got, nullptr) || got == 0) break;
+      if (!ReadFile(readEnd, buffer.data(), copy.readSize, &got, nullptr) || got == 0) break;
       DWORD written = 0;
       WriteFile(file, buffer.data(), got, &written, nullptr);
-      if (flush) FlushFileBuffers(file);
+      if (copy.flush) FlushFileBuffers(file);
       copied += got;
     }
   });
-  uint32_t code = RunIntoCapture(WriterArguments(bytes), writeEnd, writeEnd, 600000);
-  copier.join();
-  LARGE_INTEGER ended = Now();
+  Figures figures = Measure(writer, writeEnd, writeEnd, [&] {
+    copier.join();
+    return true;
+  });
+  if (copier.joinable()) {
+    // The writer failed: end the copier's read.
+    CloseHandle(writeEnd);
+    writeEnd = INVALID_HANDLE_VALUE;
+    copier.join();
+  }
   CloseHandle(file);
   CloseHandle(readEnd);
-  CloseHandle(writeEnd);
-  if (code != 0) fprintf(stderr, "writer failed with %u\n", code);
-  return Seconds(started, ended);
+  if (writeEnd != INVALID_HANDLE_VALUE) CloseHandle(writeEnd);
+  return figures;
 }
 
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
+}
+
+// Every round's figure for the capture and for each plain copy, for one kind of writer:
+// seconds to the last byte, or the writer's blocked milliseconds.
+struct Rounds {
+  std::vector<double> capture;
+  std::vector<double> copies[kCopies];
+};
+
+// Runs one round of |makeWriter|'s child into the capture and each plain copy.
+template <typename MakeWriter>
+void MeasureRound(TempTree& tree, MakeWriter makeWriter, const std::string& tag, bool blocked,
+                  Rounds* rounds) {
+  auto figure = [&](const Figures& f) { return blocked ? f.blockedMs : f.seconds; };
+  rounds->capture.push_back(figure(MeasureCapture(tree, makeWriter("c"), "capture" + tag)));
+  for (size_t i = 0; i < kCopies; ++i) {
+    std::string name = "copy" + std::to_string(i) + "-" + tag;
+    rounds->copies[i].push_back(
+        figure(MeasurePlainCopy(tree, makeWriter(name), kPlainCopies[i], name + ".log")));
+  }
+}
+
+void PrintFullSpeed(const Rounds& rounds, uint64_t megabytes) {
+  double mb = static_cast<double>(megabytes);
+  double capture = mb / Median(rounds.capture);
+  printf("%-32s %8.1f MB/s\n", "capture", capture);
+  for (size_t i = 0; i < kCopies; ++i) {
+    double copy = mb / Median(rounds.copies[i]);
+    printf("%-32s %8.1f MB/s, capture %5.1f %% of it\n", kPlainCopies[i].name, copy,
+           100.0 * capture / copy);
+  }
+}
+
+void PrintBursty(const Rounds& rounds, uint64_t bursts, unsigned pauseMs) {
+  printf("bursty writer: %llu bursts of 1 MB, %u ms apart; time blocked in its writes\n",
+         static_cast<unsigned long long>(bursts), pauseMs);
+  double capture = Median(rounds.capture);
+  printf("%-32s %8.1f ms\n", "into the capture", capture);
+  for (size_t i = 0; i < kCopies; ++i) {
+    double copy = Median(rounds.copies[i]);
+    std::string into = std::string("into the ") + kPlainCopies[i].name;
+    printf("%-32s %8.1f ms, capture %5.2f times it\n", into.c_str(), copy, capture / copy);
+  }
 }
 
 }  // namespace
@@ -117,6 +223,8 @@ int main(int argc, char** argv) {
   uint64_t megabytes = argc > 1 ? strtoull(argv[1], nullptr, 10) : 32;
   std::string logFileSize = argc > 2 ? argv[2] : "10240";
   int rounds = argc > 3 ? atoi(argv[3]) : 3;
+  uint64_t bursts = argc > 4 ? strtoull(argv[4], nullptr, 10) : 16;
+  unsigned pauseMs = argc > 5 ? static_cast<unsigned>(strtoul(argv[5], nullptr, 10)) : 100;
   if (megabytes == 0 || rounds <= 0) return 2;
   uint64_t bytes = megabytes << 20;
   snprintf(serviceName, sizeof serviceName, "ZandrelCaptureBench%lu",
@@ -126,23 +234,24 @@ int main(int argc, char** argv) {
     fprintf(stderr, "cannot write the service key\n");
     return 1;
   }
-  std::vector<double> capture, flushed, raw;
+  Rounds fullSpeed, bursty;
   for (int round = 0; round < rounds; ++round) {
     TempTree tree;
     std::string tag = std::to_string(round);
-    capture.push_back(MeasureCapture(tree, bytes, tag));
-    flushed.push_back(MeasurePlainCopy(tree, bytes, 4096, true, "flushed" + tag + ".log"));
-    raw.push_back(MeasurePlainCopy(tree, bytes, 65536, false, "raw" + tag + ".log"));
+    MeasureRound(
+        tree, [&](const std::string&) { return FullSpeedWriter(bytes); }, tag, false, &fullSpeed);
+    if (bursts == 0) continue;
+    MeasureRound(
+        tree,
+        [&](const std::string& name) {
+          return BurstyWriter(tree, bursts, pauseMs, "bursty-" + name + tag);
+        },
+        "-bursty" + tag, true, &bursty);
   }
   RegDeleteKeyA(HKEY_LOCAL_MACHINE, KeyPath().c_str());
-  double mb = static_cast<double>(megabytes);
-  double c = mb / Median(capture), f = mb / Median(flushed), r = mb / Median(raw);
   printf("bytes per run: %llu MB, LogFileSize %s KB, rounds %d (medians)\n",
          static_cast<unsigned long long>(megabytes), logFileSize.c_str(), rounds);
-  printf("capture:                      %8.1f MB/s\n", c);
-  printf("flushed 4096-byte copy:       %8.1f MB/s\n", f);
-  printf("raw pipe-to-file copy:        %8.1f MB/s\n", r);
-  printf("capture / flushed copy:       %8.1f %%\n", 100.0 * c / f);
-  printf("capture / raw copy:           %8.1f %%\n", 100.0 * c / r);
+  PrintFullSpeed(fullSpeed, megabytes);
+  if (bursts > 0) PrintBursty(bursty, bursts, pauseMs);
   return 0;
 }

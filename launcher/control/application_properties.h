@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "launcher/control/properties_text.h"
+
 // 0 means not configured; only the low 16 bits go on the wire.
 extern int httpPort;
 extern int shutdownPort;
@@ -15,25 +17,6 @@ extern std::string serverIp;
 // or "HMMMUHZFIQL" when the file has none (or an empty one). Never printed.
 extern std::string shutdownWord;
 extern const char kDefaultShutdownWord[];
-
-struct ApplicationProperties {
-  int httpPort = 0;
-  int shutdownPort = 0;
-  std::string serverHost;
-  std::string serverIp;
-  std::string shutdownWord;  // empty: the default word
-};
-
-// Reads an integer the way the C library does (leading white space, optional sign,
-// digits up to the first other character). False when there are no digits or the value
-// does not fit 32 signed bits.
-bool ParseInteger(const std::string& text, int* value);
-
-// Applies one line (without its line end) to |properties|.
-void ApplyPropertiesLine(const std::string& line, ApplicationProperties* properties);
-
-// Applies every line of |text|; lines end at "\n", a "\r" before it is dropped.
-void ApplyPropertiesText(const std::string& text, ApplicationProperties* properties);
 
 // The file beside the launcher directory: launcherDirectory + "\..\config\application.properties".
 std::string ApplicationPropertiesPath();

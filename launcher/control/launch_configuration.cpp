@@ -47,8 +47,13 @@ std::string PerExecutableConfigName(const std::string& executableFileName) {
   if (exe != std::string::npos) name.erase(exe);
   std::string joined = ReplaceAll(name + extension, ".exe", "_jvm.config");
   // Without a lower-case ".exe" the name can be the executable's own; take the name
-  // without its extension instead, so the executable is never read as settings.
-  if (strcasecmp(joined.c_str(), executableFileName.c_str()) == 0) joined = name + "_jvm.config";
+  // without its extension instead, so the executable is never read as settings. A name
+  // cut to nothing ("exe", "exe[") or to dots only would name the launcher's directory
+  // or its parent, so it falls back the same way.
+  bool namesADirectory = joined.find_first_not_of('.') == std::string::npos;
+  if (namesADirectory || strcasecmp(joined.c_str(), executableFileName.c_str()) == 0) {
+    joined = name + "_jvm.config";
+  }
   return joined;
 }
 
@@ -61,6 +66,10 @@ std::string ExecutableFileName() {
   return last == std::string::npos ? executable : executable.substr(last + 1);
 }
 
+// A directory of that name is no configuration: it could not be read, and the launcher
+// would start without settings and without a word.
+bool IsConfigurationFile(const std::string& path) { return PathExists(path) && !IsDirectory(path); }
+
 }  // namespace
 
 std::string GetPerExecutableConfigPath() {
@@ -72,12 +81,12 @@ std::string GetPerExecutableConfigPath() {
 bool FindLaunchConfiguration(const std::string& directory, const std::string& executableFileName,
                              std::string* path) {
   std::string shared = directory + "\\..\\config\\jvm.config";
-  if (PathExists(shared)) {
+  if (IsConfigurationFile(shared)) {
     *path = shared;
     return true;
   }
   std::string own = directory + "\\" + PerExecutableConfigName(executableFileName);
-  if (PathExists(own)) {
+  if (IsConfigurationFile(own)) {
     *path = own;
     return true;
   }

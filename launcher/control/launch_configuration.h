@@ -21,8 +21,9 @@ void ApplyLaunchConfigurationLine(const std::string& line,
                                   std::map<std::string, std::string>* settings);
 
 // The per-executable configuration file name for an executable file name
-// ("zandrel.exe" gives "zandrel_jvm.config"). Always ends in "_jvm.config", so it can
-// never name the executable itself.
+// ("zandrel.exe" gives "zandrel_jvm.config"). Never the executable itself, never empty
+// and never dots only: such names become the extension-free, cut name with
+// "_jvm.config" ("exe" gives "_jvm.config").
 std::string PerExecutableConfigName(const std::string& executableFileName);
 
 // launcherDirectory, "\", and the per-executable name of the running executable.
@@ -30,11 +31,12 @@ std::string GetPerExecutableConfigPath();
 
 // The configuration file a launcher named |executableFileName| in |directory| reads:
 // directory\..\config\jvm.config, else its per-executable file beside it. False when
-// neither exists.
+// neither exists; a directory at either place counts as none.
 bool FindLaunchConfiguration(const std::string& directory, const std::string& executableFileName,
                              std::string* path);
 
-// The configuration file to read; false (after the message) when there is none.
+// The configuration file to read; false (after the message) when there is none. A
+// directory at either place counts as none.
 bool LocateLaunchConfiguration(std::string* path);
 
 // Reads |path| into launchSettings; false when it cannot be opened.

@@ -57,11 +57,20 @@ TEST(PerExecutableConfigName, NeverTheExecutableItself) {
       {"zandrel_jvm.config", "zandrel_jvm_jvm.config"},
       // Not the executable's own name, so it stays as derived.
       {"myexetool.EXE", "my.EXE"},
+      // Cut to nothing or to dots, the name would be the launcher's directory or its parent.
+      {"exe", "_jvm.config"},
+      {"exe[", "_jvm.config"},
+      {"EXE", "EXE_jvm.config"},
+      {"exe.", "_jvm.config"},
+      {"exe..", "_jvm.config"},
+      {"exe.exe", "_jvm.config"},
+      {"exe.txt", ".txt"},
   };
   for (const auto& c : cases) {
     std::string name = PerExecutableConfigName(c.first);
     EXPECT_EQ(name, c.second) << c.first;
     EXPECT_NE(name, c.first);
+    EXPECT_NE(name.find_first_not_of('.'), std::string::npos) << c.first;
   }
 }
 

@@ -4,3 +4,4 @@ std::string launcherDirectory;
 int noHangupMode = 0;
 char* startEventName = nullptr;
 char configuredRuntimeHome[260] = {};
+std::string configuredRuntimeReason;

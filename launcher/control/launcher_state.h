@@ -19,4 +19,7 @@ extern char* startEventName;
 // characters and a terminator.
 extern char configuredRuntimeHome[260];
 
+// Why configuredRuntimeHome was chosen, for the debug trace; empty when it is empty.
+extern std::string configuredRuntimeReason;
+
 #endif  // ZANDREL_LAUNCHER_CONTROL_LAUNCHER_STATE_H_

@@ -6,8 +6,10 @@
 #include "launcher/control/launcher_state.h"
 #include "launcher/control/shutdown_client.h"
 #include "launcher/control/start_sequence.h"
+#include "launcher/vm/host_system.h"
 
 int main(int argc, char** argv) {
+  UseNativeHostSystem();
   if (!GetLauncherDirectory(&launcherDirectory)) {
     std::fprintf(stderr, "Unable to find the directory of the launcher's own executable\n");
     return 1;

@@ -6,11 +6,12 @@
 #include "launcher/control/launch_configuration.h"
 #include "launcher/control/launcher_state.h"
 #include "launcher/platform/platform.h"
+#include "launcher/vm/host_system.h"
 
 namespace {
 
 std::string HomeIfRuntime(const std::string& home) {
-  return PathExists(home + "\\bin\\java.exe") ? home : std::string();
+  return PathExists(JoinHostPath(home, hostSystem->runtimeProgram)) ? home : std::string();
 }
 
 }  // namespace
@@ -18,10 +19,11 @@ std::string HomeIfRuntime(const std::string& home) {
 std::string ChooseRuntimeHome(const std::string* javaHome, const std::string& directory) {
   std::string home;
   if (javaHome != nullptr) {
-    std::string jre = *javaHome + "\\jre";
-    home = PathExists(jre) ? HomeIfRuntime(jre) : HomeIfRuntime(*javaHome);
+    std::string base = HostPathFromConfiguration(*javaHome, directory);
+    std::string jre = JoinHostPath(base, "jre");
+    home = PathExists(jre) ? HomeIfRuntime(jre) : HomeIfRuntime(base);
   } else {
-    home = HomeIfRuntime(directory + "\\..\\jre");
+    home = HomeIfRuntime(JoinHostPath(JoinHostPath(directory, ".."), "jre"));
   }
   return home.size() < sizeof configuredRuntimeHome ? home : std::string();
 }
@@ -34,6 +36,9 @@ void FindJavaRuntime() {
     std::printf("%s\n", javaHome->c_str());
   }
   std::string home = ChooseRuntimeHome(javaHome, launcherDirectory);
+  configuredRuntimeReason = home.empty()         ? ""
+                            : javaHome != nullptr ? "java.home in jvm.config"
+                                                  : "the jre directory beside the launcher's";
   std::memset(configuredRuntimeHome, 0, sizeof configuredRuntimeHome);
   home.copy(configuredRuntimeHome, sizeof configuredRuntimeHome - 1);
 }

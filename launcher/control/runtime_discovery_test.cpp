@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "launcher/platform/platform.h"
+#include "launcher/vm/host_system.h"
 #include "testsupport/fixtures/temp_tree.h"
 
 namespace {
@@ -56,6 +58,36 @@ TEST_F(ChooseRuntimeHomeTest, TrailingBlankNamesNothing) {
 TEST_F(ChooseRuntimeHomeTest, HomeTooLongForTheBufferIsNotUsed) {
   std::string value = tree.Path("x") + std::string(300, 'y');
   EXPECT_EQ(ChooseRuntimeHome(&value, tree.Path("app/bin")), "");
+}
+
+// Linux: the runtime's program is bin/java, and a relative java.home lies under the
+// launcher directory whichever separator it is written with.
+TEST(ChooseRuntimeHomeLinuxTest, RuntimesAreFoundByTheirJavaProgram) {
+  // The Linux conventions meet the file system only on Linux.
+  if (IsWindowsSystem()) GTEST_SKIP();
+  TempTree tree;
+  tree.WriteFile("jdk/bin/java", "");
+  tree.WriteFile("app/jre/bin/java", "");
+  tree.WriteFile("windows/bin/java.exe", "");
+  tree.MakeDirs("app/bin");
+  std::string bin = tree.Path("app/bin");
+  hostSystem = &kLinuxHost;
+  const struct {
+    const char* javaHome;  // null: unset
+    std::string expected;
+  } kCases[] = {
+      {"../../jdk", bin + "/../../jdk"},
+      {"..\\..\\jdk", bin + "/../../jdk"},
+      {"../../windows", ""},
+      {nullptr, bin + "/../jre"},
+  };
+  for (const auto& c : kCases) {
+    std::string value = c.javaHome ? c.javaHome : "";
+    EXPECT_EQ(ChooseRuntimeHome(c.javaHome ? &value : nullptr, bin), c.expected) << value;
+  }
+  std::string absolute = tree.Path("jdk");
+  EXPECT_EQ(ChooseRuntimeHome(&absolute, bin), absolute);
+  hostSystem = &kWindowsHost;
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 
 #include "launcher/control/launch_configuration.h"
 #include "launcher/control/runtime_discovery.h"
+#include "launcher/control/launcher_state.h"
 #include "launcher/platform/platform.h"
+#include "launcher/vm/host_system.h"
 #include "launcher/vm/java_launcher.h"
 
 const char kServerMainClass[] = "com.quorbel.kvd.ZandrelServer";
@@ -19,8 +21,8 @@ const int kLargestCommandCount = 3;
 
 void AppendArchives(const std::string& entry, const char* pattern, DirectoryLister listDirectory,
                     std::string* output) {
-  for (const std::string& name : listDirectory(entry + "\\" + pattern)) {
-    output->append(entry).append("\\").append(name).append(";");
+  for (const std::string& name : listDirectory(JoinHostPath(entry, pattern))) {
+    output->append(JoinHostPath(entry, name)).append(1, hostSystem->classPathSeparator);
   }
 }
 
@@ -79,7 +81,8 @@ std::string ExpandClassPath(const std::string& classPath, DirectoryLister listDi
     if (end == std::string::npos) end = classPath.size();
     std::string entry = classPath.substr(start, end - start);
     if (!entry.empty()) {
-      output.append(entry).append(";");
+      entry = HostPathFromConfiguration(entry, launcherDirectory);
+      output.append(entry).append(1, hostSystem->classPathSeparator);
       AppendArchives(entry, "*.jar", listDirectory, &output);
       AppendArchives(entry, "*.zip", listDirectory, &output);
     }
@@ -124,7 +127,8 @@ VmArgumentVector BuildVmArgumentVector(int commandCount, const char* programName
 }
 
 std::string NormalizeClassPath(const std::string& classPath) {
-  return ReplaceAll(ReplaceAll(classPath, ",", ";"), "/", "\\");
+  std::string entries = ReplaceAll(classPath, ",", ";");
+  return hostSystem->windows ? ReplaceAll(entries, "/", "\\") : ReplaceAll(entries, "\\", "/");
 }
 
 int StartServer(int commandCount, char** argv) {

@@ -8,11 +8,14 @@
 
 extern const char kServerMainClass[];
 
-// The "java.class.path" value as the expansion takes it: "," becomes ";", "/" becomes "\".
+// The "java.class.path" value as the expansion takes it: "," becomes ";", and "/" becomes
+// "\" on Windows ("\" becomes "/" on Linux).
 std::string NormalizeClassPath(const std::string& classPath);
 
 // Each entry of a ";"-separated class path, followed by the .jar and then the .zip files
-// its directory lists; empty entries are dropped. "" when there is no entry.
+// its directory lists; empty entries are dropped. "" when there is no entry. The result
+// is written in the host's way: ";" and "\" on Windows; ":" and "/" on Linux, where a
+// relative entry is taken under the launcher directory.
 std::string ExpandClassPath(const std::string& classPath);
 
 // The same with another lister in place of the platform's ListDirectory (for tests).

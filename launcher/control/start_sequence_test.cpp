@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "launcher/control/launcher_state.h"
+#include "launcher/platform/platform.h"
+#include "launcher/vm/host_system.h"
 #include "testsupport/fixtures/temp_tree.h"
 
 namespace {
@@ -85,6 +88,23 @@ TEST(ExpandClassPath, LongClassPathIsKeptWhole) {
   std::string expanded = ExpandClassPath(path);
   path.pop_back();
   EXPECT_EQ(expanded, path);
+}
+
+TEST(ExpandClassPath, LinuxEntriesAreJoinedWithColonsAndRelativeOnesLieUnderTheLauncher) {
+  // The Linux conventions meet the file system only on Linux.
+  if (IsWindowsSystem()) GTEST_SKIP();
+  TempTree tree;
+  tree.WriteFile("lib/a.jar", "");
+  tree.WriteFile("lib/b.zip", "");
+  tree.MakeDirs("bin");
+  hostSystem = &kLinuxHost;
+  launcherDirectory = tree.Path("bin");
+  std::string lib = tree.Path("bin") + "/../lib";
+  std::string absolute = tree.Path("lib");
+  EXPECT_EQ(ExpandClassPath("../lib;;" + absolute + "/a.jar"),
+            lib + ":" + lib + "/a.jar:" + lib + "/b.zip:" + absolute + "/a.jar");
+  hostSystem = &kWindowsHost;
+  launcherDirectory.clear();
 }
 
 }  // namespace

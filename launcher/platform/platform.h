@@ -25,6 +25,9 @@ std::string NativeFilePath(const std::string& path);
 // True when a file or directory exists at |path| (the shell's existence test).
 bool PathExists(const std::string& path);
 
+// True when |path| names an existing directory.
+bool IsDirectory(const std::string& path);
+
 // True when the run-time library's file-status query succeeds for |path|. A trailing
 // separator is ignored, as the runtime's layout is probed with and without one.
 bool FileStatusExists(const std::string& path);
@@ -79,5 +82,24 @@ void* OpenRegistrySubkey(void* key, const std::string& subkeyName);
 // |limit| bytes; then |value| holds it.
 bool ReadRegistryString(void* key, const std::string& valueName, size_t limit, std::string* value);
 void CloseRegistryKey(void* key);
+
+// True in the Windows build.
+bool IsWindowsSystem();
+
+// The program |name| as found in a directory of PATH, with its links resolved; false
+// when PATH holds none or the system has no such search.
+bool FindProgramOnPath(const std::string& name, std::string* path);
+
+// From now on the hang-up signal (the terminal or session going away) is ignored; the
+// other signals keep their handling. False where the system has no such signal.
+bool IgnoreHangupSignal();
+
+// Sends |state| (lines such as "READY=1") to the service manager whose socket the
+// environment names (NOTIFY_SOCKET: a path, or "@" and an abstract name). False when no
+// socket is named or the message could not be sent; always false on Windows.
+bool NotifyServiceManager(const std::string& state);
+
+// The id of the running process.
+unsigned long CurrentProcessId();
 
 #endif  // ZANDREL_LAUNCHER_PLATFORM_PLATFORM_H_

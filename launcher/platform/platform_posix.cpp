@@ -11,10 +11,14 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
@@ -67,6 +71,12 @@ bool GetExecutablePath(std::string* path) {
 bool PathExists(const std::string& path) {
   if (path.empty() || path.size() >= kPathBufferSize) return false;
   return access(NativePath(path).c_str(), F_OK) == 0;
+}
+
+bool IsDirectory(const std::string& path) {
+  if (path.empty() || path.size() >= kPathBufferSize) return false;
+  struct stat info;
+  return stat(NativePath(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 bool FileStatusExists(const std::string& path) {
@@ -209,3 +219,59 @@ void* OpenLocalMachineKey(const std::string&) { return nullptr; }
 void* OpenRegistrySubkey(void*, const std::string&) { return nullptr; }
 bool ReadRegistryString(void*, const std::string&, size_t, std::string*) { return false; }
 void CloseRegistryKey(void*) {}
+
+bool IsWindowsSystem() { return false; }
+
+bool FindProgramOnPath(const std::string& name, std::string* path) {
+  const char* search = std::getenv("PATH");
+  if (search == nullptr) return false;
+  std::string directories = search;
+  size_t start = 0;
+  while (start <= directories.size()) {
+    size_t end = directories.find(':', start);
+    if (end == std::string::npos) end = directories.size();
+    // An empty entry means the current directory, as the shell takes it.
+    std::string directory = end > start ? directories.substr(start, end - start) : ".";
+    std::string candidate = directory + "/" + name;
+    char resolved[PATH_MAX];
+    struct stat info;
+    if (access(candidate.c_str(), X_OK) == 0 && stat(candidate.c_str(), &info) == 0 &&
+        S_ISREG(info.st_mode) && realpath(candidate.c_str(), resolved) != nullptr) {
+      path->assign(resolved);
+      return true;
+    }
+    start = end + 1;
+  }
+  return false;
+}
+
+bool IgnoreHangupSignal() {
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = SIG_IGN;
+  return sigaction(SIGHUP, &action, nullptr) == 0;
+}
+
+bool NotifyServiceManager(const std::string& state) {
+  // The service manager's datagram protocol: one message of "NAME=value" lines to the
+  // socket named by NOTIFY_SOCKET; a leading "@" names a socket in the abstract space.
+  const char* name = std::getenv("NOTIFY_SOCKET");
+  if (name == nullptr || name[0] == '\0') return false;
+  size_t length = std::strlen(name);
+  sockaddr_un address;
+  std::memset(&address, 0, sizeof address);
+  address.sun_family = AF_UNIX;
+  if ((name[0] != '/' && name[0] != '@') || length >= sizeof address.sun_path) return false;
+  std::memcpy(address.sun_path, name, length);
+  if (name[0] == '@') address.sun_path[0] = '\0';
+  socklen_t addressLength = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + length +
+                                                   (name[0] == '@' ? 0 : 1));
+  int s = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (s < 0) return false;
+  ssize_t sent = sendto(s, state.data(), state.size(), MSG_NOSIGNAL,
+                        reinterpret_cast<sockaddr*>(&address), addressLength);
+  close(s);
+  return sent == static_cast<ssize_t>(state.size());
+}
+
+unsigned long CurrentProcessId() { return static_cast<unsigned long>(getpid()); }

@@ -24,6 +24,12 @@ bool PathExists(const std::string& path) {
   return PathFileExistsA(path.c_str()) != FALSE;
 }
 
+bool IsDirectory(const std::string& path) {
+  if (path.size() >= kPathBufferSize) return false;
+  DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 bool FileStatusExists(const std::string& path) {
   std::string probe = path;
   // _stat fails on "dir\" although it accepts "dir" and "C:\".
@@ -192,3 +198,15 @@ bool ReadRegistryString(void* key, const std::string& valueName, size_t limit, s
 void CloseRegistryKey(void* key) {
   if (key != nullptr) RegCloseKey(static_cast<HKEY>(key));
 }
+
+bool IsWindowsSystem() { return true; }
+
+// The launcher looks for a runtime through the registry here, never through PATH.
+bool FindProgramOnPath(const std::string&, std::string*) { return false; }
+
+bool IgnoreHangupSignal() { return false; }
+
+// There is no service manager socket; the service wrapper is told through the start event.
+bool NotifyServiceManager(const std::string&) { return false; }
+
+unsigned long CurrentProcessId() { return GetCurrentProcessId(); }

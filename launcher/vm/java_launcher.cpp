@@ -14,6 +14,7 @@
 #include "launcher/platform/platform.h"
 #include "launcher/vm/debug_trace.h"
 #include "launcher/vm/exit_process.h"
+#include "launcher/vm/host_system.h"
 #include "launcher/vm/java_objects.h"
 #include "launcher/vm/launcher_options.h"
 #include "launcher/vm/path_buffer.h"
@@ -49,13 +50,14 @@ int CountPresentArguments(int argc, char** argv) {
 }
 
 const char* BaseName(const char* path) {
-  const char* slash = std::strrchr(path, '\\');
+  const char* slash = std::strrchr(path, hostSystem->separator);
   return slash != nullptr ? slash + 1 : path;
 }
 
-// Loads bin\<vmType>\jvm.dll and finds its creation entry. Returns 0, or the status.
+// Loads bin\<vmType>\jvm.dll (lib/<vmType>/libjvm.so) and finds its creation entry.
+// Returns 0, or the status.
 int LoadJavaVm(const std::string& home, const std::string& vmType, CreateJavaVmFunction* create) {
-  std::string vmPath = home + "\\bin\\" + vmType + "\\jvm.dll";
+  std::string vmPath = VmLibraryPath(home, vmType);
   // A path too long for a path buffer cannot name the VM: report it whole.
   if (!PathFoundWithinLimit(vmPath)) {
     std::fprintf(stderr, "Error: no `%s' JVM at `%s'.\n", vmType.c_str(), vmPath.c_str());

@@ -7,6 +7,7 @@
 
 #include "launcher/platform/platform.h"
 #include "launcher/vm/allocate.h"
+#include "launcher/vm/host_system.h"
 #include "launcher/vm/path_buffer.h"
 #include "launcher/vm/vm_table.h"
 
@@ -251,7 +252,7 @@ std::string FormatLauncherUsage(const char* program, const VmTableEntry* table, 
   AppendFormat(&usage, "                  The default VM is %s%s\n",
                count > 0 ? VmTypeOf(table[0]) : "", ".");
   AppendFormat(&usage, "                  %s\n", "");
-  AppendFormat(&usage, kOptionSummary, ';');
+  AppendFormat(&usage, kOptionSummary, hostSystem->classPathSeparator);
   return usage;
 }
 
@@ -262,10 +263,10 @@ void PrintLauncherUsage() {
 
 int PrintNonStandardHelp() {
   std::string fileName;
-  if (!GetLoadedLibraryPath("jvm.dll", &fileName)) fileName.clear();
+  if (!GetLoadedLibraryPath(hostSystem->vmLibrary, &fileName)) fileName.clear();
   size_t separator = fileName.find_last_of("\\/");
   fileName.erase(separator == std::string::npos ? 0 : separator);
-  fileName += "\\Xusage.txt";
+  fileName = JoinHostPath(fileName, "Xusage.txt");
   std::FILE* file =
       FitsPathBuffer(fileName) ? std::fopen(NativeFilePath(fileName).c_str(), "r") : nullptr;
   if (file == nullptr) {

@@ -7,11 +7,13 @@
 #include "launcher/control/launcher_state.h"
 #include "launcher/platform/platform.h"
 #include "launcher/vm/debug_trace.h"
+#include "launcher/vm/host_system.h"
 #include "launcher/vm/path_buffer.h"
 
 namespace {
 
 const char kRuntimeKey[] = "Software\\JavaSoft\\Java Runtime Environment";
+const char kSystemDefaultRuntime[] = "/usr/lib/jvm/default-java";
 
 // Closes a registry key on every path out of a scope.
 class ScopedRegistryKey {
@@ -42,11 +44,44 @@ bool ReadJavaHomeVariable(std::string* path) {
   const char* javaHome = std::getenv("JAVA_HOME");
   if (javaHome == nullptr) return false;
   std::string home = javaHome;
+  std::string jre = JoinHostPath(home, "jre");
   // Refused rather than shortened: a cut path would name some other directory.
-  if (!FitsPathBuffer(home + "\\jre")) return false;
+  if (!FitsPathBuffer(jre)) return false;
   if (!PathFoundWithinLimit(home)) return false;
-  std::string jre = home + "\\jre";
   *path = PathFoundWithinLimit(jre) ? jre : home;
+  return true;
+}
+
+// What the Windows trace does not say, the Linux one does: which home was picked, and why.
+void TracePick(const std::string& home, const std::string& reason) {
+  if (!hostSystem->windows)
+    TraceLine(stdout, "Runtime home is %s, from %s\n", home.c_str(), reason.c_str());
+}
+
+bool IsHomeOfRuntime(const std::string& home) {
+  return PathFoundWithinLimit(JoinHostPath(home, hostSystem->runtimeLibrary));
+}
+
+// The Linux stand-in for the registry: the system's default runtime, or the runtime that
+// "java" on PATH belongs to (its program lies in <home>/bin).
+bool FindSystemRuntime(std::string* path) {
+  if (IsHomeOfRuntime(kSystemDefaultRuntime)) {
+    *path = kSystemDefaultRuntime;
+    TracePick(*path, "the system's default runtime");
+    return true;
+  }
+  std::string program;
+  if (!FindProgramOnPath("java", &program)) {
+    TraceLine(stderr, "No java on PATH\n");
+    return false;
+  }
+  std::string home = GetApplicationHome(program);
+  if (home.empty() || !IsHomeOfRuntime(home)) {
+    TraceLine(stderr, "java on PATH (%s) belongs to no runtime\n", program.c_str());
+    return false;
+  }
+  *path = home;
+  TracePick(*path, "java on PATH (" + program + ")");
   return true;
 }
 
@@ -56,9 +91,13 @@ RuntimeHomeRule FindRuntimeHome(std::string* path) {
   size_t configuredLength = strnlen(configuredRuntimeHome, sizeof configuredRuntimeHome - 1);
   if (configuredLength > 0) {
     path->assign(configuredRuntimeHome, configuredLength);
+    TracePick(*path, configuredRuntimeReason.empty() ? "jvm.config" : configuredRuntimeReason);
     return RuntimeHomeRule::kConfigured;
   }
-  if (ReadJavaHomeVariable(path)) return RuntimeHomeRule::kJavaHome;
+  if (ReadJavaHomeVariable(path)) {
+    TracePick(*path, "JAVA_HOME");
+    return RuntimeHomeRule::kJavaHome;
+  }
   return FindRuntimeNearLauncherRule(path);
 }
 
@@ -69,9 +108,10 @@ bool LocateRuntimeHome(std::string* path) {
 }
 
 std::string GetApplicationHome(const std::string& executablePath) {
-  size_t fileSlash = executablePath.rfind('\\');
+  char separator = hostSystem->separator;
+  size_t fileSlash = executablePath.rfind(separator);
   if (fileSlash == std::string::npos || fileSlash == 0) return std::string();
-  size_t directorySlash = executablePath.rfind('\\', fileSlash - 1);
+  size_t directorySlash = executablePath.rfind(separator, fileSlash - 1);
   if (directorySlash == std::string::npos) return std::string();
   return executablePath.substr(0, directorySlash);
 }
@@ -87,16 +127,21 @@ RuntimeHomeRule FindRuntimeNearLauncherRule(std::string* path) {
   std::string home = GetApplicationHome(program);
   TraceLine(stderr, "GetApplicationHome: %s\n", home.c_str());
   if (!home.empty()) {
-    if (PathFoundWithinLimit(home + "\\bin\\java.dll")) {
+    if (IsHomeOfRuntime(home)) {
       *path = home;
       TraceLine(stdout, "JRE path is %s\n", path->c_str());
+      TracePick(*path, "the launcher's installation directory");
       return RuntimeHomeRule::kApplicationHome;
     }
-    if (PathFoundWithinLimit(home + "\\jre\\bin\\java.dll")) {
-      *path = home + "\\jre";
+    if (IsHomeOfRuntime(JoinHostPath(home, "jre"))) {
+      *path = JoinHostPath(home, "jre");
       TraceLine(stdout, "JRE path is %s\n", path->c_str());
+      TracePick(*path, "the jre directory beside the launcher's");
       return RuntimeHomeRule::kApplicationHome;
     }
+  }
+  if (!hostSystem->windows) {
+    return FindSystemRuntime(path) ? RuntimeHomeRule::kSystem : RuntimeHomeRule::kNone;
   }
   std::string registered;
   if (ReadRegisteredRuntimeHome(&registered) && PathFoundWithinLimit(registered)) {

@@ -13,6 +13,7 @@ enum class RuntimeHomeRule {
   kJavaHome,         // the JAVA_HOME environment variable (or its jre)
   kApplicationHome,  // two levels above the executable (or its jre), holding bin\java.dll
   kRegistry,         // the runtime registered under HKEY_LOCAL_MACHINE
+  kSystem,           // Linux: the system's default runtime, or that of java on PATH
 };
 
 // True with the home in |path|. False after "Error: could not find JRE\n" on standard

@@ -6,6 +6,7 @@
 #include "launcher/control/launcher_state.h"
 #include "launcher/platform/platform.h"
 #include "launcher/vm/debug_trace.h"
+#include "launcher/vm/host_system.h"
 
 int NoHangupCtrlHandler(unsigned long eventType) {
   switch (eventType) {
@@ -19,13 +20,23 @@ int NoHangupCtrlHandler(unsigned long eventType) {
   }
 }
 
+std::string ReadinessMessage(unsigned long processId) {
+  return "READY=1\nMAINPID=" + std::to_string(processId) + "\n";
+}
+
 void SignalServerStarted() {
   if (noHangupMode == 1) {
     TraceLine(stderr, "set console control handler\n");
-    InstallConsoleEventHandler(NoHangupCtrlHandler);
+    // On Linux the terminal's Ctrl+C and the service manager's SIGTERM stay the VM's,
+    // as they are for a plain java; only the hang-up is ignored.
+    if (hostSystem->windows)
+      InstallConsoleEventHandler(NoHangupCtrlHandler);
+    else
+      IgnoreHangupSignal();
   }
   if (startEventName != nullptr && SignalNamedEvent(startEventName)) {
     std::free(startEventName);
     startEventName = nullptr;
   }
+  if (!hostSystem->windows) NotifyServiceManager(ReadinessMessage(CurrentProcessId()));
 }

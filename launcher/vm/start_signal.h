@@ -1,7 +1,14 @@
 // Tells the service wrapper that the server has started: installs the no-hang-up console
 // handler (when "nohup" was given) and sets the named start event (when one was named).
+// On Linux the no-hang-up mode ignores SIGHUP, and the service manager is told that the
+// service is ready when the environment names its socket.
 #ifndef ZANDREL_LAUNCHER_VM_START_SIGNAL_H_
 #define ZANDREL_LAUNCHER_VM_START_SIGNAL_H_
+
+#include <string>
+
+// "READY=1" and "MAINPID=<id>", each on a line: what the service manager is told.
+std::string ReadinessMessage(unsigned long processId);
 
 // Runs once the main method has returned normally. When the event can be opened it is
 // set and startEventName is freed and cleared; otherwise the name stays and nothing is

@@ -9,6 +9,7 @@
 #include "launcher/vm/allocate.h"
 #include "launcher/vm/debug_trace.h"
 #include "launcher/vm/exit_process.h"
+#include "launcher/vm/host_system.h"
 #include "launcher/vm/path_buffer.h"
 
 VmTableEntry* vmTable = nullptr;
@@ -126,7 +127,7 @@ void ApplyLine(const VmTableLine& line, int lineNumber, const std::string& fileN
 // Without a jvm.cfg, the VMs that are present are the table.
 int AddDefaultVms(const std::string& runtimeHome) {
   for (const char* name : {"-client", "-server", "-classic"}) {
-    if (!PathFoundWithinLimit(runtimeHome + "\\bin\\" + (name + 1) + "\\jvm.dll")) continue;
+    if (!PathFoundWithinLimit(VmLibraryPath(runtimeHome, name + 1))) continue;
     AppendEntry(name, VM_KNOWN, nullptr, nullptr);
     TraceLine(stdout, "Adding default VM ->%s<-\n", name + 1);
   }
@@ -174,10 +175,12 @@ const char* VmTypeOf(const VmTableEntry& entry) {
 
 int LoadVmTable(const std::string& runtimeHome) {
   int64_t start = ReadTimerTicks();
-  std::string fileName = runtimeHome + "\\lib\\" + "i386" + "\\jvm.cfg";
+  std::string lib = JoinHostPath(runtimeHome, "lib");
+  const char* arch = hostSystem->vmTableArchDirectory;
+  std::string fileName = arch != nullptr ? JoinHostPath(JoinHostPath(lib, arch), "jvm.cfg") : "";
   bool fromLibDirectory = false;
-  if (!PathFoundWithinLimit(fileName)) {
-    fileName = runtimeHome + "\\lib\\" + "jvm.cfg";
+  if (arch == nullptr || !PathFoundWithinLimit(fileName)) {
+    fileName = JoinHostPath(lib, "jvm.cfg");
     fromLibDirectory = true;
   }
   std::FILE* file =

@@ -39,6 +39,26 @@ constexpr uint32_t kEventLauncherRestarted = 0x80010050;
 constexpr uint32_t kEventLogDirectoryFailed = 0x80010200;
 // The launcher ended once running and NoRestart forbids a restart: service.
 constexpr uint32_t kEventNoRestart = 0x80010201;
+// With restart back-off on, a short run is restarted after a delay: service; short runs in
+// a row; delay in seconds; last exit code.
+constexpr uint32_t kEventRestartDelayed = 0x80010060;
+// A launcher could not be placed in a job object and runs without one: service; process
+// id; Windows error code.
+constexpr uint32_t kEventContainmentFailed = 0x80010061;
+// Processes left in an ended launcher's job were ended: service; how many; the
+// launcher's process id.
+constexpr uint32_t kEventLeftoversEnded = 0x80010062;
+// RestartLimit short runs in a row: the wrapper gives up: service; short runs; the
+// seconds they spanned; last exit code.
+constexpr uint32_t kEventRestartGaveUp = 0xC0010110;
+// "Parameters" is longer than the room for it and was not used at a launcher start:
+// service; the value's length in bytes; the room in bytes.
+constexpr uint32_t kEventParametersTooLong = 0x80010203;
+// The server stopped answering its liveness probes: service; failed probes in a row; the
+// last failure in words; the launcher's process id.
+constexpr uint32_t kEventServerHung = 0xC0010300;
+// This launcher run is not probed: service; why.
+constexpr uint32_t kEventHealthProbeOff = 0x80010301;
 
 // Every identifier with the number of insertion strings it takes.
 struct EventIdentifier {
@@ -51,7 +71,9 @@ constexpr EventIdentifier kEventIdentifiers[] = {
     {kEventStopThreadFailed, 1},   {kEventLauncherTerminated, 2}, {kEventCopyThreadFailed, 1},
     {kEventServiceRunning, 2},     {kEventServiceStopped, 1},     {kEventOutLogFailed, 2},
     {kEventErrLogFailed, 2},       {kEventLauncherRestarted, 1},  {kEventLogDirectoryFailed, 2},
-    {kEventNoRestart, 1},
+    {kEventNoRestart, 1},          {kEventRestartDelayed, 4},     {kEventContainmentFailed, 3},
+    {kEventLeftoversEnded, 3},     {kEventRestartGaveUp, 4},      {kEventParametersTooLong, 3},
+    {kEventServerHung, 4},         {kEventHealthProbeOff, 2},
 };
 
 #endif  // ZANDREL_SERVICE_COMMON_EVENT_IDS_H_

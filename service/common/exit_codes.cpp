@@ -10,6 +10,11 @@ const ExitCodeMeaning kSpecific[] = {
      "wait for the start failed",
      "run zandrelcheck, then the service in console mode (zandrelsvc -console <name>) to see "
      "the launcher's messages"},
+    {kSpecificRestartGaveUp,
+     "the server ended soon after its start RestartLimit times in a row, and the wrapper gave up "
+     "restarting it",
+     "read logs\\zandrel-err.log for why the server ends; the error event 0xC0010110 says how "
+     "often and with which exit code"},
     {kSpecificLauncherExit10, "the launcher ended with exit code 10 before the server had started",
      "read logs\\zandrel-err.log for the server's reason"},
     {kSpecificLauncherTerminated,
@@ -42,6 +47,10 @@ const ExitCodeMeaning kLauncher[] = {
     {50, "exit code the server sets for a start failure of its own", "read the server's log"},
     {727727,
      "the wrapper terminated the launcher at a stop, or the server asked not to be restarted", ""},
+    {727728,
+     "the wrapper terminated the launcher of a server that stopped answering its liveness probes "
+     "and did not stop in time; it is restarted",
+     "read logs\\zandrel-err.log for why the server hung"},
 };
 
 const ExitCodeMeaning kWrapper[] = {

@@ -12,6 +12,7 @@
 // Service-specific exit codes (with Win32 exit code 1066).
 constexpr uint32_t kSpecificLauncherExit50 = 1;
 constexpr uint32_t kSpecificStartFailed = 2;
+constexpr uint32_t kSpecificRestartGaveUp = 3;
 constexpr uint32_t kSpecificLauncherExit10 = 4;
 constexpr uint32_t kSpecificLauncherTerminated = 727727;
 

@@ -101,3 +101,44 @@ bool GetServiceDwordValue(const char* valueName, DWORD* destination) {
   memcpy(destination, &value, size < sizeof value ? size : sizeof value);
   return true;
 }
+
+bool ReadOptionalServiceDword(const char* valueName, DWORD* destination) {
+  char keyName[kServiceKeySize];
+  ServiceKeyName(keyName, sizeof keyName);
+  ScopedKey key;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyName, 0, KEY_QUERY_VALUE, key.Receive()) !=
+      ERROR_SUCCESS) {
+    return false;
+  }
+  DWORD value = *destination;
+  DWORD size = sizeof value;
+  if (RegQueryValueExA(key.get(), valueName, nullptr, nullptr, reinterpret_cast<BYTE*>(&value),
+                       &size) != ERROR_SUCCESS) {
+    return false;
+  }
+  memcpy(destination, &value, size < sizeof value ? size : sizeof value);
+  return true;
+}
+
+bool ReadOptionalServiceString(const char* valueName, char* destination, size_t size) {
+  if (size < 2 || size > 65536) return false;
+  char keyName[kServiceKeySize];
+  ServiceKeyName(keyName, sizeof keyName);
+  ScopedKey key;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyName, 0, KEY_QUERY_VALUE, key.Receive()) !=
+      ERROR_SUCCESS) {
+    return false;
+  }
+  char text[65537];
+  DWORD type = 0;
+  DWORD length = static_cast<DWORD>(size);
+  LONG status = RegQueryValueExA(key.get(), valueName, nullptr, &type,
+                                 reinterpret_cast<BYTE*>(text), &length);
+  if (status != ERROR_SUCCESS || type != REG_SZ) return false;
+  // The stored text may or may not carry its terminator.
+  if (length > 0 && text[length - 1] == '\0') --length;
+  if (length >= size) return false;
+  memcpy(destination, text, length);
+  destination[length] = '\0';
+  return true;
+}

@@ -28,4 +28,15 @@ bool SetCurrentOverwriteLog(DWORD number);
 // failure |destination| keeps what it held and the status is the last error.
 bool GetServiceDwordValue(const char* valueName, DWORD* destination);
 
+// Like GetServiceDwordValue, but silent also when the key cannot be opened: for the
+// optional values added since (restart back-off, process containment), so that console
+// mode without a service key prints what it always printed.
+bool ReadOptionalServiceDword(const char* valueName, DWORD* destination);
+
+// Reads the REG_SZ value |valueName| into |destination| of |size| bytes, terminated; silent
+// like ReadOptionalServiceDword. False, with |destination| as it was, when the key or the
+// value is missing, the value is of another type or longer than |size| - 1 characters (a
+// cut-off text would be another setting).
+bool ReadOptionalServiceString(const char* valueName, char* destination, size_t size);
+
 #endif  // ZANDREL_SERVICE_COMMON_REGISTRY_SETTINGS_H_

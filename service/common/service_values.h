@@ -14,6 +14,15 @@ constexpr char kLogFileRotationLimitValue[] = "LogFileRotationLimit";
 constexpr char kCurrentOverwriteLogValue[] = "CurrentOverwriteLog";
 constexpr char kNoRestartValue[] = "NoRestart";
 constexpr char kParametersValue[] = "Parameters";
+constexpr char kRestartDelayValue[] = "RestartDelay";
+constexpr char kRestartDelayMaxValue[] = "RestartDelayMax";
+constexpr char kRestartResetTimeValue[] = "RestartResetTime";
+constexpr char kRestartLimitValue[] = "RestartLimit";
+constexpr char kKillProcessTreeValue[] = "KillProcessTree";
+constexpr char kHealthCheckIntervalValue[] = "HealthCheckInterval";
+constexpr char kHealthCheckTimeoutValue[] = "HealthCheckTimeout";
+constexpr char kHealthCheckFailuresValue[] = "HealthCheckFailures";
+constexpr char kHealthCheckPathValue[] = "HealthCheckPath";
 
 // How the wrapper reads a value.
 enum class ValueUse {
@@ -23,6 +32,11 @@ enum class ValueUse {
   kSlot,       // REG_DWORD ring pointer, written by the wrapper itself
   kFlag,       // REG_DWORD (at most 4 bytes of any type); nonzero means yes
   kArguments,  // REG_SZ, tab-separated launcher arguments
+  // Read silently like NoRestart, at most 4 bytes of any type; missing: the default; below
+  // the minimum: the minimum.
+  kDwordSeconds,
+  kDwordCount,
+  kProbePath,  // REG_SZ, the liveness probe's request path
 };
 
 struct ServiceValue {

@@ -23,8 +23,8 @@ int PrintUsage() {
   return 1;
 }
 
-int PrintTooLong(const char* what) {
-  printf(kTooLongFormat, what, kLongestName);
+int PrintTooLong(const char* what, int limit) {
+  printf(kTooLongFormat, what, limit);
   fflush(stdout);
   return 1;
 }
@@ -63,7 +63,9 @@ int RunServiceWrapper(int argumentCount, char** arguments) {
   ParsedCommandLine parsed = ParseCommandLine(argumentCount, arguments);
   if (parsed.command == ServiceCommand::kRunAsService) return RunAsService();
   if (parsed.command == ServiceCommand::kUsage) return PrintUsage();
-  if (parsed.command == ServiceCommand::kTooLong) return PrintTooLong(parsed.tooLongWhat);
+  if (parsed.command == ServiceCommand::kTooLong) {
+    return PrintTooLong(parsed.tooLongWhat, parsed.tooLongLimit);
+  }
   if (parsed.command == ServiceCommand::kInstall) {
     CopyInstallOptions(parsed.install);
     return RunInstallCommand();

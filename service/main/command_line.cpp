@@ -49,14 +49,19 @@ bool IsSettingCommand(ServiceCommand command) {
          command == ServiceCommand::kLogFileRotationLimit;
 }
 
-ParsedCommandLine TooLong(const char* what) {
+ParsedCommandLine TooLong(const char* what, int limit = kLongestName) {
   ParsedCommandLine parsed;
   parsed.command = ServiceCommand::kTooLong;
   parsed.tooLongWhat = what;
+  parsed.tooLongLimit = limit;
   return parsed;
 }
 
 bool TooLongForGlobals(const char* text) { return !FitsBuffer(text, kNameBufferSize); }
+
+bool LongerThan(const char* text, int limit) {
+  return !FitsBuffer(text, static_cast<size_t>(limit) + 1);
+}
 
 }  // namespace
 
@@ -124,7 +129,9 @@ ParsedCommandLine ParseCommandLine(int argumentCount, char** arguments) {
   parsed.command = command;
   if (command == ServiceCommand::kInstall) {
     parsed.install = ReadInstallOptions(argumentCount, arguments);
-    if (TooLongForGlobals(parsed.install.serviceName)) return TooLong("service name");
+    if (LongerThan(parsed.install.serviceName, kLongestInstalledServiceName)) {
+      return TooLong("service name", kLongestInstalledServiceName);
+    }
     if (TooLongForGlobals(parsed.install.displayName)) return TooLong("display name");
     if (TooLongForGlobals(parsed.install.serviceDescription)) {
       return TooLong("service description");

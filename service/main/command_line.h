@@ -13,6 +13,10 @@ extern const char kTooLongFormat[];
 
 // The longest name or text the globals hold.
 constexpr int kLongestName = 259;
+// The longest service name -install accepts: the event-log source key is named after the
+// service, and a registry key name holds at most 255 characters. A longer name would
+// leave a service installed without its event source.
+constexpr int kLongestInstalledServiceName = 255;
 
 enum class ServiceCommand {
   kRunAsService,  // no arguments: connect to the Service Control Manager
@@ -27,7 +31,7 @@ enum class ServiceCommand {
   kConsole,
   kLogFileRotationLimit,
   kUsage,    // anything else: print the usage text, exit code 1
-  kTooLong,  // a name or text longer than kLongestName: refused, exit code 1
+  kTooLong,  // a name or text longer than its limit: refused, exit code 1
 };
 
 // The three texts -install reads from its option pairs; null when not given.
@@ -47,8 +51,10 @@ struct ParsedCommandLine {
   // -console: the arguments after the service, for the launcher.
   int extraCount = 0;
   char** extraArguments = nullptr;
-  // kTooLong: what was too long ("service name", "display name", "service description").
+  // kTooLong: what was too long ("service name", "display name", "service description")
+  // and the most characters it may have.
   const char* tooLongWhat = nullptr;
+  int tooLongLimit = kLongestName;
 };
 
 // The command named by |argument| ("-" or "/" and a command word in any case), or kUsage.

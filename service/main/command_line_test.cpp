@@ -193,6 +193,36 @@ TEST(CommandLineTest, RefusesNamesLongerThanTheGlobals) {
             Parse({"svc", "-install", "-serviceName", name300, "-serviceName", "s"}));
 }
 
+TEST(CommandLineTest, InstallRefusesServiceNamesLongerThanARegistryKeyName) {
+  struct Case {
+    size_t length;
+    ServiceCommand command;
+    int limit;
+  };
+  const Case cases[] = {
+      {255, ServiceCommand::kInstall, kLongestName},
+      {256, ServiceCommand::kTooLong, 255},
+      {259, ServiceCommand::kTooLong, 255},
+      {300, ServiceCommand::kTooLong, 255},
+  };
+  for (const Case& c : cases) {
+    Arguments arguments(
+        std::vector<std::string>{"svc", "-install", "-serviceName", std::string(c.length, 'n')});
+    ParsedCommandLine parsed = ParseCommandLine(arguments.count(), arguments.vector());
+    EXPECT_EQ(c.command, parsed.command) << c.length;
+    EXPECT_EQ(c.limit, parsed.tooLongLimit) << c.length;
+    if (c.command == ServiceCommand::kTooLong) {
+      EXPECT_STREQ("service name", parsed.tooLongWhat);
+    }
+  }
+  // The other commands take any name the globals hold: they only look it up.
+  EXPECT_EQ(ServiceCommand::kRemove, Parse({"svc", "-remove", std::string(259, 'n')}));
+  // Display name and description keep the globals' limit.
+  Arguments display(std::vector<std::string>{"svc", "-install", "-serviceName", "s", "-displayName",
+                                             std::string(260, 'd')});
+  EXPECT_EQ(kLongestName, ParseCommandLine(display.count(), display.vector()).tooLongLimit);
+}
+
 TEST(CommandLineTest, KeepsBlanksAndNonAsciiInNames) {
   Arguments arguments(std::vector<std::string>{"svc", "-status", " Dienst \xC3\xBC ber"});
   ParsedCommandLine parsed = ParseCommandLine(arguments.count(), arguments.vector());

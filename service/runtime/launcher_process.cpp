@@ -9,6 +9,7 @@
 #include "service/common/service_values.h"
 #include "service/runtime/launcher_command_line.h"
 #include "service/runtime/output_capture.h"
+#include "service/runtime/process_containment.h"
 #include "service/runtime/service_status.h"
 
 char launcherBaseName[kNameBufferSize] = "";
@@ -18,9 +19,16 @@ namespace {
 // Room for the services root, a backslash and the longest service name.
 constexpr size_t kServiceKeySize = 320;
 
+// Printed in console mode at a launcher start whose "Parameters" did not fit: service,
+// the value's length and the room, in bytes.
+const char kParametersTooLongFormat[] =
+    "Warning: the Parameters value of %s is %lu bytes long, more than the %lu bytes there is "
+    "room for; the launcher runs without it.\n";
+
 // The "Parameters" text, terminated; empty when the key or the value cannot be read (a key
-// that cannot be opened is printed, a missing value is not).
-void ReadParameters(char (&text)[kParametersSize + 1]) {
+// that cannot be opened is printed, a missing value is not). Returns the value's length
+// in bytes when it was too long for the room and so left out, else 0.
+DWORD ReadParameters(char (&text)[kParametersSize + 1]) {
   memset(text, 0, sizeof text);
   char keyName[kServiceKeySize];
   snprintf(keyName, sizeof keyName, "%s\\%s", "SYSTEM\\CurrentControlSet\\Services",
@@ -30,12 +38,31 @@ void ReadParameters(char (&text)[kParametersSize + 1]) {
   if (status != ERROR_SUCCESS) {
     SetLastError(static_cast<DWORD>(status));
     PrintLastError("RegOpenKeyEx");
-    return;
+    return 0;
   }
   DWORD size = kParametersSize;
   status = RegQueryValueExA(key.get(), kParametersValue, nullptr, nullptr,
                             reinterpret_cast<BYTE*>(text), &size);
-  if (status != ERROR_SUCCESS) memset(text, 0, sizeof text);
+  if (status == ERROR_SUCCESS) return 0;
+  memset(text, 0, sizeof text);
+  // A cut value would run the launcher with other arguments than configured: it is left
+  // out whole, and said so.
+  return status == ERROR_MORE_DATA ? size : 0;
+}
+
+// Without the value the launcher starts without its tokens and the stop line loses its
+// -username and -password pairs: an event, and a line in console mode.
+void ReportParametersTooLong(DWORD length) {
+  char lengthText[16], roomText[16];
+  snprintf(lengthText, sizeof lengthText, "%lu", static_cast<unsigned long>(length));
+  snprintf(roomText, sizeof roomText, "%lu", static_cast<unsigned long>(kParametersSize));
+  ReportServiceEvent(EVENTLOG_WARNING_TYPE, kEventParametersTooLong, 3, serviceName, lengthText,
+                     roomText);
+  if (consoleMode) {
+    printf(kParametersTooLongFormat, serviceName, static_cast<unsigned long>(length),
+           static_cast<unsigned long>(kParametersSize));
+    fflush(stdout);
+  }
 }
 
 // The launcher's directory (also its current directory) and its full path.
@@ -119,7 +146,8 @@ bool StartLauncherProcess(bool start, DWORD extraCount, LPSTR* extraArguments,
     return CreationFailed(start, ERROR_FILENAME_EXCED_RANGE, process);
   }
   char parameters[kParametersSize + 1];
-  ReadParameters(parameters);
+  DWORD leftOut = ReadParameters(parameters);
+  if (start && leftOut != 0) ReportParametersTooLong(leftOut);
   LauncherCommandLineInput input;
   input.start = start;
   input.fileName = fileName;
@@ -136,10 +164,11 @@ bool StartLauncherProcess(bool start, DWORD extraCount, LPSTR* extraArguments,
 
   STARTUPINFOA startup;
   ScopedHandle nullInput(FillStartupInfo(&startup));
-  if (!CreateProcessA(applicationName, commandLine, nullptr, nullptr, TRUE, 0, nullptr,
-                      directory, &startup, process)) {
+  if (!CreateProcessA(applicationName, commandLine, nullptr, nullptr, TRUE, LauncherCreationFlags(),
+                      nullptr, directory, &startup, process)) {
     return CreationFailed(start, GetLastError(), process);
   }
+  ContainLauncher(*process);
   CloseHandle(process->hThread);
   process->hThread = INVALID_HANDLE_VALUE;
   if (consoleMode) {

@@ -7,6 +7,7 @@
 #include "service/common/registry_settings.h"
 #include "service/common/scoped_handle.h"
 #include "service/common/service_globals.h"
+#include "service/common/setting_rules.h"
 #include "service/runtime/launcher_process.h"
 #include "service/runtime/log_rotation.h"
 #include "service/runtime/output_capture_rules.h"
@@ -27,6 +28,12 @@ constexpr DWORD kIdlePollMs = 100;
 // A read that fails is not retried at once, so that a broken pipe cannot spin a thread.
 constexpr DWORD kFailedReadPauseMs = 100;
 
+// What is read for one append: whole chunks, the last one maybe shorter.
+struct Batch {
+  char data[kCaptureBatchSize];
+  size_t bytes = 0;
+};
+
 // One pipe with its copy thread and log.
 struct CapturePipe {
   CaptureStream stream;
@@ -39,6 +46,8 @@ struct CapturePipe {
   HANDLE thread = INVALID_HANDLE_VALUE;
   // Set by the stop once its wake-up blank is in the pipe.
   std::atomic<bool> wakeUpWritten{false};
+  // The copy thread's own.
+  Batch batch{};
 };
 
 CapturePipe capturePipes[2] = {
@@ -82,43 +91,113 @@ HANDLE OpenLogForAppending(const char* logPath) {
                      OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-// Appends one chunk to the log, opened and closed around it so that other programs may
-// read, move or delete the log between chunks. The directories are created when the open
-// finds them missing (the common case costs no look at them). A chunk that cannot be
-// written whole is taken out again, so the log never holds a torn piece of it.
-void AppendChunk(CapturePipe& pipe, const char* data, DWORD length, LogSize* size) {
+// Opens the log for an append. The directories are created when the open finds them
+// missing (the common case costs no look at them). INVALID_HANDLE_VALUE when the log
+// cannot be opened; the chunk at hand was then reported lost.
+HANDLE OpenLog(CapturePipe& pipe) {
   if (!pipe.logPathFits) {
     ReportLostChunk(pipe);
-    return;
+    return INVALID_HANDLE_VALUE;
   }
   HANDLE opened = OpenLogForAppending(pipe.logPath);
   if (opened == INVALID_HANDLE_VALUE && GetLastError() == ERROR_PATH_NOT_FOUND) {
-    if (!CreateParentDirectories(pipe.logPath)) return;  // reported there
+    if (!CreateParentDirectories(pipe.logPath)) return INVALID_HANDLE_VALUE;  // reported there
     opened = OpenLogForAppending(pipe.logPath);
   }
-  ScopedHandle file(opened);
-  if (!file.valid()) {
-    ReportLostChunk(pipe);
-    return;
-  }
+  if (opened == INVALID_HANDLE_VALUE) ReportLostChunk(pipe);
+  return opened;
+}
+
+// Moves the file pointer to the end; false when it cannot.
+bool SeekToEnd(HANDLE file, uint64_t* end) {
   LONG endHigh = 0;
-  DWORD endLow = SetFilePointer(file.get(), 0, &endHigh, FILE_END);
-  if (endLow == INVALID_SET_FILE_POINTER && GetLastError() != NO_ERROR) {
+  DWORD endLow = SetFilePointer(file, 0, &endHigh, FILE_END);
+  if (endLow == INVALID_SET_FILE_POINTER && GetLastError() != NO_ERROR) return false;
+  *end = (static_cast<uint64_t>(static_cast<DWORD>(endHigh)) << 32) | endLow;
+  return true;
+}
+
+void TruncateTo(HANDLE file, uint64_t end) {
+  LONG high = static_cast<LONG>(end >> 32);
+  SetFilePointer(file, static_cast<LONG>(end & 0xFFFFFFFFu), &high, FILE_BEGIN);
+  SetEndOfFile(file);
+}
+
+// Appends as much of the |length| bytes of |data| as may go in before a rotation, with one
+// open, write, flush and close of the log, so that other programs may read, move or delete
+// the log between appends. Returns how many bytes were taken, written or reported lost:
+// at least one chunk, or all when less. A write that fails is taken out again, so the log
+// never holds a torn piece; a batch that does not fit is then written chunk by chunk, so
+// only a chunk that does not fit is lost.
+size_t AppendToLog(CapturePipe& pipe, const char* data, size_t length, LogSize* size) {
+  size_t oneChunk = length < kCaptureChunkSize ? length : kCaptureChunkSize;
+  ScopedHandle file(OpenLog(pipe));
+  if (!file.valid()) return oneChunk;
+  uint64_t end = 0;
+  if (!SeekToEnd(file.get(), &end)) {
     ReportLostChunk(pipe);
-    return;
+    return oneChunk;
   }
-  if (!WriteAll(file.get(), data, length)) {
-    LONG high = endHigh;
-    SetFilePointer(file.get(), static_cast<LONG>(endLow), &high, FILE_BEGIN);
-    SetEndOfFile(file.get());
-    ReportLostChunk(pipe);
-    return;
+  size_t taken = oneChunk;
+  if (length > oneChunk) {
+    // "LogFileSize" is read only when the batch can pass the smallest limit it can give.
+    uint32_t limit = LogMayNeedRotation(true, end + length)
+                         ? static_cast<uint32_t>(ReadLogFileSize())
+                         : static_cast<uint32_t>(kDefaultLogFileSize);
+    taken = BytesForOneAppend(end, length, limit);
+  }
+  while (!WriteAll(file.get(), data, static_cast<DWORD>(taken))) {
+    TruncateTo(file.get(), end);
+    if (taken == oneChunk) {
+      ReportLostChunk(pipe);
+      return oneChunk;
+    }
+    taken = oneChunk;
   }
   FlushFileBuffers(file.get());
   DWORD sizeHigh = 0;
   DWORD sizeLow = GetFileSize(file.get(), &sizeHigh);
   size->remembered = !(sizeLow == INVALID_FILE_SIZE && GetLastError() != NO_ERROR);
   size->bytes = (static_cast<uint64_t>(sizeHigh) << 32) | sizeLow;
+  return taken;
+}
+
+// "LogFileSize" is read anew whenever it can make a difference, so a change takes effect
+// at the next chunk.
+void RotateIfPastLimit(CapturePipe& pipe, LogSize* size) {
+  if (LogMayNeedRotation(size->remembered, size->bytes) &&
+      LogNeedsRotation(size->remembered, size->bytes, ReadLogFileSize())) {
+    RotateLogFile(pipe.logPath);
+    // The next rotation waits for the next append.
+    size->remembered = false;
+  }
+}
+
+// Writes the batch with as few appends as the size limit allows, rotating between them.
+void WriteBatch(CapturePipe& pipe, const Batch& batch, LogSize* size) {
+  for (size_t at = 0; at < batch.bytes;) {
+    at += AppendToLog(pipe, batch.data + at, batch.bytes - at, size);
+    RotateIfPastLimit(pipe, size);
+  }
+}
+
+// Reads on into the batch while a full first read left more in the pipe; never waits for
+// data to come.
+void GatherBatch(CapturePipe& pipe, Batch* batch) {
+  for (;;) {
+    DWORD available = 0;
+    if (!PeekNamedPipe(pipe.keptReadEnd, nullptr, 0, nullptr, &available, nullptr)) return;
+    // The flag is looked at after the look into the pipe: a wake-up byte seen there was
+    // written after the flag was set.
+    size_t wanted = NextBatchRead(batch->bytes, available, captureStopFlag.load());
+    DWORD length = 0;
+    if (wanted == 0 || !ReadFile(pipe.keptReadEnd, batch->data + batch->bytes,
+                                 static_cast<DWORD>(wanted), &length, nullptr)) {
+      return;
+    }
+    if (length == 0) return;
+    batch->bytes += length;
+  }
 }
 
 // After a lone blank was read during the stop: true when it was the stop's wake-up byte,
@@ -141,7 +220,7 @@ bool IsWakeUpByte(CapturePipe& pipe) {
 // Copies the pipe into the log until the stop has been asked for and the pipe holds
 // nothing more.
 void CopyPipeToLog(CapturePipe& pipe) {
-  char buffer[kCaptureChunkSize];
+  Batch& batch = pipe.batch;
   LogSize size;
   for (;;) {
     if (!Valid(pipe.keptReadEnd)) {
@@ -150,26 +229,21 @@ void CopyPipeToLog(CapturePipe& pipe) {
       continue;
     }
     DWORD length = 0;
-    BOOL read = ReadFile(pipe.keptReadEnd, buffer, sizeof buffer, &length, nullptr);
+    BOOL read = ReadFile(pipe.keptReadEnd, batch.data, kCaptureChunkSize, &length, nullptr);
     bool stopping = captureStopFlag.load();
-    ChunkAction action = ClassifyChunk(read != FALSE, length, buffer, stopping);
+    ChunkAction action = ClassifyChunk(read != FALSE, length, batch.data, stopping);
     if (action == ChunkAction::kMaybeWakeUp && IsWakeUpByte(pipe)) return;
     if (action == ChunkAction::kNothing) {
       // A failed read at the stop means the pipe is gone; an empty one (a zero-length
       // write) may still have output behind it.
       if (!read && stopping) return;
       if (!read) Sleep(kFailedReadPauseMs);
-    } else {
-      AppendChunk(pipe, buffer, length, &size);
+      RotateIfPastLimit(pipe, &size);
+      continue;
     }
-    // "LogFileSize" is read anew whenever it can make a difference, so a change takes
-    // effect at the next chunk.
-    if (LogMayNeedRotation(size.remembered, size.bytes) &&
-        LogNeedsRotation(size.remembered, size.bytes, ReadLogFileSize())) {
-      RotateLogFile(pipe.logPath);
-      // The next rotation waits for the next append.
-      size.remembered = false;
-    }
+    batch.bytes = length;
+    GatherBatch(pipe, &batch);
+    WriteBatch(pipe, batch, &size);
   }
 }
 
@@ -191,7 +265,7 @@ void CreateCapturePipe(CapturePipe& pipe) {
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   HANDLE readEnd = INVALID_HANDLE_VALUE;
   HANDLE writeEnd = INVALID_HANDLE_VALUE;
-  if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) {
+  if (!CreatePipe(&readEnd, &writeEnd, &inherit, kCapturePipeSize)) {
     ReportSystemError("SetStdHandle", GetLastError());
     return;
   }

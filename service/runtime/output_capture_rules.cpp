@@ -71,6 +71,26 @@ ChunkAction ClassifyChunk(bool readSucceeded, size_t length, const char* data, b
   return ChunkAction::kWrite;
 }
 
+size_t NextBatchRead(size_t gathered, uint64_t available, bool stopping) {
+  if (gathered % kCaptureChunkSize != 0 || gathered >= kCaptureBatchSize || available == 0) {
+    return 0;
+  }
+  if (stopping && available == 1) return 0;
+  if (available < kCaptureChunkSize) return static_cast<size_t>(available);
+  uint64_t wholeChunks = available - available % kCaptureChunkSize;
+  size_t room = kCaptureBatchSize - gathered;
+  return wholeChunks < room ? static_cast<size_t>(wholeChunks) : room;
+}
+
+size_t BytesForOneAppend(uint64_t logSize, size_t batchBytes, uint32_t limitKilobytes) {
+  uint64_t limit = static_cast<uint64_t>(limitKilobytes) * 1024u;
+  if (logSize + batchBytes <= limit) return batchBytes;
+  // The first boundary past the limit; a log already past it takes one chunk.
+  uint64_t room = logSize < limit ? limit - logSize : 0;
+  uint64_t upToBoundary = (room / kCaptureChunkSize + 1) * kCaptureChunkSize;
+  return upToBoundary < batchBytes ? static_cast<size_t>(upToBoundary) : batchBytes;
+}
+
 size_t FirstCreatableDirectoryOffset(const char* path) {
   size_t length = strlen(path);
   if (length >= 2 && path[0] == '\\' && path[1] == '\\') {

@@ -1,14 +1,22 @@
 // The output capture's decisions: where the logs go, how rotated files are named, the
-// overwrite ring, when a log is rotated and which chunks are written. Pure; no system
-// headers, so the native build tests them with the sanitizers too.
+// overwrite ring, when a log is rotated, which chunks are written and how they are gathered
+// into appends. Pure; no system headers, so the native build tests them with the
+// sanitizers too.
 #ifndef ZANDREL_SERVICE_RUNTIME_OUTPUT_CAPTURE_RULES_H_
 #define ZANDREL_SERVICE_RUNTIME_OUTPUT_CAPTURE_RULES_H_
 
 #include <cstddef>
 #include <cstdint>
 
-// What one read from a pipe may carry at most: the copy threads' buffer.
+// What one read from a pipe may carry at most: a chunk.
 constexpr size_t kCaptureChunkSize = 4096;
+
+// Most bytes gathered for one append of the log: what a capture pipe holds.
+constexpr size_t kCaptureBatchSize = 16 * kCaptureChunkSize;
+
+// The buffer of each capture pipe (the system's default under Wine is one chunk): a burst
+// of output goes on into the pipe while the copy thread appends the last batch.
+constexpr uint32_t kCapturePipeSize = kCaptureBatchSize;
 
 // The two captured streams, in pipe order.
 enum class CaptureStream { kOutput = 0, kError = 1 };
@@ -53,6 +61,23 @@ bool LogMayNeedRotation(bool sizeRemembered, uint64_t size);
 // at any other time every byte the launcher wrote is written, a lone blank included.
 enum class ChunkAction { kNothing, kWrite, kMaybeWakeUp };
 ChunkAction ClassifyChunk(bool readSucceeded, size_t length, const char* data, bool stopping);
+
+// How many bytes the copy thread reads next into the batch it gathers, which holds
+// |gathered| bytes (at least the first read's), while the pipe holds |available|; 0 ends
+// the batch. A batch is a run of whole chunks, the last one maybe shorter: it goes on only
+// while it ends on a chunk boundary, so a first read that did not fill the buffer found the
+// pipe empty and its chunk is written at once. It takes what is there in whole chunks, a
+// shorter piece only as its last, up to kCaptureBatchSize, and never waits for data. While
+// the capture is being stopped a lone byte is left for a read of its own, as it may be the
+// stop's wake-up blank.
+size_t NextBatchRead(size_t gathered, uint64_t available, bool stopping);
+
+// How many of |batchBytes| gathered bytes one append takes when the log holds |logSize|
+// bytes: all of them, unless they carry the log past |limitKilobytes|; then those up to the
+// first chunk boundary (of the batch's chunks of kCaptureChunkSize) that does. So a batch
+// passes the limit by no more than a single chunk would, and the log is rotated after the
+// same chunk as when each chunk had an append of its own.
+size_t BytesForOneAppend(uint64_t logSize, size_t batchBytes, uint32_t limitKilobytes);
 
 // Where the search for directories to create begins in the absolute path |path|: after
 // "C:\", or for a UNC path after "\\server\share\", which cannot be created. The length

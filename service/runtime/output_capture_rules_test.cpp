@@ -156,6 +156,67 @@ TEST(OutputCaptureRulesTest, ChunksAreWrittenUnlessEmptyOrTheStopsWakeUp) {
   }
 }
 
+TEST(OutputCaptureRulesTest, BatchGathersWholeChunksOfWhatAFullReadLeftInThePipe) {
+  struct Case {
+    const char* what;
+    size_t gathered;
+    uint64_t available;
+    bool stopping;
+    size_t read;
+  };
+  const Case cases[] = {
+      {"full read, pipe empty", 4096, 0, false, 0},
+      {"full read, a byte there", 4096, 1, false, 1},
+      {"full read, less than a chunk there", 4096, 4095, false, 4095},
+      {"full read, a chunk there", 4096, 4096, false, 4096},
+      {"whole chunks of what is there", 4096, 3 * 4096 + 5, false, 3 * 4096},
+      {"no more than the batch holds", 4096, 1 << 20, false, 15 * 4096},
+      {"short first read is written at once", 4095, 4096, false, 0},
+      {"one byte read", 1, 100, false, 0},
+      {"a shorter piece ends the batch", 2 * 4096 + 7, 4096, false, 0},
+      {"batch full", 16 * 4096, 4096, false, 0},
+      {"room for one chunk", 15 * 4096, 2 * 4096, false, 4096},
+      {"stopping: a lone byte may be the wake-up", 3 * 4096, 1, true, 0},
+      {"stopping: more than a byte is output", 3 * 4096, 2, true, 2},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.read, NextBatchRead(c.gathered, c.available, c.stopping)) << c.what;
+  }
+  EXPECT_EQ(65536u, kCaptureBatchSize);
+  EXPECT_EQ(65536u, kCapturePipeSize);
+}
+
+TEST(OutputCaptureRulesTest, BatchPassesTheLimitByNoMoreThanOneChunk) {
+  constexpr uint64_t kLimit = 200 * 1024;
+  constexpr uint64_t kHuge = 4294967295ull * 1024;
+  struct Case {
+    const char* what;
+    uint64_t logSize;
+    size_t batchBytes;
+    uint32_t limitKb;
+    size_t taken;
+  };
+  const Case cases[] = {
+      {"far below", 0, 3 * 4096, 200, 3 * 4096},
+      {"ends exactly at the limit", kLimit - 3 * 4096, 3 * 4096, 200, 3 * 4096},
+      {"last chunk passes", kLimit - 3 * 4096 + 1, 3 * 4096, 200, 3 * 4096},
+      {"second chunk passes", kLimit - 4096, 3 * 4096, 200, 2 * 4096},
+      {"first chunk passes", kLimit - 1, 3 * 4096, 200, 4096},
+      {"at the limit, the next byte passes", kLimit, 2 * 4096, 200, 4096},
+      {"already past (a log that could not be moved)", kLimit + 50000, 2 * 4096, 200, 4096},
+      {"shorter last chunk passes", kLimit - 4096 - 50, 4096 + 100, 200, 4096 + 100},
+      {"full chunk passes before a shorter last", kLimit - 4000, 4096 + 100, 200, 4096},
+      {"larger limit", kLimit, 2 * 4096, 1024, 2 * 4096},
+      {"a lone short chunk", kLimit - 1, 100, 200, 100},
+      {"nothing", 0, 0, 200, 0},
+      {"no 32-bit overflow", kHuge - 4096, 4096, 4294967295u, 4096},
+      {"no 32-bit overflow, passing", kHuge - 4095, 2 * 4096, 4294967295u, 4096},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.taken, BytesForOneAppend(c.logSize, c.batchBytes, c.limitKb)) << c.what;
+  }
+}
+
 TEST(OutputCaptureRulesTest, DirectoriesAreCreatedBelowTheDriveOrShare) {
   struct Case {
     const char* path;

@@ -9,6 +9,7 @@
 #include "service/common/service_globals.h"
 #include "service/runtime/launcher_process.h"
 #include "service/runtime/output_capture.h"
+#include "service/runtime/process_containment.h"
 #include "service/runtime/service_status.h"
 #include "service/runtime/supervision.h"
 #include "service/runtime/supervision_rules.h"
@@ -110,7 +111,15 @@ DWORD WINAPI StopServiceThread(LPVOID) {
   // Console mode can ask before the loop has made its events, or after it closed them;
   // the loop then starts no launcher of its own.
   DWORD launcherId = 0;
-  ScopedHandle launcher(SignalStopToSupervision(&launcherId));
+  bool duringRestartWait = false;
+  ScopedHandle launcher(SignalStopToSupervision(&launcherId, &duringRestartWait));
+  if (duringRestartWait) {
+    // No server runs and no launcher will start: there is nothing to ask to stop.
+    ReportServiceStatus(SERVICE_STOP_PENDING, 0, 0, 5000);
+    StopOutputCapture();
+    ReportStopped(0);
+    return 0;
+  }
   PROCESS_INFORMATION stopCommand;
   if (StartLauncherProcess(false, 0, nullptr, nullptr, &stopCommand)) {
     ScopedHandle stopProcess(stopCommand.hProcess);
@@ -118,9 +127,13 @@ DWORD WINAPI StopServiceThread(LPVOID) {
     AwaitStop(stopProcess.get(), launcher.get(), remainingMs);
     TerminateLauncher(launcher.get(), launcherId, kTerminatedExitCode);
     TerminateLauncher(stopProcess.get(), stopCommand.dwProcessId, kTerminatedExitCode);
+    // Before the capture stops: a leftover that holds the pipes would keep it waiting.
+    EndLeftoverProcesses(launcherId);
+    EndLeftoverProcesses(stopCommand.dwProcessId);
     StopOutputCapture();
   } else {
     TerminateLauncher(launcher.get(), launcherId, kTerminatedExitCode);
+    EndLeftoverProcesses(launcherId);
   }
   DWORD exitCode = 0;
   if (launcher.valid() && !GetExitCodeProcess(launcher.get(), &exitCode)) exitCode = 0;

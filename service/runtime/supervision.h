@@ -25,13 +25,14 @@ void SuperviseLauncher(DWORD argumentCount, LPSTR* arguments);
 // Tells the loop that a stop is under way, as one step with its own launcher starts: sets
 // stopEvent (now, or as soon as the loop makes it), keeps the loop from starting another
 // launcher, and opens the launcher that runs now. Returns that handle (the caller closes
-// it), or INVALID_HANDLE_VALUE when no launcher runs; |processId| gets its id. Called once,
-// by the stop sequence.
-HANDLE SignalStopToSupervision(DWORD* processId);
+// it), or INVALID_HANDLE_VALUE when no launcher runs; |processId| gets its id, and
+// |duringRestartWait| whether the loop was waiting out a restart delay (no launcher runs,
+// none will). Called once, by the stop sequence.
+HANDLE SignalStopToSupervision(DWORD* processId, bool* duringRestartWait);
 
-// Terminates |process| (id |processId|) with |exitCode| when it still runs and reports
-// event 0xC0010107. False for INVALID_HANDLE_VALUE, a process that has ended, or a failed
-// termination.
+// Terminates |process| (id |processId|) with |exitCode| when it still runs, with every
+// process of its job when it has one, and reports event 0xC0010107. False for
+// INVALID_HANDLE_VALUE, a process that has ended, or a failed termination.
 bool TerminateLauncher(HANDLE process, DWORD processId, DWORD exitCode);
 
 #endif  // ZANDREL_SERVICE_RUNTIME_SUPERVISION_H_

@@ -13,6 +13,9 @@ constexpr uint32_t kStartHintExtraMs = 5000;
 // The exit code given to a launcher that outlives the stop time, and the one it may end
 // with itself to say that it must not be restarted.
 constexpr uint32_t kTerminatedExitCode = 727727;
+// The exit code given to a launcher whose server stopped answering its liveness probes and
+// did not end through the stop command in time; it is restarted like any other run's end.
+constexpr uint32_t kHungExitCode = 727728;
 // The exit code given to a launcher that did not start in time.
 constexpr uint16_t kStartFailedExitCode = 2;
 // Event types as the event log numbers them.

@@ -19,7 +19,7 @@ namespace {
 const char kUsage[] = "Usage : \n  zandrel.exe start|stop|status|restart [console]\n";
 
 ProcessResult Launch(const DemoTree& demo, std::vector<std::string> arguments,
-                     unsigned timeoutMs = 60000) {
+                     unsigned timeoutMs = kPatienceMs) {
   arguments.insert(arguments.begin(), demo.Launcher());
   RunOptions options;
   options.timeoutMs = timeoutMs;
@@ -46,7 +46,7 @@ class ServerTest : public ::testing::Test {
                                      "--record", demo.tree.Path("record.txt")};
     argv.insert(argv.end(), extra.begin(), extra.end());
     ASSERT_TRUE(server.Start(argv));
-    ASSERT_TRUE(WaitForPort(httpPort, 20000));
+    ASSERT_TRUE(WaitForPort(httpPort, kPatienceMs));
   }
   // The connections to the shutdown port that carried data; probes carry none.
   std::string Record() {
@@ -161,6 +161,38 @@ TEST(LauncherEntry, ExecutableWithoutLowerCaseExeNeverReadsItself) {
   EXPECT_EQ(RunProcess({renamed, "start"}).out.rfind("upper\n", 0), 0u);
 }
 
+TEST(LauncherEntry, ExecutableNamesCutToNothingNeverTakeTheDirectory) {
+  for (const char* name : {"exe", "exe["}) {
+    DemoTree demo;
+    WriteProperties(demo, 0, 0);
+    std::string file = std::string("bin/") + name;
+    ASSERT_TRUE(demo.tree.CopyFileFrom(demo.Launcher(), file));
+    std::string renamed = demo.tree.Path(file);
+    ProcessResult result = RunProcess({renamed, "start"});
+    EXPECT_EQ(result.err, "Unable to locate jvm.config in config directory\n") << name;
+    EXPECT_EQ(result.exitCode, 2u) << name;
+    demo.tree.WriteFile("bin/_jvm.config", "java.args=cut\n");
+    result = RunProcess({renamed, "start"});
+    EXPECT_EQ(result.out.rfind("cut\n", 0), 0u) << name << ": " << result.out;
+  }
+}
+
+TEST(LauncherEntry, ConfigurationPathsThatAreDirectoriesAreNotConfigurations) {
+  DemoTree demo;
+  WriteProperties(demo, 0, 0);
+  demo.tree.MakeDirs("config/jvm.config");
+  demo.tree.MakeDirs("bin/zandrel_jvm.config");
+  ProcessResult result = Launch(demo, {"start"});
+  EXPECT_EQ(result.err, "Unable to locate jvm.config in config directory\n");
+  EXPECT_EQ(result.exitCode, 2u);
+  // Behind a shared path that is a directory the per-executable file is read.
+  DemoTree second;
+  WriteProperties(second, 0, 0);
+  second.tree.MakeDirs("config/jvm.config");
+  second.tree.WriteFile("bin/zandrel_jvm.config", "java.args=own\n");
+  EXPECT_EQ(Launch(second, {"start"}).out.rfind("own\n", 0), 0u);
+}
+
 TEST(LauncherEntry, ExecutablePathTooLongIsRefusedClearly) {
   if (PathSeparator() == '\\') GTEST_SKIP() << "CreateProcessA cannot start a program this deep";
   DemoTree demo;
@@ -223,7 +255,7 @@ TEST_F(ServerTest, StopSendsTheWordOnceAndWaitsForThePorts) {
   EXPECT_LT(seconds, 8.0);
   EXPECT_FALSE(PortAccepts(shutdownPort));
   EXPECT_FALSE(PortAccepts(httpPort));
-  EXPECT_EQ(server.Finish(20000).exitCode, 0u);
+  EXPECT_EQ(server.Finish(kPatienceMs).exitCode, 0u);
 }
 
 TEST_F(ServerTest, StopGivesUpAfterFiveProbesPerPort) {
@@ -256,7 +288,7 @@ TEST_F(ServerTest, ShutdownWordComesFromTheProperties) {
   ProcessResult result = Launch(demo, {"stop"});
   EXPECT_EQ(Record(), "9 4f74686572576f7264\n");
   EXPECT_EQ(result.out.find("OtherWord"), std::string::npos);
-  EXPECT_EQ(server.Finish(20000).exitCode, 0u);
+  EXPECT_EQ(server.Finish(kPatienceMs).exitCode, 0u);
 }
 
 TEST_F(ServerTest, UnconfiguredShutdownPortIsNotWaitedFor) {
@@ -279,7 +311,7 @@ TEST_F(ServerTest, LastCommandWinsAndNtserviceConsumesItsValue) {
             "Unable to locate jvm.config in config directory\n");
   EXPECT_EQ(Launch(demo, {"-stop", "-username", "status"}).out, "Zandrel is running");
   EXPECT_EQ(Launch(demo, {"status", "-STOP"}).out, "Stopping the Zandrel ...\n....");
-  EXPECT_EQ(server.Finish(20000).exitCode, 0u);
+  EXPECT_EQ(server.Finish(kPatienceMs).exitCode, 0u);
 }
 
 }  // namespace

@@ -61,18 +61,19 @@ class RealJvmTest : public testing::Test {
 
   // Ctrl+C arrives here as SIGINT. In no-hang-up mode the handler installed once main has
   // returned keeps the server alive; without it the VM's own handling ends the program.
-  ProcessResult InterruptAfterMain(bool noHangup) {
+  // The program's worker ends it after |workerMs|.
+  ProcessResult InterruptAfterMain(bool noHangup, int workerMs) {
     std::vector<std::string> argv = {BinaryPath("launcher_vm_driver"), "--home", tree.Path("rt")};
     if (noHangup) argv.push_back("--nohup");
-    argv.insert(argv.end(),
-                {"--", "zandrel", "-Djava.class.path=" + kJavaDir + "/classes", "Waits", "2500"});
+    argv.insert(argv.end(), {"--", "zandrel", "-Djava.class.path=" + kJavaDir + "/classes",
+                             "Waits", std::to_string(workerMs)});
     RunOptions options;
     options.environment = {{"ASAN_OPTIONS", "detect_leaks=0:handle_segv=0"}};
     BackgroundProcess launcher;
     if (!launcher.Start(argv, options)) return ProcessResult();
-    if (!launcher.WaitForOutput("main done\n", 20000)) return launcher.Finish(1000);
+    if (!launcher.WaitForOutput("main done\n", kPatienceMs)) return launcher.Finish(1000);
     kill(static_cast<pid_t>(launcher.pid()), SIGINT);
-    return launcher.Finish(20000);
+    return launcher.Finish(kPatienceMs);
   }
 
   std::string ClassPath() const { return "-Djava.class.path=" + kJavaDir + "/classes"; }
@@ -277,13 +278,15 @@ TEST_F(RealJvmTest, VmPathTooLongForAPathBufferIsReportedWhole) {
 }
 
 TEST_F(RealJvmTest, NoHangupModeOutlivesCtrlC) {
-  ProcessResult result = InterruptAfterMain(true);
+  ProcessResult result = InterruptAfterMain(true, 2500);
   EXPECT_EQ(result.out, "main done\nworker done\n");
   EXPECT_EQ(result.exitCode, 0u);
 }
 
 TEST_F(RealJvmTest, WithoutNoHangupCtrlCEndsTheProgram) {
-  ProcessResult result = InterruptAfterMain(false);
+  // A worker that would outlast any wait: only the interrupt can end the program in time.
+  ProcessResult result = InterruptAfterMain(false, 3600000);
+  EXPECT_FALSE(result.timedOut) << "the interrupt did not end the program";
   EXPECT_EQ(result.out, "main done\n");
   EXPECT_NE(result.exitCode, 0u);
 }

@@ -53,7 +53,7 @@ class ServerStartTest : public testing::Test {
     options.unsetEnvironment = {"JAVA_HOME", "_JAVA_LAUNCHER_DEBUG", "JDK_ALTERNATE_VM"};
     options.environment = environment;
     options.environment.emplace_back("ZANDREL_TEST_JVM_RECORD", demo.tree.Path("record.txt"));
-    options.timeoutMs = 30000;
+    options.timeoutMs = kPatienceMs;
     return options;
   }
 
@@ -90,10 +90,10 @@ TEST_F(ServerStartTest, ServerRunsUntilItsThreadsEndThenStatus0) {
   Configure("-Xmx64m -Dzandrel.flag=1");
   BackgroundProcess launcher;
   ASSERT_TRUE(launcher.Start(Command({"start", "console"}), Options()));
-  ASSERT_TRUE(WaitForPort(shutdownPort, 20000)) << launcher.ErrorSoFar();
+  ASSERT_TRUE(WaitForPort(shutdownPort, kPatienceMs)) << launcher.ErrorSoFar();
   EXPECT_FALSE(launcher.Wait(300)) << "the launcher returned while the server runs";
   ASSERT_TRUE(SendToPort(shutdownPort, kShutdownWord));
-  ProcessResult result = launcher.Finish(20000);
+  ProcessResult result = launcher.Finish(kPatienceMs);
   EXPECT_FALSE(result.timedOut);
   EXPECT_EQ(result.exitCode, 0u) << result.err;
   EXPECT_EQ(result.err, "");
@@ -113,10 +113,10 @@ TEST_F(ServerStartTest, DetachFailureStillWaitsForTheServerThenReturns1) {
   Configure("-Dzandrel.test.detachFails=true");
   BackgroundProcess launcher;
   ASSERT_TRUE(launcher.Start(Command({"start"}), Options()));
-  ASSERT_TRUE(WaitForPort(shutdownPort, 20000)) << launcher.ErrorSoFar();
+  ASSERT_TRUE(WaitForPort(shutdownPort, kPatienceMs)) << launcher.ErrorSoFar();
   EXPECT_FALSE(launcher.Wait(300));
   ASSERT_TRUE(SendToPort(shutdownPort, kShutdownWord));
-  ProcessResult result = launcher.Finish(20000);
+  ProcessResult result = launcher.Finish(kPatienceMs);
   EXPECT_EQ(result.err, "Could not detach main thread.\n");
   EXPECT_EQ(result.exitCode, 1u);
   EXPECT_TRUE(Contains(Record(), "destroy-returned"));
@@ -136,8 +136,8 @@ TEST_F(ServerStartTest, StartEventIsSetOnceMainHasReturned) {
   BackgroundProcess launcher;
   ASSERT_TRUE(launcher.Start(Command({"-nohup", "-ntservice", name, "-startByNTService"}),
                              Options({{"_JAVA_LAUNCHER_DEBUG", "1"}})));
-  EXPECT_EQ(WaitForSingleObject(event, 20000), WAIT_OBJECT_0);
-  ProcessResult result = launcher.Finish(20000);
+  EXPECT_EQ(WaitForSingleObject(event, kPatienceMs), WAIT_OBJECT_0);
+  ProcessResult result = launcher.Finish(kPatienceMs);
   CloseHandle(event);
   EXPECT_EQ(result.exitCode, 727727u);
   EXPECT_TRUE(Contains(result.err, "set console control handler\n")) << result.err;

@@ -63,8 +63,9 @@ TEST(ServiceCommandLineTest, RefusesNamesLongerThan259Characters) {
       {{"-stoptimeout", "90", name300},
        "Error: the service name is longer than 259 characters\n"},
       {{"-console", name300}, "Error: the service name is longer than 259 characters\n"},
+      // -install holds service names to what a registry key name can take.
       {{"-install", "-serviceName", name300},
-       "Error: the service name is longer than 259 characters\n"},
+       "Error: the service name is longer than 255 characters\n"},
       {{"-install", "-serviceName", "x", "-displayName", name300},
        "Error: the display name is longer than 259 characters\n"},
       {{"-install", "-serviceName", "x", "-serviceDescription", name300},

@@ -87,7 +87,7 @@ TEST_F(ServiceControlTest, RemoveStopsARunningServiceFirst) {
   EXPECT_EQ(0u, result.exitCode);
   EXPECT_TRUE(Matches(DotsThen(Message("was stopped.\n") + Message("was removed.\n")),
                       result.out));
-  EXPECT_TRUE(WaitForState(service_.name(), 0, 5000));  // gone
+  EXPECT_TRUE(WaitForState(service_.name(), 0, kPatienceMs));  // gone
   EXPECT_FALSE(ServiceExists(service_.name()));
 }
 
@@ -113,7 +113,7 @@ TEST_F(ServiceControlTest, AStartThatStallsFails) {
   result = RunServiceWrapper({"-status", service_.name()});
   EXPECT_EQ(0u, result.exitCode);
   EXPECT_EQ("The " + service_.display() + " service is starting.\n", result.out);
-  EXPECT_TRUE(WaitForState(service_.name(), SERVICE_STOPPED, 10000));
+  EXPECT_TRUE(WaitForState(service_.name(), SERVICE_STOPPED, kPatienceMs));
 }
 
 TEST_F(ServiceControlTest, AStopThatStallsIsReported) {
@@ -127,7 +127,7 @@ TEST_F(ServiceControlTest, AStopThatStallsIsReported) {
   result = RunServiceWrapper({"-status", service_.name()});
   EXPECT_EQ(0u, result.exitCode);
   EXPECT_EQ("The " + service_.display() + " service is stopping.\n", result.out);
-  EXPECT_TRUE(WaitForState(service_.name(), SERVICE_STOPPED, 10000));
+  EXPECT_TRUE(WaitForState(service_.name(), SERVICE_STOPPED, kPatienceMs));
 }
 
 TEST_F(ServiceControlTest, APausedServiceHasAStatusOfItsOwn) {

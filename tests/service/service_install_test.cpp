@@ -158,6 +158,32 @@ TEST_F(ServiceInstallTest, NamesWithBlanksAndNonAsciiLetters) {
   RemoveServiceQuietly(name);
 }
 
+// The event-log source key is named after the service, and a key name holds 255
+// characters: a longer name is refused before the service is created.
+TEST_F(ServiceInstallTest, ServiceNamesLongerThan255CharactersAreRefusedBeforeAnythingIsMade) {
+  auto named = [this](size_t length) {
+    return service_.name() + std::string(length - service_.name().size(), 'n');
+  };
+  for (size_t length : {256u, 259u}) {
+    std::string name = named(length);
+    ProcessResult result = RunServiceWrapper({"-install", "-serviceName", name});
+    EXPECT_EQ(1u, result.exitCode) << length;
+    EXPECT_EQ("Error: the service name is longer than 255 characters\n", result.out) << length;
+    EXPECT_FALSE(ServiceExists(name)) << length;
+    EXPECT_FALSE(RegistryKeyExists(EventSourceKeyPath(name))) << length;
+    RemoveServiceQuietly(name);
+  }
+  // 255 characters pass the check and the service is created. (Wine's ANSI registry
+  // calls take key paths of at most 260 characters, so there its event source still fails
+  // for a name this long, as for any name past 205 characters.)
+  std::string longest = named(255);
+  ProcessResult result = RunServiceWrapper({"-install", "-serviceName", longest});
+  EXPECT_EQ(0u, result.exitCode) << result.out;
+  EXPECT_EQ(std::string::npos, result.out.find("longer than")) << result.out;
+  EXPECT_TRUE(ServiceExists(longest));
+  RemoveServiceQuietly(longest);
+}
+
 TEST_F(ServiceInstallTest, LongestNamesFit) {
   const std::string description(259, 'd');
   ProcessResult result = RunServiceWrapper(

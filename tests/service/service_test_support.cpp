@@ -137,7 +137,7 @@ void RemoveServiceQuietly(const std::string& name) {
     if (service.get() != nullptr) {
       SERVICE_STATUS status;
       ControlService(service.get(), SERVICE_CONTROL_STOP, &status);
-      WaitForState(name, SERVICE_STOPPED, 10000);
+      WaitForState(name, SERVICE_STOPPED, kPatienceMs);
       DeleteService(service.get());
     }
   }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,9 @@
 #include "tests/service_capture/capture_test_support.h"
 #include "tests/service_runtime/runtime_test_support.h"
 #include "testsupport/fixtures/paths.h"
+#include "testsupport/fixtures/patience.h"
 #include "testsupport/fixtures/process.h"
+#include "testsupport/fixtures/text_difference.h"
 
 namespace {
 
@@ -25,21 +28,19 @@ constexpr long long kLimitBytes = 200 * 1024;
 
 // The launcher's own words share the service's standard output with the server: its
 // start lines come before what the server wrote there, and its stop command's
-// ("Stopping the Zandrel ...") after it.
-bool ServerOutputAmongLauncherWords(const std::string& text, const std::string& pattern) {
+// ("Stopping the Zandrel ...") after it. "" when |text| is made so around |pattern|;
+// otherwise where it is not.
+std::string ServerOutputProblem(const std::string& text, const std::string& pattern) {
   size_t begin = text.find("#00000000 ");
-  if (begin == std::string::npos || text.compare(begin, pattern.size(), pattern) != 0) return false;
+  if (begin == std::string::npos) return "no output of the server in " + std::to_string(text.size()) + " bytes";
+  std::string server = text.substr(begin, pattern.size());
+  if (server != pattern) {
+    return "the server's output from offset " + std::to_string(begin) + " on: " +
+           FirstDifference(server, pattern);
+  }
   std::string rest = text.substr(begin + pattern.size());
-  return rest.empty() || rest.compare(0, 20, "Stopping the Zandrel") == 0;
-}
-
-// Where |text| first leaves |pattern|, for a failure message.
-std::string FirstDifference(const std::string& text, const std::string& pattern) {
-  size_t at = 0;
-  while (at < text.size() && at < pattern.size() && text[at] == pattern[at]) ++at;
-  size_t from = at < 60 ? 0 : at - 60;
-  return "at " + std::to_string(at) + " of " + std::to_string(text.size()) + ": [" +
-         text.substr(from, 120) + "] expected [" + pattern.substr(from, 120) + "]";
+  if (rest.empty() || rest.compare(0, 20, "Stopping the Zandrel") == 0) return "";
+  return "after the server's output: " + FirstDifference(rest, "Stopping the Zandrel");
 }
 
 DWORD ServiceStateOf(const std::string& name) {
@@ -61,22 +62,31 @@ class CaptureServiceTest : public testing::Test {
   // Starts the service and waits until it runs.
   void StartAndWaitRunning(const ScopedService& service) {
     ASSERT_TRUE(StartServiceSerialised(service.name()));
-    ASSERT_TRUE(WaitForServiceState(service.name(), SERVICE_RUNNING, 60000))
-        << Describe(trace.EventsOf(service.name()));
+    ASSERT_TRUE(WaitForServiceState(service.name(), SERVICE_RUNNING, kPatienceMs))
+        << "did not finish starting\n" << Describe(trace.EventsOf(service.name()));
   }
 
   // Stops the service; false when it did not reach STOPPED within |timeoutMs|.
-  bool StopWithin(const ScopedService& service, unsigned timeoutMs) {
-    return SendStopControl(service.name(), 10000) &&
+  bool StopWithin(const ScopedService& service, unsigned timeoutMs = kPatienceMs) {
+    return SendStopControl(service.name(), kPatienceMs) &&
            WaitForServiceState(service.name(), SERVICE_STOPPED, timeoutMs);
   }
 
-  bool WaitForSeries(const std::string& stem, long long bytes, unsigned timeoutMs) {
-    for (unsigned waited = 0;; waited += 50) {
-      if (LogSeriesSize(stem) >= bytes) return true;
-      if (waited >= timeoutMs) return false;
-      Sleep(50);
-    }
+  // The file the test runtime's output thread makes once it has written everything.
+  std::string Marker() { return installation.tree().Path("output-written.txt"); }
+  std::string MarkerOption() { return " -Dzandrel.test.writtenMarker=" + Marker(); }
+
+  // Waits until the server has written all of its output and |arrived| holds (the logs
+  // have it): a stop after that cannot cut into it, however slow the machine.
+  void AwaitWholeOutput(const std::function<bool()>& arrived) {
+    ASSERT_TRUE(WaitUntil([&] { return FileExists(Marker()); })) << "the server did not finish writing";
+    EXPECT_EQ("output-written\n", ReadWholeFile(Marker())) << "the server's writes failed";
+    ASSERT_TRUE(WaitUntil(arrived)) << "the logs did not receive everything the server wrote";
+  }
+  void AwaitWholeSeries(long long outBytes, long long errBytes) {
+    AwaitWholeOutput([&] {
+      return LogSeriesSize(OutStem()) >= outBytes && LogSeriesSize(ErrStem()) >= errBytes;
+    });
   }
 
   DWORD Ring(const ScopedService& service) {
@@ -98,14 +108,14 @@ class CaptureServiceTest : public testing::Test {
 };
 
 TEST_F(CaptureServiceTest, ThreeHundredKilobytesRotateOnceJustPast200Kilobytes) {
-  installation.SetJavaArgs("-Xmx64m -Dzandrel.test.writeOut=307200 -Dzandrel.test.writeErr=307200");
+  installation.SetJavaArgs("-Xmx64m -Dzandrel.test.writeOut=307200 -Dzandrel.test.writeErr=307200" +
+                           MarkerOption());
   ScopedService service(installation, "Cap300");
   ASSERT_TRUE(service.installed());
   ASSERT_TRUE(WriteRegistryString(service.KeyPath(), "LogFileSize", "200"));
   StartAndWaitRunning(service);
-  EXPECT_TRUE(WaitForSeries(OutStem(), 307200, 60000));
-  EXPECT_TRUE(WaitForSeries(ErrStem(), 307200, 60000));
-  ASSERT_TRUE(StopWithin(service, 60000));
+  AwaitWholeSeries(307200, 307200);
+  ASSERT_TRUE(StopWithin(service));
   const std::string pattern = OutputPattern(307200, 4096);
   for (const std::string& stem : {OutStem(), ErrStem()}) {
     LogSeries series = ReadLogSeries(stem);
@@ -113,8 +123,7 @@ TEST_F(CaptureServiceTest, ThreeHundredKilobytesRotateOnceJustPast200Kilobytes) 
     EXPECT_GT(series.sizes[0], kLimitBytes) << stem;
     EXPECT_LE(series.sizes[0], kLimitBytes + 4096) << stem;
     EXPECT_LE(307200 - series.sizes[0], series.sizes[1]) << stem;
-    EXPECT_TRUE(ServerOutputAmongLauncherWords(series.text, pattern))
-        << stem << " differs from what the server wrote " << FirstDifference(series.text, pattern);
+    EXPECT_EQ("", ServerOutputProblem(series.text, pattern)) << stem;
   }
   std::vector<TracedEvent> events = trace.EventsOf(service.name());
   EXPECT_TRUE(WithId(events, kEventOutLogFailed).empty()) << Describe(events);
@@ -149,20 +158,18 @@ TEST_F(CaptureServiceTest, FullRingOverwritesTheSlotTheSharedRingValueNames) {
       ASSERT_TRUE(WriteRegistryDword(service.KeyPath(), "CurrentOverwriteLog", run.ring));
     }
     installation.SetJavaArgs(std::string("-Xmx64m -Dzandrel.test.") +
-                             (run.out ? "writeOut" : "writeErr") + "=307200");
+                             (run.out ? "writeOut" : "writeErr") + "=307200" + MarkerOption());
+    DeleteFileA(Marker().c_str());
     StartAndWaitRunning(service);
     std::string stem = run.out ? OutStem() : ErrStem();
     std::string slot = stem + std::to_string(run.overwritten) + ".log";
     // The rotated slot holds just over 200 KB and the live log the rest.
-    for (int waited = 0; waited < 600 && FileSizeOf(slot) + FileSizeOf(stem + ".log") < 307200;
-         ++waited) {
-      Sleep(100);
-    }
-    ASSERT_TRUE(StopWithin(service, 60000));
+    AwaitWholeOutput([&] { return FileSizeOf(slot) + FileSizeOf(stem + ".log") >= 307200; });
+    ASSERT_TRUE(StopWithin(service));
     std::string rotated = ReadWholeFile(slot);
     std::string live = ReadWholeFile(stem + ".log");
     EXPECT_GT(static_cast<long long>(rotated.size()), kLimitBytes);
-    EXPECT_TRUE(ServerOutputAmongLauncherWords(rotated + live, OutputPattern(307200, 4096)));
+    EXPECT_EQ("", ServerOutputProblem(rotated + live, OutputPattern(307200, 4096)));
     EXPECT_EQ(run.next, Ring(service));
     // The next run starts with a fresh live log.
     ASSERT_TRUE(DeleteFileA((stem + ".log").c_str()));
@@ -190,10 +197,9 @@ TEST_F(CaptureServiceTest, RestartedLaunchersWriteOnIntoTheSameLogs) {
     }
     return count;
   };
-  for (int waited = 0; waited < 300 && runs(ReadWholeFile(OutStem() + ".log")) < 3; ++waited) {
-    Sleep(100);
-  }
-  ASSERT_TRUE(StopWithin(service, 60000));
+  ASSERT_TRUE(WaitUntil([&] { return runs(ReadWholeFile(OutStem() + ".log")) >= 3; }))
+      << "did not finish three runs";
+  ASSERT_TRUE(StopWithin(service));
   std::string out = ReadWholeFile(OutStem() + ".log");
   std::string err = ReadWholeFile(ErrStem() + ".log");
   const std::string errPattern = OutputPattern(3000, 4096);
@@ -233,8 +239,12 @@ SIZE_T PrivateBytes(DWORD processId) {
 TEST_F(CaptureServiceTest, TwoHundredMegabytesAtFullSpeedArriveWhole) {
   constexpr long long kOut = 150ll << 20;
   constexpr long long kErr = 50ll << 20;
+  // The whole run must fit in CTest's 600 s for the test, start and stop included.
+  constexpr DWORD kWritePatienceMs = 450000;
+  std::string marker = installation.tree().Path("output-written.txt");
   installation.SetJavaArgs("-Xmx64m -Dzandrel.test.writeOut=" + std::to_string(kOut) +
-                           " -Dzandrel.test.writeErr=" + std::to_string(kErr));
+                           " -Dzandrel.test.writeErr=" + std::to_string(kErr) +
+                           " -Dzandrel.test.writtenMarker=" + marker);
   ScopedService service(installation, "CapLoad");
   ASSERT_TRUE(service.installed());
   ASSERT_TRUE(WriteRegistryString(service.KeyPath(), "LogFileSize", "1024"));
@@ -242,20 +252,36 @@ TEST_F(CaptureServiceTest, TwoHundredMegabytesAtFullSpeedArriveWhole) {
   DWORD started = GetTickCount();
   StartAndWaitRunning(service);
   DWORD wrapper = ServiceProcessId(service.name());
+  // The stop comes once the server has written everything and the logs hold it: its
+  // launcher's line must follow the server's output, however long the writing took.
+  auto complete = [&] {
+    return FileExists(marker) && LogSeriesSize(OutStem()) >= kOut &&
+           LogSeriesSize(ErrStem()) >= kErr;
+  };
   std::vector<SIZE_T> memory;
-  while ((LogSeriesSize(OutStem()) < kOut || LogSeriesSize(ErrStem()) < kErr) &&
-         GetTickCount() - started < 170000) {
+  bool finished = false;
+  while (!(finished = complete()) && GetTickCount() - started < kWritePatienceMs) {
+    memory.push_back(PrivateBytes(wrapper));
+    Sleep(500);
+  }
+  // A fast machine may be done before enough samples were taken; the wrapper still runs.
+  while (memory.size() < 4) {
     memory.push_back(PrivateBytes(wrapper));
     Sleep(500);
   }
   DWORD seconds = (GetTickCount() - started) / 1000;
-  ASSERT_TRUE(StopWithin(service, 60000));
-  ASSERT_LE(kOut, LogSeriesSize(OutStem())) << "after " << seconds << " s: the server was held up";
+  ASSERT_TRUE(finished) << "did not finish in " << seconds << " s: the server "
+                        << (FileExists(marker) ? "had written everything" : "was still writing")
+                        << ", the logs held " << LogSeriesSize(OutStem()) << " of " << kOut
+                        << " and " << LogSeriesSize(ErrStem()) << " of " << kErr << " bytes";
+  EXPECT_EQ("output-written\n", ReadWholeFile(marker)) << "the server's writes failed";
+  ASSERT_TRUE(StopWithin(service));
+  ASSERT_LE(kOut, LogSeriesSize(OutStem()));
   ASSERT_EQ(kErr, LogSeriesSize(ErrStem()));
   for (const auto& stream : {std::make_pair(OutStem(), kOut), std::make_pair(ErrStem(), kErr)}) {
     LogSeries series = ReadLogSeries(stream.first);
     EXPECT_GE(series.sizes.size(), static_cast<size_t>(stream.second >> 20)) << "rotations";
-    EXPECT_TRUE(ServerOutputAmongLauncherWords(series.text, OutputPattern(stream.second, 4096)))
+    EXPECT_EQ("", ServerOutputProblem(series.text, OutputPattern(stream.second, 4096)))
         << stream.first << ": bytes lost or out of order";
   }
   // Flat: after the first samples the wrapper's private memory does not grow.
@@ -294,13 +320,9 @@ class CaptureFaultTest : public CaptureServiceTest {
   // Waits until |logBytes| are in the log or |events| chunks have been reported lost.
   bool Settled(const std::string& name, const std::string& log, long long logBytes,
                uint32_t eventId, size_t events) {
-    for (int waited = 0; waited < 400; ++waited) {
-      if (FileSizeOf(log) >= logBytes && WithId(trace.EventsOf(name), eventId).size() >= events) {
-        return true;
-      }
-      Sleep(25);
-    }
-    return false;
+    return WaitUntil([&] {
+      return FileSizeOf(log) >= logBytes && WithId(trace.EventsOf(name), eventId).size() >= events;
+    });
   }
 
   std::vector<uint64_t> Pieces(const std::string& log) {
@@ -313,17 +335,14 @@ class CaptureFaultTest : public CaptureServiceTest {
   // Stops the service: both copy threads end within the 15 s the stop gives them.
   void StopPromptly(const ScopedService& service) {
     DWORD started = GetTickCount();
-    ASSERT_TRUE(StopWithin(service, 30000));
+    ASSERT_TRUE(StopWithin(service));
     EXPECT_LT(GetTickCount() - started, 15000u);
   }
 
-  template <typename Try>
-  static bool Retried(Try attempt) {
-    for (int i = 0; i < 1000; ++i) {
-      if (attempt()) return true;
-      Sleep(5);
-    }
-    return false;
+  // The copy thread holds the log for a moment after each chunk; a program that wants it
+  // to itself tries again, as any other would.
+  static bool Retried(const std::function<bool()>& attempt) {
+    return WaitUntil(attempt, kPatienceMs, 5);
   }
 };
 
@@ -439,7 +458,8 @@ TEST_F(CaptureFaultTest, FullFileSystemLosesOnlyTheChunksEachReportedAndStopsInT
   };
   for (int piece = 1; piece <= 70; ++piece) {
     PaceOut(piece);
-    for (int waited = 0; waited < 400 && accounted() < piece; ++waited) Sleep(5);
+    ASSERT_TRUE(WaitUntil([&] { return accounted() >= piece; }, kPatienceMs, 5))
+        << "piece " << piece << " was neither logged nor reported";
     ASSERT_EQ(piece, accounted()) << Describe(trace.EventsOf(service.name()));
   }
   size_t lostWhileFull = WithId(trace.EventsOf(service.name()), kEventOutLogFailed).size();

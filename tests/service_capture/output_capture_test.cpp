@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,22 +19,17 @@
 #include "tests/service_capture/capture_test_support.h"
 #include "tests/service_runtime/runtime_test_support.h"
 #include "testsupport/fixtures/paths.h"
+#include "testsupport/fixtures/patience.h"
 #include "testsupport/fixtures/temp_tree.h"
+#include "testsupport/fixtures/text_difference.h"
 
 namespace {
 
-constexpr unsigned kWaitMs = 20000;
+constexpr unsigned kWaitMs = kPatienceMs;
 
 // The copy thread closes the log a moment after its size has grown: a program that wants
-// the log to itself tries again for a while, as any other would.
-template <typename Try>
-bool Retried(Try attempt) {
-  for (int i = 0; i < 1000; ++i) {
-    if (attempt()) return true;
-    Sleep(5);
-  }
-  return false;
-}
+// the log to itself tries again, as any other would.
+bool Retried(const std::function<bool()>& attempt) { return WaitUntil(attempt, kPatienceMs, 5); }
 
 HANDLE OpenUnshared(const std::string& path) {
   HANDLE held = INVALID_HANDLE_VALUE;
@@ -116,10 +112,10 @@ TEST_F(OutputCaptureTest, ChildsStreamsLandInTheirLogsInOrder) {
   Start();
   ASSERT_EQ(
       0u, RunIntoCapture({BinaryPath("zandrel_capture_pattern_writer"), "150000", "70000", "1000"},
-                         CapturedOutputWriteHandle(), CapturedErrorWriteHandle(), 60000));
+                         CapturedOutputWriteHandle(), CapturedErrorWriteHandle(), kPatienceMs));
   Stop();
-  EXPECT_TRUE(ReadWholeFile(OutLog()) == OutputPattern(150000, 1000));
-  EXPECT_TRUE(ReadWholeFile(ErrLog()) == OutputPattern(70000, 1000));
+  EXPECT_EQ("", FirstDifference(ReadWholeFile(OutLog()), OutputPattern(150000, 1000)));
+  EXPECT_EQ("", FirstDifference(ReadWholeFile(ErrLog()), OutputPattern(70000, 1000)));
   EXPECT_FALSE(FileExists(OutStem() + "1.log"));
 }
 
@@ -127,7 +123,7 @@ TEST_F(OutputCaptureTest, RotationFollowsTheAppendThatPassedTheLimit) {
   SetSetting("LogFileSize", "200");
   Start();
   ASSERT_EQ(0u, RunIntoCapture({BinaryPath("zandrel_capture_pattern_writer"), "307200", "307200"},
-                               CapturedOutputWriteHandle(), CapturedErrorWriteHandle(), 60000));
+                               CapturedOutputWriteHandle(), CapturedErrorWriteHandle(), kPatienceMs));
   Stop();
   for (const std::string& stem : {OutStem(), ErrStem()}) {
     LogSeries series = ReadLogSeries(stem);
@@ -135,7 +131,7 @@ TEST_F(OutputCaptureTest, RotationFollowsTheAppendThatPassedTheLimit) {
     EXPECT_GT(series.sizes[0], 200 * 1024) << stem;
     EXPECT_LE(series.sizes[0], 200 * 1024 + 4096) << stem;
     EXPECT_EQ(307200 - series.sizes[0], series.sizes[1]) << stem;
-    EXPECT_TRUE(series.text == OutputPattern(307200, 4096)) << stem;
+    EXPECT_EQ("", FirstDifference(series.text, OutputPattern(307200, 4096))) << stem;
   }
 }
 
@@ -165,12 +161,12 @@ TEST_F(OutputCaptureTest, StopCopiesEverythingTheLauncherLeftInThePipes) {
   // The writer ends long before the copy threads have caught up with it.
   ASSERT_EQ(0u, RunIntoCapture(
                     {BinaryPath("zandrel_capture_pattern_writer"), "3000000", "3000000", "999"},
-                    CapturedOutputWriteHandle(), CapturedErrorWriteHandle(), 60000));
+                    CapturedOutputWriteHandle(), CapturedErrorWriteHandle(), kPatienceMs));
   DWORD started = GetTickCount();
   Stop();
   EXPECT_LT(GetTickCount() - started, 15500u);
-  EXPECT_TRUE(ReadWholeFile(OutLog()) == OutputPattern(3000000, 999));
-  EXPECT_TRUE(ReadWholeFile(ErrLog()) == OutputPattern(3000000, 999));
+  EXPECT_EQ("", FirstDifference(ReadWholeFile(OutLog()), OutputPattern(3000000, 999)));
+  EXPECT_EQ("", FirstDifference(ReadWholeFile(ErrLog()), OutputPattern(3000000, 999)));
 }
 
 TEST_F(OutputCaptureTest, DeletedLogAndLogsDirectoryAreCreatedAgain) {
@@ -199,11 +195,8 @@ TEST_F(OutputCaptureTest, LogHeldWithoutSharingLosesOnlyTheChunksThatEachReport)
   ASSERT_NE(INVALID_HANDLE_VALUE, held);
   for (int i = 1; i <= 3; ++i) {
     ASSERT_TRUE(WriteAllTo(CapturedOutputWriteHandle(), "lost\n"));
-    for (int waited = 0;
-         Events(trace, kEventOutLogFailed).size() < static_cast<size_t>(i) && waited < 200;
-         ++waited) {
-      Sleep(50);
-    }
+    ASSERT_TRUE(WaitUntil([&] { return Events(trace, kEventOutLogFailed).size() >= static_cast<size_t>(i); }))
+        << "chunk " << i << " was not reported";
   }
   CloseHandle(held);
   WriteOut("kept 2\n", 14);
@@ -239,11 +232,8 @@ TEST_F(OutputCaptureTest, DirectoryThatCannotBeCreatedReportsEveryChunk) {
   Start();
   for (int i = 1; i <= 2; ++i) {
     ASSERT_TRUE(WriteAllTo(CapturedOutputWriteHandle(), "lost\n"));
-    for (int waited = 0;
-         Events(trace, kEventLogDirectoryFailed).size() < static_cast<size_t>(i) && waited < 200;
-         ++waited) {
-      Sleep(50);
-    }
+    ASSERT_TRUE(WaitUntil([&] { return Events(trace, kEventLogDirectoryFailed).size() >= static_cast<size_t>(i); }))
+        << "chunk " << i << " was not reported";
   }
   Stop();
   std::vector<TracedEvent> failed = Events(trace, kEventLogDirectoryFailed);
@@ -279,7 +269,8 @@ TEST_F(OutputCaptureTest, ConsoleModeWritesNoLogAndStopAwaitsNothing) {
   ASSERT_TRUE(WriteAllTo(CapturedOutputWriteHandle(), "nobody reads this\n"));
   DWORD started = GetTickCount();
   Stop();
-  EXPECT_LT(GetTickCount() - started, 1000u);
+  // Far short of the 15 s a stop may give copy threads, however loaded the machine.
+  EXPECT_LT(GetTickCount() - started, 5000u);
   Sleep(200);
   EXPECT_FALSE(FileExists(logs_));
   EXPECT_EQ(INVALID_HANDLE_VALUE, CapturedOutputWriteHandle());
@@ -439,6 +430,59 @@ TEST_F(RotationTest, NumberedNamesPast259CharactersNarrowTheRing) {
   DWORD ring = 0;
   ASSERT_TRUE(Ring(&ring));
   EXPECT_EQ(2u, ring);
+}
+
+// A writer that pauses between its writes: each reaches the log on its own, none waits for
+// more output to come, whether it is one byte, one chunk that fills the copy thread's
+// buffer, or a chunk and a little more.
+TEST_F(OutputCaptureTest, SlowWritersWritesEachReachTheLogBeforeTheNext) {
+  const size_t sizes[] = {1, 4096, 1, 4096, 4096, 1, 4097, 1, 8192, 1};
+  Start();
+  std::string expected;
+  for (int round = 0; round < 2; ++round) {
+    for (size_t i = 0; i < sizeof sizes / sizeof sizes[0]; ++i) {
+      std::string data(sizes[i], static_cast<char>('a' + i + 10 * round));
+      expected += data;
+      ASSERT_TRUE(WriteAllTo(CapturedOutputWriteHandle(), data));
+      ASSERT_TRUE(WaitForFileSize(OutLog(), static_cast<long long>(expected.size()), kWaitMs))
+          << "did not finish: write " << i << " of round " << round << " (" << sizes[i]
+          << " bytes) not in the log after " << kWaitMs << " ms; it holds " << FileSizeOf(OutLog());
+      ASSERT_TRUE(ReadWholeFile(OutLog()) == expected)
+          << "after write " << i << " of round " << round << ": " << FileSizeOf(OutLog());
+      Sleep(3);
+    }
+  }
+  Stop();
+  EXPECT_TRUE(ReadWholeFile(OutLog()) == expected);
+}
+
+// At full speed the copy threads gather what the pipe holds into one append, yet rotate
+// after the same chunk as when each chunk had an append of its own.
+TEST_F(OutputCaptureTest, AtFullSpeedEveryRotatedLogIsPastTheLimitByAtMostOneChunk) {
+  constexpr long long kOut = 8 << 20;
+  constexpr long long kErr = 2 << 20;
+  constexpr long long kLimit = 200 * 1024;
+  SetSetting("LogFileSize", "200");
+  SetSetting("LogFileRotationLimit", "1000");
+  Start();
+  uint32_t code = RunIntoCapture(
+      {BinaryPath("zandrel_capture_pattern_writer"), std::to_string(kOut), std::to_string(kErr)},
+      CapturedOutputWriteHandle(), CapturedErrorWriteHandle(), 120000);
+  ASSERT_NE(0xFFFFFFFFu, code) << "did not finish: the writer did not start or end in 120 s";
+  ASSERT_EQ(0u, code) << "the writer's writes failed";
+  Stop();
+  for (const auto& stream : {std::make_pair(OutStem(), kOut), std::make_pair(ErrStem(), kErr)}) {
+    LogSeries series = ReadLogSeries(stream.first);
+    EXPECT_GE(series.sizes.size(), static_cast<size_t>(stream.second / (kLimit + 4096)))
+        << stream.first;
+    for (size_t i = 0; i + 1 < series.sizes.size(); ++i) {
+      EXPECT_GT(series.sizes[i], kLimit) << stream.first << i + 1;
+      EXPECT_LE(series.sizes[i], kLimit + 4096) << stream.first << i + 1;
+    }
+    EXPECT_LE(series.sizes.back(), kLimit) << stream.first;
+    EXPECT_TRUE(series.text == OutputPattern(stream.second, 4096))
+        << stream.first << ": bytes lost or out of order";
+  }
 }
 
 }  // namespace

@@ -16,15 +16,15 @@ cp "$bin/zandrelsvc.exe" "$dir/bin/zandrelsvc.exe" &&
 name=ZrtCtrlC$$
 "$wine" "$dir/bin/zandrelsvc.exe" -console "$name" >"$dir/out.txt" 2>"$dir/err.txt" &
 pid=$!
+# Waits for the start itself; the limit (120 s) only catches a start that never comes.
 started=no
-for _ in $(seq 300); do
+for _ in $(seq 1200); do
   if grep -q "recording launcher started" "$dir/out.txt" 2>/dev/null; then started=yes; break; fi
   sleep 0.1
 done
 if [ $started = no ]; then
-  echo "the launcher did not start:"; tr -d '\r' <"$dir/out.txt"; kill -9 $pid; exit 1
+  echo "the launcher did not finish starting:"; tr -d '\r' <"$dir/out.txt"; kill -9 $pid; exit 1
 fi
-sleep 0.5
 kill -INT $pid
 wait $pid
 status=$?

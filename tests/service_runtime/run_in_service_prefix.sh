@@ -7,7 +7,8 @@
 # channels on and its standard error in <prefix>.trace; the tests find the events of
 # their own services there. The prefix is made on first use and kept up for five minutes
 # after its last program (wineserver -p300), so that it ends by itself after the tests;
-# run it with "stop" instead of a program to end it.
+# run it with "stop" instead of a program to end it. No program runs unless the prefix
+# has exactly one service manager.
 prefix=$1
 wine=$2
 shift 2
@@ -15,6 +16,7 @@ WINEPREFIX=$prefix
 export WINEPREFIX
 if [ "$1" = "stop" ]; then
   wineserver -k 2>/dev/null
+  wineserver -w 2>/dev/null
   exit 0
 fi
 mkdir -p "$(dirname "$prefix")"
@@ -31,7 +33,8 @@ mkdir -p "$(dirname "$prefix")"
   if wineserver -p300 2>/dev/null 9>&-; then
     WINEDEBUG=-all,fixme+advapi,+eventlog wineboot >/dev/null 2>>"$prefix.trace" 9>&-
   fi
-) 9>"$prefix.lock"
+  "$(dirname "$0")/../one_service_manager.sh" "$prefix"
+) 9>"$prefix.lock" || exit 1
 ZANDREL_SERVICE_TRACE_FILE=$prefix.trace
 export ZANDREL_SERVICE_TRACE_FILE
 WINEDEBUG=-all exec "$wine" "$@"

@@ -12,6 +12,7 @@
 #include "service/common/scoped_handle.h"
 #include "testsupport/fixtures/net.h"
 #include "testsupport/fixtures/paths.h"
+#include "testsupport/fixtures/patience.h"
 #include "testsupport/fixtures/wine_trace.h"
 #include "testsupport/jvm/runtime_tree.h"
 
@@ -104,7 +105,8 @@ long long FileSize(const std::string& path) {
 
 ServiceStartLock::ServiceStartLock()
     : mutex_(CreateMutexA(nullptr, FALSE, "ZandrelServiceRuntimeTestStartLock")) {
-  if (mutex_ != nullptr) WaitForSingleObject(mutex_, 120000);
+  // Every test of the prefix queues here; each holds the lock only for one start.
+  if (mutex_ != nullptr) WaitForSingleObject(mutex_, 5 * kPatienceMs);
 }
 
 ServiceStartLock::~ServiceStartLock() {
@@ -228,15 +230,12 @@ bool StartServiceSerialised(const std::string& name, std::vector<std::string> ar
     return false;
   }
   // Held until the service has reported by itself (a check point, or any state past the
-  // start), for at most ten seconds.
-  for (int i = 0; i < 200; ++i) {
+  // start).
+  WaitUntil([&] {
     SERVICE_STATUS status;
-    if (QueryServiceStatus(service.get(), &status) &&
-        (status.dwCurrentState != SERVICE_START_PENDING || status.dwCheckPoint > 0)) {
-      break;
-    }
-    Sleep(50);
-  }
+    return QueryServiceStatus(service.get(), &status) &&
+           (status.dwCurrentState != SERVICE_START_PENDING || status.dwCheckPoint > 0);
+  }, kPatienceMs, 50);
   return true;
 }
 
@@ -271,22 +270,17 @@ ScopedService::~ScopedService() {
     HANDLE process = processId != 0 ? OpenProcess(SYNCHRONIZE, FALSE, processId) : nullptr;
     SERVICE_STATUS status;
     ControlService(service.get(), SERVICE_CONTROL_STOP, &status);
-    // Waits while the wrapper runs: one that ended without its last report (NoRestart)
-    // leaves the manager's state as it was.
-    for (int i = 0; i < 1800; ++i) {
-      if (QueryServiceStatus(service.get(), &status) && status.dwCurrentState == SERVICE_STOPPED) {
-        break;
-      }
-      if (process == nullptr || WaitForSingleObject(process, 0) == WAIT_OBJECT_0) break;
-      Sleep(50);
+    // Waits until the wrapper's process has gone (it may outlive its last report for a
+    // moment); one that ended without its last report (NoRestart) leaves the manager's
+    // state as it was.
+    if (process != nullptr) {
+      WaitForSingleObject(process, kPatienceMs);
+      CloseHandle(process);
     }
-    if (process != nullptr) CloseHandle(process);
     DeleteService(service.get());
   }
   RegDeleteKeyA(HKEY_LOCAL_MACHINE,
                 ("SYSTEM\\CurrentControlSet\\Services\\Eventlog\\Application\\" + name_).c_str());
-  // The wrapper's process may outlive its last report for a moment.
-  Sleep(200);
 }
 
 std::string Describe(const std::vector<SeenStatus>& statuses) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/service_runtime/runtime_test_support.h"
+#include "testsupport/fixtures/patience.h"
 
 namespace {
 
@@ -24,22 +25,54 @@ class ServiceConsoleTest : public testing::Test {
 
   bool Start(BackgroundProcess* wrapper) {
     RunOptions options;
-    options.timeoutMs = 60000;
     return wrapper->Start({installation.Wrapper(), "-console", name, "-Dextra=1"}, options);
   }
   // The stand-in ends once it has seen (and removed) the file.
   void LetTheLauncherEnd() {
     installation.tree().WriteFile("bin/stop-requested", "test\n");
-    for (int i = 0; i < 100 && installation.tree().Exists("bin/stop-requested"); ++i) Sleep(50);
+    EXPECT_TRUE(WaitUntil([&] { return !installation.tree().Exists("bin/stop-requested"); }))
+        << "the stand-in did not finish";
   }
 
-  std::string StartLine() const {
-    return "zandrel.exe -Xmx64m -Dk=v -Dextra=1 -nohup -ntservice \"" + name +
+  // Kills the wrapper. The launcher it runs now (the last one recorded) is in the wrapper's
+  // job and must end with it.
+  void KillTheWrapperAndSeeItsLauncherEnd(BackgroundProcess* wrapper) {
+    std::vector<std::string> recorded = Lines(installation.RecordedLaunches());
+    ASSERT_GE(recorded.size(), 3u) << installation.RecordedLaunches();
+    DWORD launcherId = static_cast<DWORD>(
+        std::stoul(recorded[recorded.size() - 3].substr(std::string("launch ").size())));
+    HANDLE launcher = OpenProcess(SYNCHRONIZE, FALSE, launcherId);
+    ASSERT_NE(launcher, nullptr) << "the launcher " << launcherId << " runs";
+    wrapper->Kill();
+    EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(launcher, kPatienceMs))
+        << "the launcher outlived the wrapper";
+    CloseHandle(launcher);
+  }
+
+  // Runs the wrapper with NoRestart set until its one launcher has ended.
+  ProcessResult RunOnce() {
+    EXPECT_TRUE(WriteRegistryDword(ServiceKeyPath(name), "NoRestart", 1));
+    BackgroundProcess wrapper;
+    if (!Start(&wrapper)) {
+      ADD_FAILURE() << "the wrapper did not start";
+      return {};
+    }
+    EXPECT_TRUE(wrapper.WaitForOutput("recording launcher started", kPatienceMs))
+        << "did not finish starting: " << wrapper.OutputSoFar();
+    LetTheLauncherEnd();
+    ProcessResult result = wrapper.Finish(kPatienceMs);
+    EXPECT_FALSE(result.timedOut) << "the wrapper did not finish";
+    return result;
+  }
+
+  // |tokens|: the plain "Parameters" tokens, each with its blank.
+  std::string StartLine(const std::string& tokens = "-Xmx64m -Dk=v ") const {
+    return "zandrel.exe " + tokens + "-Dextra=1 -nohup -ntservice \"" + name +
            "-StartEvent\" -startByNTService ";
   }
-  std::string CreateProcessLine() const {
-    return "CreateProcess: \"" + installation.BinDirectory() + "\\zandrel.exe\" \"" + StartLine() +
-           "\"";
+  std::string CreateProcessLine(const std::string& tokens = "-Xmx64m -Dk=v ") const {
+    return "CreateProcess: \"" + installation.BinDirectory() + "\\zandrel.exe\" \"" +
+           StartLine(tokens) + "\"";
   }
 
   Installation installation{LauncherKind::kRecording};
@@ -48,13 +81,7 @@ class ServiceConsoleTest : public testing::Test {
 };
 
 TEST_F(ServiceConsoleTest, RunsTheLauncherAndEndsWhenNoRestartForbidsARestart) {
-  ASSERT_TRUE(WriteRegistryDword(ServiceKeyPath(name), "NoRestart", 1));
-  BackgroundProcess wrapper;
-  ASSERT_TRUE(Start(&wrapper));
-  ASSERT_TRUE(wrapper.WaitForOutput("recording launcher started", 30000)) << wrapper.OutputSoFar();
-  LetTheLauncherEnd();
-  ProcessResult result = wrapper.Finish(30000);
-  EXPECT_FALSE(result.timedOut);
+  ProcessResult result = RunOnce();
   EXPECT_EQ(result.exitCode, 1u);
 
   std::vector<std::string> recorded = Lines(installation.RecordedLaunches());
@@ -75,18 +102,19 @@ TEST_F(ServiceConsoleTest, RunsTheLauncherAndEndsWhenNoRestartForbidsARestart) {
 TEST_F(ServiceConsoleTest, RestartsALauncherThatEndedOnceRunning) {
   BackgroundProcess wrapper;
   ASSERT_TRUE(Start(&wrapper));
-  ASSERT_TRUE(wrapper.WaitForOutput("recording launcher started", 30000)) << wrapper.OutputSoFar();
+  ASSERT_TRUE(wrapper.WaitForOutput("recording launcher started", kPatienceMs))
+      << "did not finish starting: " << wrapper.OutputSoFar();
   LetTheLauncherEnd();
-  ASSERT_TRUE(wrapper.WaitForOutput("Restarting " + name + ".\n", 30000)) << wrapper.OutputSoFar();
-  for (int i = 0; i < 300 && Lines(installation.RecordedLaunches()).size() < 6; ++i) Sleep(50);
-  ASSERT_TRUE(wrapper.WaitForOutput("recording launcher started\nRestarting", 1000));
-  for (int i = 0; i < 300; ++i) {
+  ASSERT_TRUE(wrapper.WaitForOutput("Restarting " + name + ".\n", kPatienceMs))
+      << "did not finish the restart: " << wrapper.OutputSoFar();
+  ASSERT_TRUE(WaitUntil([&] { return Lines(installation.RecordedLaunches()).size() >= 6; }))
+      << "the second launcher did not start: " << installation.RecordedLaunches();
+  ASSERT_TRUE(wrapper.WaitForOutput("recording launcher started\nRestarting", 0));
+  ASSERT_TRUE(WaitUntil([&] {
     std::string out = wrapper.OutputSoFar();
-    if (out.find("recording launcher started") != out.rfind("recording launcher started")) break;
-    Sleep(50);
-  }
-  wrapper.Kill();
-  LetTheLauncherEnd();
+    return out.find("recording launcher started") != out.rfind("recording launcher started");
+  })) << "the second launcher did not finish starting: " << wrapper.OutputSoFar();
+  KillTheWrapperAndSeeItsLauncherEnd(&wrapper);
   ProcessResult result = wrapper.Finish(1000);
 
   std::vector<std::string> recorded = Lines(installation.RecordedLaunches());
@@ -100,14 +128,34 @@ TEST_F(ServiceConsoleTest, RestartsALauncherThatEndedOnceRunning) {
   EXPECT_EQ(lines[6], "zandrel process id is " + second);
 }
 
+TEST_F(ServiceConsoleTest, ParametersTooLongAreLeftOutWithAConsoleLine) {
+  std::string parameters = "-Xmx64m\t-username\tadmin\t-password\tsecret\t-Dpad=";
+  parameters += std::string(5000 - parameters.size(), 'p');
+  ASSERT_TRUE(WriteRegistryString(ServiceKeyPath(name), "Parameters", parameters));
+  ProcessResult result = RunOnce();
+
+  std::vector<std::string> recorded = Lines(installation.RecordedLaunches());
+  ASSERT_EQ(recorded.size(), 3u) << installation.RecordedLaunches();
+  EXPECT_EQ(recorded[1], "cmdline " + StartLine(""));
+  std::vector<std::string> lines = Lines(result.out);
+  ASSERT_GE(lines.size(), 3u) << result.out;
+  EXPECT_EQ(lines[1], "Warning: the Parameters value of " + name +
+                          " is 5001 bytes long, more than the 4196 bytes there is room for; the "
+                          "launcher runs without it.");
+  EXPECT_EQ(lines[2], CreateProcessLine(""));
+  size_t count = 0;
+  for (const std::string& line : lines) count += line.rfind("Warning: ", 0) == 0 ? 1 : 0;
+  EXPECT_EQ(count, 1u) << result.out;
+}
+
 TEST_F(ServiceConsoleTest, WithoutTheServiceKeyTheDefaultsApplyAndEachFailedOpeningIsPrinted) {
   DeleteRegistryKey(ServiceKeyPath(name));
   BackgroundProcess wrapper;
   RunOptions options;
   ASSERT_TRUE(wrapper.Start({installation.Wrapper(), "-console", name}, options));
-  ASSERT_TRUE(wrapper.WaitForOutput("recording launcher started", 30000)) << wrapper.OutputSoFar();
-  wrapper.Kill();
-  LetTheLauncherEnd();
+  ASSERT_TRUE(wrapper.WaitForOutput("recording launcher started", kPatienceMs))
+      << "did not finish starting: " << wrapper.OutputSoFar();
+  KillTheWrapperAndSeeItsLauncherEnd(&wrapper);
   ProcessResult result = wrapper.Finish(1000);
   // StartTimeout, NoRestart and Parameters each try the key.
   std::string failure = "RegOpenKeyEx failed with error 2.\n";

@@ -12,6 +12,7 @@
 #include "service/common/event_ids.h"
 #include "tests/service_runtime/runtime_test_support.h"
 #include "testsupport/fixtures/net.h"
+#include "testsupport/fixtures/patience.h"
 
 namespace {
 
@@ -53,17 +54,25 @@ class ServiceRuntimeTest : public testing::Test {
     ASSERT_TRUE(installation.ready());
   }
 
-  // The launchers the service runs now; waits up to |timeoutMs| for one.
-  DWORD WaitForLauncher(const std::string& name, unsigned timeoutMs) {
-    for (unsigned waited = 0; waited < timeoutMs; waited += 50) {
+  // The launcher the service runs now; waits up to |timeoutMs| for one (0: none came).
+  DWORD WaitForLauncher(const std::string& name, unsigned timeoutMs = kPatienceMs) {
+    DWORD launcher = 0;
+    WaitUntil([&] {
       DWORD wrapper = ServiceProcessId(name);
-      if (wrapper != 0) {
-        std::vector<DWORD> launchers = ChildProcesses(wrapper, "zandrel.exe");
-        if (!launchers.empty()) return launchers.front();
-      }
-      Sleep(50);
-    }
-    return 0;
+      std::vector<DWORD> launchers =
+          wrapper != 0 ? ChildProcesses(wrapper, "zandrel.exe") : std::vector<DWORD>();
+      launcher = launchers.empty() ? 0 : launchers.front();
+      return launcher != 0;
+    }, timeoutMs, 50);
+    return launcher;
+  }
+
+  // Waits until |recorder| has seen the service stopped, so that its record is complete.
+  static void AwaitStoppedSeen(StatusRecorder& recorder) {
+    ASSERT_TRUE(WaitUntil([&] {
+      std::vector<SeenStatus> seen = recorder.Seen();
+      return !seen.empty() && seen.back().state == SERVICE_STOPPED;
+    })) << "the recorder never saw the service stopped\n" << Describe(recorder.Seen());
   }
 
   SERVICE_STATUS Status(const std::string& name) {
@@ -90,7 +99,7 @@ TEST_F(ServiceRuntimeTest, StartsRunsServesAndStopsThroughTheLaunchersStopComman
   SERVICE_STATUS status = Status(service.name());
   EXPECT_EQ(status.dwCurrentState, static_cast<DWORD>(SERVICE_RUNNING));
   EXPECT_EQ(status.dwControlsAccepted, 5u);
-  DWORD launcher = WaitForLauncher(service.name(), 5000);
+  DWORD launcher = WaitForLauncher(service.name(), kPatienceMs);
   ASSERT_NE(launcher, 0u);
   EXPECT_TRUE(Contains(HttpGet(installation.httpPort()), "HTTP/1.")) << "the server answers";
 
@@ -100,13 +109,13 @@ TEST_F(ServiceRuntimeTest, StartsRunsServesAndStopsThroughTheLaunchersStopComman
 
   ProcessResult stopped = RunWrapper(installation.Wrapper(), {"-stop", service.name()});
   EXPECT_EQ(stopped.exitCode, 0u);
-  ASSERT_TRUE(WaitForServiceState(service.name(), SERVICE_STOPPED, 30000));
+  ASSERT_TRUE(WaitForServiceState(service.name(), SERVICE_STOPPED, kPatienceMs));
   status = Status(service.name());
   EXPECT_EQ(status.dwWin32ExitCode, 0u);
   EXPECT_EQ(status.dwServiceSpecificExitCode, 0u);
-  EXPECT_TRUE(WaitForPort(installation.httpPort(), 10000, false)) << "the server ended";
+  EXPECT_TRUE(WaitForPort(installation.httpPort(), kPatienceMs, false)) << "the server ended";
 
-  ASSERT_TRUE(trace.WaitForEvent(service.name(), kEventServiceStopped, 5000));
+  ASSERT_TRUE(trace.WaitForEvent(service.name(), kEventServiceStopped, kPatienceMs));
   std::vector<TracedEvent> events = trace.EventsOf(service.name());
   std::vector<TracedEvent> running = WithId(events, kEventServiceRunning);
   ASSERT_EQ(running.size(), 1u) << Describe(events);
@@ -134,11 +143,11 @@ TEST_P(EarlyEndTest, ALauncherEndingBeforeItsStartEventStopsTheService) {
   ScopedService service(installation, "Early" + std::to_string(end.exitCode));
   ASSERT_TRUE(service.installed());
   ASSERT_TRUE(StartServiceSerialised(service.name()));
-  ASSERT_TRUE(WaitForServiceState(service.name(), SERVICE_STOPPED, 30000));
+  ASSERT_TRUE(WaitForServiceState(service.name(), SERVICE_STOPPED, kPatienceMs));
   SERVICE_STATUS status = Status(service.name());
   EXPECT_EQ(status.dwWin32ExitCode, 1066u);
   EXPECT_EQ(status.dwServiceSpecificExitCode, end.specificExitCode);
-  ASSERT_TRUE(trace.WaitForEvent(service.name(), end.eventId, 5000))
+  ASSERT_TRUE(trace.WaitForEvent(service.name(), end.eventId, kPatienceMs))
       << Describe(trace.EventsOf(service.name()));
   std::vector<TracedEvent> events = trace.EventsOf(service.name());
   std::vector<TracedEvent> found = WithId(events, end.eventId);
@@ -164,13 +173,16 @@ TEST_F(ServiceRuntimeTest, ALauncherEndingWith727727OnceRunningIsNeverRestarted)
   ScopedService service(installation, "After727727");
   ASSERT_TRUE(service.installed());
   ASSERT_TRUE(StartServiceSerialised(service.name()));
-  ASSERT_TRUE(trace.WaitForEvent(service.name(), kEventServiceRunning, 30000));
-  ASSERT_TRUE(WaitForServiceState(service.name(), SERVICE_STOPPED, 30000));
+  WatchedProcess wrapper(ServiceProcessId(service.name()));
+  ASSERT_TRUE(wrapper.valid());
+  ASSERT_TRUE(trace.WaitForEvent(service.name(), kEventServiceRunning, kPatienceMs));
+  ASSERT_TRUE(WaitForServiceState(service.name(), SERVICE_STOPPED, kPatienceMs));
   SERVICE_STATUS status = Status(service.name());
   EXPECT_EQ(status.dwWin32ExitCode, 1066u);
   EXPECT_EQ(status.dwServiceSpecificExitCode, 727727u);
-  ASSERT_TRUE(trace.WaitForEvent(service.name(), kEventLauncherFailed, 5000));
-  Sleep(1000);
+  ASSERT_TRUE(trace.WaitForEvent(service.name(), kEventLauncherFailed, kPatienceMs));
+  // Once the wrapper has gone, no restart can come any more.
+  ASSERT_TRUE(wrapper.WaitForEnd(kPatienceMs)) << "the wrapper did not finish";
   std::vector<TracedEvent> events = trace.EventsOf(service.name());
   EXPECT_EQ(WithId(events, kEventServiceRunning).size(), 1u) << Describe(events);
   EXPECT_EQ(WithId(events, kEventLauncherFailed).size(), 1u) << Describe(events);
@@ -187,14 +199,23 @@ TEST_F(ServiceRuntimeTest, ALauncherEndingOnceRunningIsRestartedWithFreshStartRe
   {
     StatusRecorder recorder(service.name());
     ASSERT_TRUE(StartServiceSerialised(service.name()));
-    ASSERT_TRUE(trace.WaitForEvent(service.name(), kEventLauncherRestarted, 30000))
+    ASSERT_TRUE(trace.WaitForEvent(service.name(), kEventLauncherRestarted, kPatienceMs))
         << Describe(trace.EventsOf(service.name()));
-    for (int i = 0; i < 300 && WithId(trace.EventsOf(service.name()), kEventServiceRunning).size() < 2; ++i) {
-      Sleep(50);
-    }
-    ASSERT_TRUE(SendStopControl(service.name(), 20000));
-    ASSERT_TRUE(WaitForServiceState(service.name(), SERVICE_STOPPED, 60000));
-    Sleep(100);
+    ASSERT_TRUE(WaitUntil([&] {
+      return WithId(trace.EventsOf(service.name()), kEventServiceRunning).size() >= 2;
+    })) << "the restarted launcher did not come up\n" << Describe(trace.EventsOf(service.name()));
+    // The stop must not come before the recorder has seen the second running state: the
+    // running event follows that report at once, and a poll of the manager can take longer.
+    ASSERT_TRUE(WaitUntil([&] {
+      size_t running = 0;
+      for (const SeenStatus& s : FromFirstReport(recorder.Seen())) {
+        running += s.state == SERVICE_RUNNING ? 1 : 0;
+      }
+      return running >= 2;
+    })) << "the recorder did not see the restarted launcher running\n" << Describe(recorder.Seen());
+    ASSERT_TRUE(SendStopControl(service.name(), kPatienceMs));
+    ASSERT_TRUE(WaitForServiceState(service.name(), SERVICE_STOPPED, kPatienceMs));
+    AwaitStoppedSeen(recorder);
     seen = FromFirstReport(recorder.Seen());
   }
   std::vector<TracedEvent> events = trace.EventsOf(service.name());
@@ -243,7 +264,7 @@ TEST_F(ServiceRuntimeTest, NoRestartEndsTheWrapperAfterAStopPendingReport) {
     ASSERT_NE(wrapperId, 0u);
     WatchedProcess wrapper(wrapperId);
     ASSERT_TRUE(wrapper.valid());
-    ASSERT_TRUE(wrapper.WaitForEnd(30000));
+    ASSERT_TRUE(wrapper.WaitForEnd(kPatienceMs));
     EXPECT_EQ(wrapper.ExitCode(), 1u);
     Sleep(100);
     seen = FromFirstReport(recorder.Seen());
@@ -278,20 +299,20 @@ TEST_F(ServiceRuntimeTest, StartTimeOutTerminatesTheLauncherWith2) {
   {
     StatusRecorder recorder(service.name());
     ASSERT_TRUE(StartServiceSerialised(service.name()));
-    launcherId = WaitForLauncher(service.name(), 20000);
+    launcherId = WaitForLauncher(service.name(), kPatienceMs);
     ASSERT_NE(launcherId, 0u);
     WatchedProcess launcher(launcherId);
     ASSERT_TRUE(launcher.valid());
-    ASSERT_TRUE(launcher.WaitForEnd(90000));
+    ASSERT_TRUE(launcher.WaitForEnd(60000 + kPatienceMs));
     EXPECT_EQ(launcher.ExitCode(), 2u);
-    ASSERT_TRUE(WaitForServiceState(service.name(), SERVICE_STOPPED, 10000));
-    Sleep(100);
+    ASSERT_TRUE(WaitForServiceState(service.name(), SERVICE_STOPPED, kPatienceMs));
+    AwaitStoppedSeen(recorder);
     seen = FromFirstReport(recorder.Seen());
   }
   SERVICE_STATUS status = Status(service.name());
   EXPECT_EQ(status.dwWin32ExitCode, 1066u);
   EXPECT_EQ(status.dwServiceSpecificExitCode, 2u);
-  ASSERT_TRUE(trace.WaitForEvent(service.name(), kEventStartTimedOut, 5000));
+  ASSERT_TRUE(trace.WaitForEvent(service.name(), kEventStartTimedOut, kPatienceMs));
   std::vector<TracedEvent> events = trace.EventsOf(service.name());
   std::vector<TracedEvent> timedOut = WithId(events, kEventStartTimedOut);
   ASSERT_EQ(timedOut.size(), 1u) << Describe(events);
@@ -320,19 +341,19 @@ TEST_F(ServiceRuntimeTest, StopTimeOutTerminatesTheLauncherWith727727) {
   ASSERT_TRUE(service.installed());
   ASSERT_TRUE(WriteRegistryString(service.KeyPath(), "StopTimeout", "60"));
   ASSERT_TRUE(StartServiceSerialised(service.name()));
-  ASSERT_TRUE(WaitForServiceState(service.name(), SERVICE_RUNNING, 30000));
-  DWORD launcherId = WaitForLauncher(service.name(), 5000);
+  ASSERT_TRUE(WaitForServiceState(service.name(), SERVICE_RUNNING, kPatienceMs));
+  DWORD launcherId = WaitForLauncher(service.name(), kPatienceMs);
   ASSERT_NE(launcherId, 0u);
   WatchedProcess launcher(launcherId);
   ASSERT_TRUE(launcher.valid());
-  ASSERT_TRUE(SendStopControl(service.name(), 5000));
-  ASSERT_TRUE(launcher.WaitForEnd(90000));
+  ASSERT_TRUE(SendStopControl(service.name(), kPatienceMs));
+  ASSERT_TRUE(launcher.WaitForEnd(60000 + kPatienceMs));
   EXPECT_EQ(launcher.ExitCode(), 727727u);
-  ASSERT_TRUE(WaitForServiceState(service.name(), SERVICE_STOPPED, 20000));
+  ASSERT_TRUE(WaitForServiceState(service.name(), SERVICE_STOPPED, kPatienceMs));
   SERVICE_STATUS status = Status(service.name());
   EXPECT_EQ(status.dwWin32ExitCode, 170u);
   EXPECT_EQ(status.dwServiceSpecificExitCode, 0u);
-  ASSERT_TRUE(trace.WaitForEvent(service.name(), kEventLauncherFailed, 5000));
+  ASSERT_TRUE(trace.WaitForEvent(service.name(), kEventLauncherFailed, kPatienceMs));
   std::vector<TracedEvent> events = trace.EventsOf(service.name());
   std::vector<TracedEvent> terminated = WithId(events, kEventLauncherTerminated);
   ASSERT_GE(terminated.size(), 1u) << Describe(events);
@@ -354,9 +375,9 @@ TEST_F(ServiceRuntimeTest, BothCommandLinesUnderTheManager) {
   ASSERT_TRUE(WriteRegistryString(service.KeyPath(), "Parameters",
                                   "-Xmx64m\t-username\tadmin\t-password\tsecret\t\t-Dk=v"));
   ASSERT_TRUE(StartServiceSerialised(service.name(), {"-Dextra=1", "console"}));
-  ASSERT_TRUE(WaitForServiceState(service.name(), SERVICE_RUNNING, 30000));
-  ASSERT_TRUE(SendStopControl(service.name(), 5000));
-  ASSERT_TRUE(WaitForServiceState(service.name(), SERVICE_STOPPED, 30000));
+  ASSERT_TRUE(WaitForServiceState(service.name(), SERVICE_RUNNING, kPatienceMs));
+  ASSERT_TRUE(SendStopControl(service.name(), kPatienceMs));
+  ASSERT_TRUE(WaitForServiceState(service.name(), SERVICE_STOPPED, kPatienceMs));
   SERVICE_STATUS status = Status(service.name());
   EXPECT_EQ(status.dwWin32ExitCode, 0u);
 
@@ -369,7 +390,7 @@ TEST_F(ServiceRuntimeTest, BothCommandLinesUnderTheManager) {
   EXPECT_EQ(_stricmp(lines[5].c_str(), ("cwd " + recording.BinDirectory()).c_str()), 0) << lines[5];
 
   // The password reaches no event; a captured log, if any, neither.
-  ASSERT_TRUE(trace.WaitForEvent(service.name(), kEventServiceStopped, 5000));
+  ASSERT_TRUE(trace.WaitForEvent(service.name(), kEventServiceStopped, kPatienceMs));
   for (const TracedEvent& event : trace.EventsOf(service.name())) {
     for (const std::string& text : event.strings) EXPECT_FALSE(Contains(text, "secret")) << text;
   }
@@ -384,13 +405,43 @@ TEST_F(ServiceRuntimeTest, BothCommandLinesUnderTheManager) {
   }
 }
 
+// A "Parameters" value longer than its 4196 bytes is left out whole, and a warning says so
+// at the launcher's start (not again at its stop).
+TEST_F(ServiceRuntimeTest, ParametersTooLongAreLeftOutWithAWarning) {
+  Installation recording(LauncherKind::kRecording);
+  ASSERT_TRUE(recording.ready());
+  ScopedService service(recording, "LongParams");
+  ASSERT_TRUE(service.installed());
+  std::string parameters = "-Xmx64m\t-username\tadmin\t-password\tsecret\t-Dpad=";
+  parameters += std::string(4200 - parameters.size(), 'p');
+  ASSERT_TRUE(WriteRegistryString(service.KeyPath(), "Parameters", parameters));
+  ASSERT_TRUE(StartServiceSerialised(service.name()));
+  ASSERT_TRUE(WaitForServiceState(service.name(), SERVICE_RUNNING, 30000));
+  ASSERT_TRUE(SendStopControl(service.name(), 5000));
+  ASSERT_TRUE(WaitForServiceState(service.name(), SERVICE_STOPPED, 30000));
+
+  std::vector<std::string> lines = Lines(recording.RecordedLaunches());
+  ASSERT_EQ(lines.size(), 6u) << recording.RecordedLaunches();
+  EXPECT_EQ(lines[1], "cmdline zandrel.exe -nohup -ntservice \"" + service.name() +
+                          "-StartEvent\" -startByNTService ");
+  EXPECT_EQ(lines[4], "cmdline zandrel.exe -nohup -stop ");
+
+  ASSERT_TRUE(trace.WaitForEvent(service.name(), kEventServiceStopped, 5000));
+  std::vector<TracedEvent> events = trace.EventsOf(service.name());
+  std::vector<TracedEvent> warnings = WithId(events, kEventParametersTooLong);
+  ASSERT_EQ(warnings.size(), 1u) << Describe(events);
+  EXPECT_EQ(warnings[0].type, 2u);
+  // The registry's length counts the terminating zero.
+  EXPECT_EQ(warnings[0].strings, (std::vector<std::string>{service.name(), "4201", "4196"}));
+}
+
 TEST_F(ServiceRuntimeTest, InterrogationRepeatsTheRunningState) {
   Installation recording(LauncherKind::kRecording);
   ASSERT_TRUE(recording.ready());
   ScopedService service(recording, "Interrogate");
   ASSERT_TRUE(service.installed());
   ASSERT_TRUE(StartServiceSerialised(service.name()));
-  ASSERT_TRUE(WaitForServiceState(service.name(), SERVICE_RUNNING, 30000));
+  ASSERT_TRUE(WaitForServiceState(service.name(), SERVICE_RUNNING, kPatienceMs));
   ProcessResult state = RunWrapper(recording.Wrapper(), {"-status", service.name()});
   EXPECT_EQ(state.out, "The " + service.name() + " display service is running.\n");
   SERVICE_STATUS status = Status(service.name());

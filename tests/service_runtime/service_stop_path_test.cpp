@@ -17,6 +17,7 @@
 #include "service/runtime/supervision.h"
 #include "tests/service_runtime/runtime_test_support.h"
 #include "testsupport/fixtures/paths.h"
+#include "testsupport/fixtures/patience.h"
 
 namespace {
 
@@ -47,8 +48,12 @@ TEST(StopPathChild, Run) {
   static char* extraArguments[] = {extra};
   std::thread loop([] { SuperviseLauncher(1, extraArguments); });
   // Running once the stand-in has written its record and set the start event.
-  for (int i = 0; i < 400 && Lines(ReadText(record)).size() < 3; ++i) Sleep(50);
-  Sleep(500);
+  if (!WaitUntil([&] {
+        return Lines(ReadText(record)).size() >= 3 && startEvent != INVALID_HANDLE_VALUE &&
+               WaitForSingleObject(startEvent, 0) == WAIT_OBJECT_0;
+      })) {
+    printf("the launcher did not finish starting\n");
+  }
   printf("break %d\n", static_cast<int>(ConsoleControlHandler(CTRL_BREAK_EVENT)));
   printf("ctrl-c %d\n", static_cast<int>(ConsoleControlHandler(CTRL_C_EVENT)));
   printf("again %d\n", static_cast<int>(ConsoleControlHandler(CTRL_C_EVENT)));
@@ -81,14 +86,13 @@ TEST(StopPathTest, AStopBeforeTheLoopKeepsItFromStartingTheLauncher) {
   ASSERT_TRUE(installation.ready());
   std::string name = UniqueServiceName("EarlyStop");
   RunOptions options;
-  options.timeoutMs = 60000;
   options.environment = {{kModuleVariable, installation.Wrapper()},
                          {kServiceVariable, name},
                          {kRecordVariable, installation.BinDirectory() + "\\recorded-launches.txt"}};
   ProcessResult result = RunProcess(
       {BinaryPath("service_stop_path_test"), "--gtest_filter=StopPathChild.StopBeforeTheLoop"},
       options);
-  EXPECT_FALSE(result.timedOut);
+  EXPECT_FALSE(result.timedOut) << "the child did not finish";
   EXPECT_EQ(result.exitCode, 0u) << result.out << result.err;
   std::string recorded = installation.RecordedLaunches();
   EXPECT_TRUE(Contains(recorded, "-stop")) << recorded;
@@ -106,14 +110,13 @@ TEST(StopPathTest, CtrlCRunsTheStopCommandOnceAndPrintsTheExitCode) {
   ASSERT_TRUE(WriteRegistryString(ServiceKeyPath(name), "Parameters",
                                   "-Xmx64m\t-username\tadmin\t-password\tsecret"));
   RunOptions options;
-  options.timeoutMs = 60000;
   options.environment = {{kModuleVariable, installation.Wrapper()},
                          {kServiceVariable, name},
                          {kRecordVariable, installation.BinDirectory() + "\\recorded-launches.txt"}};
   ProcessResult result = RunProcess(
       {BinaryPath("service_stop_path_test"), "--gtest_filter=StopPathChild.Run"}, options);
   DeleteRegistryKey(ServiceKeyPath(name));
-  EXPECT_FALSE(result.timedOut);
+  EXPECT_FALSE(result.timedOut) << "the child did not finish";
   EXPECT_EQ(result.exitCode, 0u) << result.out << result.err;
 
   std::vector<std::string> recorded = Lines(installation.RecordedLaunches());

@@ -69,14 +69,29 @@ void ExitLater(int delayMs, unsigned code) {
   }).detach();
 }
 
+// The marker file says the output thread is done, and how it went. It is written beside
+// and then moved into place, so a reader that sees the name finds the whole text.
+void WriteMarker(const std::string& path, const std::string& text) {
+  std::string partial = path + ".partial";
+  HANDLE file = CreateFileA(partial.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  DWORD written = 0;
+  WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  CloseHandle(file);
+  MoveFileExA(partial.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
+}
+
 // Writes the marked output pattern, stdout and stderr pieces taking turns, so a reader
 // can check order and completeness of each stream.
-void WriteOutputPattern(uint64_t outBytes, uint64_t errBytes, uint64_t chunk) {
+void WriteOutputPattern(uint64_t outBytes, uint64_t errBytes, uint64_t chunk,
+                        std::string marker) {
   HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
   HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
   uint64_t sequence[2] = {0, 0};
   uint64_t left[2] = {outBytes, errBytes};
   HANDLE handles[2] = {out, err};
+  bool failed[2] = {false, false};
   while (left[0] > 0 || left[1] > 0) {
     for (int s = 0; s < 2; ++s) {
       if (left[s] == 0) continue;
@@ -88,10 +103,15 @@ void WriteOutputPattern(uint64_t outBytes, uint64_t errBytes, uint64_t chunk) {
           !WriteFile(handles[s], piece.data(), static_cast<DWORD>(piece.size()), &written,
                      nullptr)) {
         left[s] = 0;  // the reader is gone; nothing more can arrive
+        failed[s] = true;
       }
     }
   }
   RecordLine("output-written");
+  if (!marker.empty()) {
+    WriteMarker(marker, std::string(failed[0] ? "stdout write failed\n" : "") +
+                            (failed[1] ? "stderr write failed\n" : "") + "output-written\n");
+  }
 }
 
 bool StartServer(std::string* error) {
@@ -101,6 +121,8 @@ bool StartServer(std::string* error) {
   options.slowStopSeconds = testBehaviour.slowStopSeconds;
   options.ignoreShutdownWord = testBehaviour.ignoreStop;
   options.recordPath = testBehaviour.shutdownRecord;
+  options.httpSwitchPath = testBehaviour.httpSwitch;
+  options.httpRecordPath = testBehaviour.httpRecord;
   runningServer = StartTestServer(options, error);
   return runningServer != nullptr;
 }
@@ -126,7 +148,8 @@ jvalue ServerMain(Object*, const jvalue* args) {
   RecordLine("server-started");
   if (b.hasExitCode) ExitLater(b.exitAfterStartMs, b.exitCode);
   if (b.writeOut > 0 || b.writeErr > 0) {
-    outputThread = new std::thread(WriteOutputPattern, b.writeOut, b.writeErr, b.chunk);
+    outputThread =
+        new std::thread(WriteOutputPattern, b.writeOut, b.writeErr, b.chunk, b.writtenMarker);
   }
   if (b.mainNeverReturns) {
     RecordLine("main-blocks");

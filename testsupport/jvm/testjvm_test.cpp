@@ -31,7 +31,7 @@ std::vector<std::string> Driver(std::vector<std::string> rest) {
 RunOptions WithRecord(const std::string& recordPath) {
   RunOptions options;
   options.environment = {{"ZANDREL_TEST_JVM_RECORD", recordPath}};
-  options.timeoutMs = 30000;
+  options.timeoutMs = kPatienceMs;
   return options;
 }
 
@@ -62,14 +62,14 @@ TEST(TestJvmTest, ServerRunsUntilTheShutdownWordAndDestroyWaitsForIt) {
   ASSERT_TRUE(driver.Start({demo.Launcher(), TestJvmDllPath(), "main", kServerClass,
                             "-Djava.class.path=C:\\a b;x.jar", "-Xmx64m", "--", "-console"},
                            WithRecord(record)));
-  ASSERT_TRUE(driver.WaitForOutput("main returned", 20000)) << driver.ErrorSoFar();
-  EXPECT_TRUE(WaitForPort(ports.http, 5000));
+  ASSERT_TRUE(driver.WaitForOutput("main returned", kPatienceMs)) << driver.ErrorSoFar();
+  EXPECT_TRUE(WaitForPort(ports.http, kPatienceMs));
   EXPECT_TRUE(PortAccepts(ports.shutdown));
   EXPECT_FALSE(driver.Wait(300)) << "DestroyJavaVM returned while the server runs";
   EXPECT_FALSE(Contains(driver.OutputSoFar(), "destroy"));
 
   ASSERT_TRUE(SendToPort(ports.shutdown, kShutdownWord));
-  ProcessResult r = driver.Finish(20000);
+  ProcessResult r = driver.Finish(kPatienceMs);
   EXPECT_FALSE(r.timedOut);
   EXPECT_EQ(0u, r.exitCode) << r.err;
   EXPECT_EQ(
@@ -223,7 +223,7 @@ TEST(TestJvmTest, NeverReturningMainAndIgnoredStopKeepTheProcessAlive) {
     BackgroundProcess driver;
     ASSERT_TRUE(driver.Start({demo.Launcher(), TestJvmDllPath(), "main", kServerClass, behaviour},
                              WithRecord(demo.tree.Path("record.txt"))));
-    ASSERT_TRUE(WaitForPort(ports.http, 20000)) << behaviour;
+    ASSERT_TRUE(WaitForPort(ports.http, kPatienceMs)) << behaviour;
     ASSERT_TRUE(SendToPort(ports.shutdown, kShutdownWord));
     EXPECT_FALSE(driver.Wait(1000)) << behaviour;
     driver.Kill();
@@ -283,12 +283,11 @@ TEST(TestJvmTest, OutputPatternArrivesInOrderAndComplete) {
                             "-Dzandrel.test.writeOut=200500", "-Dzandrel.test.writeErr=30000",
                             "-Dzandrel.test.chunk=1000"},
                            WithRecord(demo.tree.Path("record.txt"))));
-  ASSERT_TRUE(driver.WaitForOutput("main returned", 20000)) << driver.ErrorSoFar();
-  for (int i = 0; i < 200 && !Contains(demo.tree.ReadFile("record.txt"), "output-written"); ++i) {
-    Sleep(100);
-  }
+  ASSERT_TRUE(driver.WaitForOutput("main returned", kPatienceMs)) << driver.ErrorSoFar();
+  ASSERT_TRUE(WaitUntil([&] { return Contains(demo.tree.ReadFile("record.txt"), "output-written"); }))
+      << "the output thread did not finish";
   ASSERT_TRUE(SendToPort(ports.shutdown, kShutdownWord));
-  ProcessResult r = driver.Finish(20000);
+  ProcessResult r = driver.Finish(kPatienceMs);
   EXPECT_EQ(0u, r.exitCode);
   EXPECT_EQ("", CheckPattern(r.out, 200500, 1000));
   EXPECT_EQ("", CheckPattern(r.err, 30000, 1000));

@@ -132,9 +132,12 @@ TestBehaviour ReadTestBehaviour(const SystemProperties& properties,
   b.noVersionClass = r.Flag("noVersionClass");
   b.propertiesPath = r.Text("properties");
   b.shutdownRecord = r.Text("shutdownRecord");
+  b.httpSwitch = r.Text("httpSwitch");
+  b.httpRecord = r.Text("httpRecord");
   r.Number("writeOut", 0, 1LL << 40, &b.writeOut);
   r.Number("writeErr", 0, 1LL << 40, &b.writeErr);
   r.Number("chunk", 1, 1LL << 24, &b.chunk);
+  b.writtenMarker = r.Text("writtenMarker");
   return b;
 }
 

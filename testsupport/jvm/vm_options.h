@@ -42,9 +42,12 @@ struct TestBehaviour {
   bool noVersionClass = false;
   std::string propertiesPath;   // empty: beside the executable, ..\config
   std::string shutdownRecord;   // empty: no record of shutdown connections
+  std::string httpSwitch;       // empty: HTTP requests are always answered (see test_server.h)
+  std::string httpRecord;       // empty: no record of HTTP requests
   uint64_t writeOut = 0;        // bytes the output thread writes to stdout
   uint64_t writeErr = 0;        // ... and to stderr
   uint64_t chunk = 4096;        // size of each marked piece
+  std::string writtenMarker;    // empty: no file tells when the output thread is done
 };
 
 TestBehaviour ReadTestBehaviour(const SystemProperties& properties,

@@ -36,7 +36,8 @@ TEST(VmOptionsTest, TestBehaviour) {
   TestBehaviour b = ReadTestBehaviour(
       MakeSystemProperties({"-Dzandrel.test.exitCode=727727", "-Dzandrel.test.noMain=silent",
                             "-Dzandrel.test.slowStop=3", "-Dzandrel.test.mainThrows=yes",
-                            "-Dzandrel.test.chunk=0", "-Dzandrel.test.properties=C:\\p"}),
+                            "-Dzandrel.test.chunk=0", "-Dzandrel.test.properties=C:\\p",
+                            "-Dzandrel.test.writtenMarker=C:\\m"}),
       &problems);
   EXPECT_TRUE(b.hasExitCode);
   EXPECT_EQ(727727u, b.exitCode);
@@ -46,6 +47,7 @@ TEST(VmOptionsTest, TestBehaviour) {
   EXPECT_FALSE(b.mainThrows);  // only "true" switches a flag on
   EXPECT_EQ(4096u, b.chunk);   // 0 is refused and reported
   EXPECT_EQ("C:\\p", b.propertiesPath);
+  EXPECT_EQ("C:\\m", b.writtenMarker);
   ASSERT_EQ(1u, problems.size());
   EXPECT_EQ("zandrel.test.chunk=0", problems[0]);
 

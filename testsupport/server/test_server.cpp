@@ -18,6 +18,8 @@ namespace {
 
 const char kLoopback[] = "127.0.0.1";
 const char kHttpResponse[] = "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\nZandrel test server\n";
+const char kHttpErrorResponse[] =
+    "HTTP/1.0 500 Internal Server Error\r\nContent-Type: text/plain\r\n\r\nfailing\n";
 constexpr size_t kShutdownReadLimit = 64 * 1024;
 constexpr auto kShutdownReadTime = std::chrono::seconds(10);
 constexpr auto kHttpReadTime = std::chrono::seconds(2);
@@ -45,6 +47,7 @@ struct TestServer {
   void ServeShutdownConnection(SocketHandle connection);
   void ServeHttpConnection(SocketHandle connection);
   void Record(const std::string& bytes);
+  void RecordHttpRequest(const std::string& request);
 };
 
 namespace {
@@ -124,8 +127,16 @@ void TestServer::ServeShutdownConnection(SocketHandle connection) {
 }
 
 void TestServer::ServeHttpConnection(SocketHandle connection) {
-  ReadConnection(this, connection, kShutdownReadLimit, Clock::now() + kHttpReadTime, true);
-  SendAll(connection, kHttpResponse);
+  std::string request =
+      ReadConnection(this, connection, kShutdownReadLimit, Clock::now() + kHttpReadTime, true);
+  if (!options.httpRecordPath.empty() && !request.empty()) RecordHttpRequest(request);
+  std::string mode;
+  if (!options.httpSwitchPath.empty()) ReadWholeFile(options.httpSwitchPath, &mode);
+  if (mode.compare(0, 4, "hang") == 0) {
+    while (!closing) std::this_thread::sleep_for(std::chrono::milliseconds(kSliceMs));
+    return;
+  }
+  SendAll(connection, mode.compare(0, 3, "500") == 0 ? kHttpErrorResponse : kHttpResponse);
   // Let the client close first, so the port is not left with connections in TIME_WAIT and
   // a restarted server can bind it again at once.
   ShutdownSending(connection);
@@ -137,6 +148,16 @@ void TestServer::Record(const std::string& bytes) {
   FILE* file = fopen(options.recordPath.c_str(), "ab");
   if (file == nullptr) return;
   fprintf(file, "%zu %s\n", bytes.size(), Hex(bytes).c_str());
+  fclose(file);
+}
+
+void TestServer::RecordHttpRequest(const std::string& request) {
+  size_t end = request.find("\r\n");
+  std::string line = request.substr(0, end);
+  std::lock_guard<std::mutex> lock(mutex);
+  FILE* file = fopen(options.httpRecordPath.c_str(), "ab");
+  if (file == nullptr) return;
+  fprintf(file, "%s\n", line.c_str());
   fclose(file);
 }
 

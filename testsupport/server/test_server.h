@@ -19,6 +19,14 @@ struct TestServerOptions {
   // number of bytes received, a blank, the bytes in lower-case hex. Bare connections (port
   // probes) are not recorded.
   std::string recordPath;
+  // When set, read at every HTTP request: a file holding "hang" makes the server take the
+  // request and never answer it (the connection stays open until the server ends), one
+  // holding "500" makes it answer "500 Internal Server Error"; anything else, or no file,
+  // gives the usual 200 answer. Lets a test make a running server stop answering.
+  std::string httpSwitchPath;
+  // When set, one line per HTTP connection that delivered bytes is appended: the request's
+  // first line. Bare connections (port probes) are not recorded.
+  std::string httpRecordPath;
 };
 
 struct TestServer;

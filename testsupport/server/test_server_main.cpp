@@ -12,7 +12,7 @@ namespace {
 
 const char kUsage[] =
     "usage: zandrel_test_server --properties FILE [--slow-stop SECONDS] [--ignore-word] "
-    "[--record FILE]\n";
+    "[--record FILE] [--http-switch FILE] [--http-record FILE]\n";
 
 bool ParseArguments(int argc, char** argv, TestServerOptions* options) {
   for (int i = 1; i < argc; ++i) {
@@ -22,6 +22,10 @@ bool ParseArguments(int argc, char** argv, TestServerOptions* options) {
       options->propertiesPath = argv[++i];
     } else if (word == "--record" && hasValue) {
       options->recordPath = argv[++i];
+    } else if (word == "--http-switch" && hasValue) {
+      options->httpSwitchPath = argv[++i];
+    } else if (word == "--http-record" && hasValue) {
+      options->httpRecordPath = argv[++i];
     } else if (word == "--slow-stop" && hasValue) {
       char* end = nullptr;
       long seconds = strtol(argv[++i], &end, 10);

@@ -35,16 +35,14 @@ class TestServerProgram : public ::testing::Test {
                         std::to_string(shutdownPort_) + "\n" + extraProperties);
     arguments.insert(arguments.begin(),
                      {BinaryPath("zandrel_test_server"), "--properties", tree_.Path("application.properties")});
-    return server_.Start(arguments) && server_.WaitForOutput("listening\n", 20000);
+    return server_.Start(arguments) && server_.WaitForOutput("listening\n", kPatienceMs);
   }
   std::vector<std::string> RecordArguments() { return {"--record", tree_.Path("record.txt")}; }
   // Sends |payload| and waits until the server has recorded connection number |count|.
   void SendAndAwaitRecord(const std::string& payload, size_t count) {
     ASSERT_TRUE(SendToPort(shutdownPort_, payload));
-    auto deadline = Clock::now() + std::chrono::seconds(15);
-    while (CountLines(tree_.ReadFile("record.txt")) < count && Clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    ASSERT_TRUE(WaitUntil([&] { return CountLines(tree_.ReadFile("record.txt")) >= count; }, kPatienceMs, 10))
+        << "connection " << count << " was not recorded";
     ASSERT_EQ(count, CountLines(tree_.ReadFile("record.txt")));
   }
 
@@ -67,7 +65,7 @@ TEST_F(TestServerProgram, EndsOnlyOnTheExactWord) {
   }
   EXPECT_TRUE(PortAccepts(shutdownPort_));
   ASSERT_TRUE(SendToPort(shutdownPort_, kWord));
-  ProcessResult result = server_.Finish(10000);
+  ProcessResult result = server_.Finish(kPatienceMs);
   EXPECT_FALSE(result.timedOut);
   EXPECT_EQ(0u, result.exitCode);
   EXPECT_EQ("listening\n", result.out);
@@ -81,21 +79,23 @@ TEST_F(TestServerProgram, RecordsEachConnectionWithBytesInHex) {
   EXPECT_TRUE(PortAccepts(shutdownPort_));
   SendAndAwaitRecord(std::string("A\0\xff", 3), 1);
   SendAndAwaitRecord(kWord, 2);
-  EXPECT_TRUE(server_.Wait(10000));
+  EXPECT_TRUE(server_.Wait(kPatienceMs));
   EXPECT_EQ("3 4100ff\n11 484d4d4d55485a4649514c\n", tree_.ReadFile("record.txt"));
 }
 
 TEST_F(TestServerProgram, SlowStopKeepsThePortsOpen) {
-  ASSERT_TRUE(Start({"--slow-stop", "2"}));
+  // Long enough for the checks after the word has arrived to fall within it, however
+  // loaded the machine.
+  constexpr int kSlowStopSeconds = 10;
+  ASSERT_TRUE(Start({"--slow-stop", std::to_string(kSlowStopSeconds), "--record",
+                     tree_.Path("record.txt")}));
   auto sent = Clock::now();
-  ASSERT_TRUE(SendToPort(shutdownPort_, kWord));
-  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  SendAndAwaitRecord(kWord, 1);
   EXPECT_TRUE(PortAccepts(shutdownPort_));
   EXPECT_TRUE(PortAccepts(httpPort_));
-  ASSERT_TRUE(server_.Wait(10000));
+  ASSERT_TRUE(server_.Wait(kSlowStopSeconds * 1000 + kPatienceMs)) << "the server did not finish";
   auto took = Clock::now() - sent;
-  EXPECT_GE(took, std::chrono::milliseconds(1900));
-  EXPECT_LT(took, std::chrono::milliseconds(6000));
+  EXPECT_GE(took, std::chrono::milliseconds(kSlowStopSeconds * 1000 - 100));
   EXPECT_FALSE(PortAccepts(shutdownPort_));
   EXPECT_FALSE(PortAccepts(httpPort_));
 }
@@ -112,7 +112,7 @@ TEST_F(TestServerProgram, TakesTheWordFromTheProperties) {
   SendAndAwaitRecord(kWord, 1);
   EXPECT_FALSE(server_.Wait(100));
   ASSERT_TRUE(SendToPort(shutdownPort_, "STOP NOW"));
-  EXPECT_TRUE(server_.Wait(10000));
+  EXPECT_TRUE(server_.Wait(kPatienceMs));
   EXPECT_EQ(0u, server_.Finish(0).exitCode);
 }
 
@@ -120,6 +120,22 @@ TEST_F(TestServerProgram, AnswersHttp) {
   ASSERT_TRUE(Start({}, "zandrel.ip=127.0.0.1\n"));
   EXPECT_EQ("HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\nZandrel test server\n", HttpGet(httpPort_));
   EXPECT_EQ("HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\nZandrel test server\n", HttpGet(httpPort_));
+}
+
+// The switch file is read at every request, so a running server can be made to fail.
+TEST_F(TestServerProgram, HttpSwitchMakesARunningServerFailOrHangAndRecordsEachRequest) {
+  std::string switchPath = tree_.Path("http-switch");
+  ASSERT_TRUE(Start({"--http-switch", switchPath, "--http-record", tree_.Path("http-record.txt")}));
+  EXPECT_NE(std::string::npos, HttpGet(httpPort_).find(" 200 OK\r\n"));
+  tree_.WriteFile("http-switch", "500");
+  EXPECT_EQ(0u, HttpGet(httpPort_).find("HTTP/1.0 500 Internal Server Error\r\n"));
+  tree_.WriteFile("http-switch", "hang");
+  // HttpGet gives up after 5 s; a hung server answers nothing in that time.
+  EXPECT_EQ("", HttpGet(httpPort_));
+  tree_.WriteFile("http-switch", "");
+  EXPECT_NE(std::string::npos, HttpGet(httpPort_).find(" 200 OK\r\n"));
+  EXPECT_EQ(4u, CountLines(tree_.ReadFile("http-record.txt")));
+  EXPECT_EQ(0u, tree_.ReadFile("http-record.txt").find("GET / HTTP/1.0\n"));
 }
 
 TEST_F(TestServerProgram, AnswersHttpOnLoopbackWhenTheIpIsNoAddress) {

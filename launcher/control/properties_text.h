@@ -1,0 +1,28 @@
+// The rules of application.properties: which lines set the ports, the address texts and
+// the shutdown word, and how their numbers read. Pure; the service wrapper's liveness
+// probe reads the server's port through the same rules.
+#ifndef ZANDREL_LAUNCHER_CONTROL_PROPERTIES_TEXT_H_
+#define ZANDREL_LAUNCHER_CONTROL_PROPERTIES_TEXT_H_
+
+#include <string>
+
+struct ApplicationProperties {
+  int httpPort = 0;
+  int shutdownPort = 0;
+  std::string serverHost;
+  std::string serverIp;
+  std::string shutdownWord;  // empty: the default word
+};
+
+// Reads an integer the way the C library does (leading white space, optional sign,
+// digits up to the first other character). False when there are no digits or the value
+// does not fit 32 signed bits.
+bool ParseInteger(const std::string& text, int* value);
+
+// Applies one line (without its line end) to |properties|.
+void ApplyPropertiesLine(const std::string& line, ApplicationProperties* properties);
+
+// Applies every line of |text|; lines end at "\n", a "\r" before it is dropped.
+void ApplyPropertiesText(const std::string& text, ApplicationProperties* properties);
+
+#endif  // ZANDREL_LAUNCHER_CONTROL_PROPERTIES_TEXT_H_

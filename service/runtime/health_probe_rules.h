@@ -1,0 +1,85 @@
+// The liveness probe's decisions: where the probe goes, the HTTP request it sends, how the
+// answer's status line is judged, and how failures in a row are counted. Pure, so that
+// every rule is table-tested natively and the status-line judge is fuzzed.
+#ifndef ZANDREL_SERVICE_RUNTIME_HEALTH_PROBE_RULES_H_
+#define ZANDREL_SERVICE_RUNTIME_HEALTH_PROBE_RULES_H_
+
+#include <cstddef>
+#include <cstdint>
+
+// Defaults of the values under the service key; an interval of 0 means no probing.
+constexpr uint32_t kDefaultHealthCheckTimeoutS = 5;
+constexpr uint32_t kDefaultHealthCheckFailures = 3;
+extern const char kDefaultHealthCheckPath[];
+// Room for HealthCheckPath and its terminator; a longer value is not used.
+constexpr size_t kProbePathSize = 1024;
+// Room for the whole request.
+constexpr size_t kProbeRequestSize = kProbePathSize + 96;
+// A status line (without its line end) longer than this counts as malformed.
+constexpr size_t kStatusLineLimit = 1024;
+
+// Why a probe failed, or kNone.
+enum class ProbeFailure {
+  kNone,
+  kRefused,     // nobody accepted the connection
+  kReset,       // the connection broke before a status line arrived
+  kTimedOut,    // no status line within HealthCheckTimeout
+  kStatusCode,  // a status line arrived with a code outside 200-399
+  kMalformed,   // the answer is no HTTP status line
+  kSystem,      // the probe could not be made (socket, address)
+};
+
+// The words for |failure| in the hung-server event, with |code| for kStatusCode, into
+// |buffer| of |size| bytes (always terminated). Returns |buffer|.
+const char* DescribeProbeFailure(ProbeFailure failure, int code, char* buffer, size_t size);
+
+// The server's application.properties as the launcher beside |modulePath| reads it: the
+// directory of |modulePath| + "\..\config\application.properties". False when it does not
+// fit |size| bytes.
+bool ServerPropertiesPath(const char* modulePath, char* buffer, size_t size);
+
+// Why probing is off for a launcher run, or kOn.
+enum class ProbeTarget { kOn, kNoPropertiesFile, kNoHttpPort, kNoAddress, kBadPath };
+
+// Where the probe goes, from the server's properties: |httpPort| as read (0: none) and
+// |ip| the address text the launcher's status command uses. |properties| false when the
+// file could not be read. On kOn, |address| holds the address in host byte order.
+ProbeTarget DecideProbeTarget(bool properties, int httpPort, const char* ip, const char* path,
+                              uint32_t* address);
+
+// The words for a |target| other than kOn, for the warning event.
+const char* DescribeProbeTarget(ProbeTarget target);
+
+// Parses strict dotted IPv4 ("127.0.0.1": four decimal parts of 0-255, nothing else) into
+// host byte order (127.0.0.1 is 0x7F000001). False for anything else.
+bool ParseIpv4Address(const char* text, uint32_t* address);
+
+// Whether |path| may stand on the request line as it is: it starts with "/", fits
+// kProbePathSize and holds no blank, control character or DEL (any of which could end
+// the line or add a header).
+bool IsProbePathUsable(const char* path);
+
+// "GET <path> HTTP/1.1\r\nHost: <ip>:<port>\r\nConnection: close\r\n\r\n" into |buffer| of
+// |size| bytes. Returns the length, or 0 when the path is unusable or the text does not
+// fit (nothing partial is left to send).
+size_t BuildProbeRequest(const char* path, const char* ip, int port, char* buffer, size_t size);
+
+enum class StatusJudgement { kNeedMore, kPassed, kFailed };
+struct StatusVerdict {
+  StatusJudgement judgement;
+  int code;              // the status code, when one was read
+  ProbeFailure failure;  // for kFailed
+};
+
+// Judges the first |size| bytes of an answer. |closed|: the peer closed the connection
+// after them, so no more will come. A status line is "HTTP/<digit>.<digit> <3 digits>"
+// followed by a blank or the line end, ended by "\n" (a "\r" before it is allowed); it
+// passes with a code of 200 to 399. A line with no end yet needs more bytes unless it is
+// already past kStatusLineLimit or the peer closed.
+StatusVerdict JudgeStatusLine(const char* data, size_t size, bool closed);
+
+// Counts one probe's result. Returns true when |failuresInRow| reached |limit| (a limit of
+// 0 counts as 1); a pass sets the count back to 0.
+bool CountProbeResult(bool passed, uint32_t limit, uint32_t* failuresInRow);
+
+#endif  // ZANDREL_SERVICE_RUNTIME_HEALTH_PROBE_RULES_H_

@@ -1,0 +1,246 @@
+// The liveness probe under Wine's service manager, with the real launcher and the test Java
+// runtime's server, which a switch file makes stop answering: a server that answers is
+// never restarted, one that hangs or fails is stopped and started again within the same
+// service run, a stop during a failing probe ends the service in the usual time, and
+// without the values nothing probes.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "service/common/event_ids.h"
+#include "tests/service_runtime/runtime_test_support.h"
+#include "testsupport/fixtures/net.h"
+
+namespace {
+
+// Safety limits: far beyond what any step takes; running into one means "did not finish".
+constexpr unsigned kLongWaitMs = 120000;
+
+class ServiceHealthTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!trace.available()) GTEST_SKIP() << "run through run_in_service_prefix.sh";
+    ASSERT_TRUE(installation.ready());
+    installation.SetJavaArgs(
+        "-Dzandrel.test.httpSwitch=" + installation.tree().Path("http-switch") +
+        " -Dzandrel.test.httpRecord=" + installation.tree().Path("http-record.txt"));
+  }
+
+  void SetProbing(const std::string& key, DWORD interval, DWORD timeout, DWORD failures) {
+    ASSERT_TRUE(WriteRegistryDword(key, "HealthCheckInterval", interval));
+    ASSERT_TRUE(WriteRegistryDword(key, "HealthCheckTimeout", timeout));
+    ASSERT_TRUE(WriteRegistryDword(key, "HealthCheckFailures", failures));
+    ASSERT_TRUE(WriteRegistryString(key, "HealthCheckPath", "/health"));
+  }
+
+  void Switch(const std::string& mode) { installation.tree().WriteFile("http-switch", mode); }
+
+  // The requests the server has seen so far (one line each).
+  std::vector<std::string> Requests() {
+    return Lines(installation.tree().ReadFile("http-record.txt"));
+  }
+
+  // Waits until the server has seen at least |count| requests.
+  bool WaitForRequests(size_t count) {
+    for (unsigned waited = 0; waited < kLongWaitMs; waited += 50) {
+      if (Requests().size() >= count) return true;
+      Sleep(50);
+    }
+    return false;
+  }
+
+  // Waits until |count| running events of |name| have come.
+  bool WaitForRunningEvents(const std::string& name, size_t count) {
+    for (unsigned waited = 0; waited < kLongWaitMs; waited += 50) {
+      if (WithId(trace.EventsOf(name), kEventServiceRunning).size() >= count) return true;
+      Sleep(50);
+    }
+    return false;
+  }
+
+  void StopAndWait(const std::string& name) {
+    ASSERT_TRUE(SendStopControl(name, 30000));
+    ASSERT_TRUE(WaitForServiceState(name, SERVICE_STOPPED, kLongWaitMs)) << "did not finish";
+  }
+
+  EventTrace trace;
+  Installation installation;
+};
+
+// Whether the wrapper reported the service stopped: before its first report the recorder
+// sees the manager's own state of a service being started.
+bool ReportedStopped(const std::vector<SeenStatus>& seen) {
+  bool reporting = false;
+  for (const SeenStatus& s : seen) {
+    reporting = reporting || (s.state == SERVICE_START_PENDING && s.checkPoint == 1);
+    if (reporting && s.state == SERVICE_STOPPED) return true;
+  }
+  return !reporting;
+}
+
+TEST_F(ServiceHealthTest, AServerThatKeepsAnsweringIsNeverRestarted) {
+  ScopedService service(installation, "HealthOk");
+  ASSERT_TRUE(service.installed());
+  SetProbing(service.KeyPath(), 1, 5, 3);
+  ASSERT_TRUE(StartServiceSerialised(service.name()));
+  ASSERT_TRUE(WaitForRequests(20)) << "did not finish: " << Requests().size() << " probes";
+  StopAndWait(service.name());
+  std::vector<TracedEvent> events = trace.EventsOf(service.name());
+  EXPECT_EQ(1u, WithId(events, kEventServiceRunning).size()) << Describe(events);
+  EXPECT_TRUE(WithId(events, kEventServerHung).empty()) << Describe(events);
+  EXPECT_TRUE(WithId(events, kEventLauncherRestarted).empty()) << Describe(events);
+  EXPECT_TRUE(WithId(events, kEventHealthProbeOff).empty()) << Describe(events);
+  for (const std::string& request : Requests()) EXPECT_EQ("GET /health HTTP/1.1", request);
+}
+
+struct Failing {
+  const char* name;
+  const char* mode;
+  const char* reason;
+};
+
+class ServiceHealthFailureTest : public ServiceHealthTest,
+                                 public testing::WithParamInterface<Failing> {};
+
+TEST_P(ServiceHealthFailureTest, AServerThatStopsAnsweringIsRestartedInTheSameRun) {
+  ScopedService service(installation, std::string("Hung") + GetParam().name);
+  ASSERT_TRUE(service.installed());
+  SetProbing(service.KeyPath(), 1, 2, 3);
+  std::vector<SeenStatus> seen;
+  {
+    StatusRecorder recorder(service.name());
+    ASSERT_TRUE(StartServiceSerialised(service.name()));
+    ASSERT_TRUE(WaitForRequests(2)) << "did not finish: no probes";
+    Switch(GetParam().mode);
+    ASSERT_TRUE(trace.WaitForEvent(service.name(), kEventServerHung, kLongWaitMs))
+        << "did not finish: " << Describe(trace.EventsOf(service.name()));
+    Switch("");
+    ASSERT_TRUE(WaitForRunningEvents(service.name(), 2))
+        << "did not finish: " << Describe(trace.EventsOf(service.name()));
+    size_t before = Requests().size();
+    ASSERT_TRUE(WaitForRequests(before + 2)) << "did not finish: the new server is not probed";
+    EXPECT_TRUE(Contains(HttpGet(installation.httpPort()), "HTTP/1.")) << "a new server answers";
+    seen = recorder.Seen();
+    EXPECT_FALSE(ReportedStopped(seen)) << "the service never left its run: " << Describe(seen);
+    StopAndWait(service.name());
+  }
+  std::vector<TracedEvent> events = trace.EventsOf(service.name());
+  std::vector<TracedEvent> running = WithId(events, kEventServiceRunning);
+  std::vector<TracedEvent> hung = WithId(events, kEventServerHung);
+  ASSERT_EQ(1u, hung.size()) << Describe(events);
+  ASSERT_GE(running.size(), 2u) << Describe(events);
+  EXPECT_EQ(1u, hung[0].type);
+  EXPECT_EQ(
+      (std::vector<std::string>{service.name(), "3", GetParam().reason, running[0].strings[1]}),
+      hung[0].strings);
+  EXPECT_NE(running[0].strings[1], running[1].strings[1]) << "a new launcher process";
+  EXPECT_EQ(1u, WithId(events, kEventLauncherRestarted).size()) << Describe(events);
+  EXPECT_EQ(1u, WithId(events, kEventServiceStopped).size()) << Describe(events);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, ServiceHealthFailureTest,
+    testing::Values(Failing{"NeverAnswers", "hang", "no answer within the time-out"},
+                    Failing{"Answers500", "500", "the answer had status code 500"}),
+    [](const testing::TestParamInfo<Failing>& info) { return std::string(info.param.name); });
+
+// A hung server's run counts as a short one for the restart policy however long it lasted:
+// with a reset time of one second and a limit of one short run, the first hang gives up.
+TEST_F(ServiceHealthTest, AHungRunCountsAsShortForTheRestartPolicy) {
+  ScopedService service(installation, "HealthGiveUp");
+  ASSERT_TRUE(service.installed());
+  SetProbing(service.KeyPath(), 1, 2, 2);
+  ASSERT_TRUE(WriteRegistryDword(service.KeyPath(), "RestartResetTime", 1));
+  ASSERT_TRUE(WriteRegistryDword(service.KeyPath(), "RestartLimit", 1));
+  ASSERT_TRUE(StartServiceSerialised(service.name()));
+  ASSERT_TRUE(WaitForRequests(1)) << "did not finish: no probe";
+  Switch("hang");
+  ASSERT_TRUE(WaitForServiceState(service.name(), SERVICE_STOPPED, kLongWaitMs))
+      << "did not finish: " << Describe(trace.EventsOf(service.name()));
+  SERVICE_STATUS status = {};
+  ASSERT_TRUE(QueryStatus(service.name(), &status));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_SERVICE_SPECIFIC_ERROR), status.dwWin32ExitCode);
+  EXPECT_EQ(3u, status.dwServiceSpecificExitCode);
+  ASSERT_TRUE(trace.WaitForEvent(service.name(), kEventRestartGaveUp, 10000));
+  std::vector<TracedEvent> events = trace.EventsOf(service.name());
+  EXPECT_EQ(1u, WithId(events, kEventServerHung).size()) << Describe(events);
+  EXPECT_EQ(1u, WithId(events, kEventServiceRunning).size()) << Describe(events);
+}
+
+// A probe that waits for a hung server must not hold up the stop: its time-out here is
+// ten minutes.
+TEST_F(ServiceHealthTest, AStopDuringAFailingProbeStopsTheServiceInTheUsualTime) {
+  ScopedService service(installation, "HealthStop");
+  ASSERT_TRUE(service.installed());
+  SetProbing(service.KeyPath(), 1, 600, 3);
+  Switch("hang");
+  ASSERT_TRUE(StartServiceSerialised(service.name()));
+  ASSERT_TRUE(WaitForRequests(1)) << "did not finish: no probe";
+  ASSERT_TRUE(SendStopControl(service.name(), 30000));
+  ASSERT_TRUE(WaitForServiceState(service.name(), SERVICE_STOPPED, 60000))
+      << "the stop waited for the probe";
+  SERVICE_STATUS status = {};
+  ASSERT_TRUE(QueryStatus(service.name(), &status));
+  EXPECT_EQ(0u, status.dwWin32ExitCode);
+  ASSERT_TRUE(trace.WaitForEvent(service.name(), kEventServiceStopped, 10000));
+  EXPECT_TRUE(WithId(trace.EventsOf(service.name()), kEventServerHung).empty());
+}
+
+TEST_F(ServiceHealthTest, WithoutTheValuesNothingProbes) {
+  ScopedService service(installation, "HealthNone");
+  ASSERT_TRUE(service.installed());
+  ASSERT_TRUE(StartServiceSerialised(service.name()));
+  ASSERT_TRUE(WaitForRunningEvents(service.name(), 1)) << "did not finish";
+  // A probe would have come within its first second; five give it room.
+  Sleep(5000);
+  StopAndWait(service.name());
+  EXPECT_TRUE(Requests().empty()) << Requests().front();
+  EXPECT_TRUE(WithId(trace.EventsOf(service.name()), kEventHealthProbeOff).empty());
+}
+
+TEST_F(ServiceHealthTest, AServerWithoutAnHttpPortIsNotProbedAndTheWarningSaysWhy) {
+  installation.tree().WriteFile(
+      "config/application.properties",
+      "zandrel.shutdownPort=" + std::to_string(installation.shutdownPort()) +
+          "\nzandrel.host=localhost\nzandrel.ip=127.0.0.1\n");
+  ScopedService service(installation, "HealthNoPort");
+  ASSERT_TRUE(service.installed());
+  SetProbing(service.KeyPath(), 1, 5, 3);
+  ASSERT_TRUE(StartServiceSerialised(service.name()));
+  ASSERT_TRUE(trace.WaitForEvent(service.name(), kEventHealthProbeOff, kLongWaitMs))
+      << "did not finish: " << Describe(trace.EventsOf(service.name()));
+  StopAndWait(service.name());
+  std::vector<TracedEvent> off = WithId(trace.EventsOf(service.name()), kEventHealthProbeOff);
+  ASSERT_EQ(1u, off.size());
+  EXPECT_EQ(2u, off[0].type);
+  EXPECT_EQ((std::vector<std::string>{service.name(), "zandrel.httpPort is missing or 0"}),
+            off[0].strings);
+}
+
+// Console mode probes the same way and says so on the console; with NoRestart the hung
+// server's launcher, once stopped, ends the wrapper.
+TEST_F(ServiceHealthTest, InConsoleModeAHungServerIsStoppedWithAConsoleLine) {
+  std::string name = UniqueServiceName("HealthConsole");
+  ASSERT_TRUE(CreateRegistryKey(ServiceKeyPath(name)));
+  SetProbing(ServiceKeyPath(name), 1, 2, 2);
+  ASSERT_TRUE(WriteRegistryDword(ServiceKeyPath(name), "NoRestart", 1));
+  Switch("hang");
+  BackgroundProcess wrapper;
+  RunOptions options;
+  options.timeoutMs = kLongWaitMs;
+  ASSERT_TRUE(wrapper.Start({installation.Wrapper(), "-console", name}, options));
+  std::string hung = name +
+                     " did not answer 2 probes in a row (no answer within the time-out); "
+                     "stopping launcher ";
+  EXPECT_TRUE(wrapper.WaitForOutput(hung, kLongWaitMs))
+      << "did not finish: " << wrapper.OutputSoFar();
+  ProcessResult result = wrapper.Finish(kLongWaitMs);
+  DeleteRegistryKey(ServiceKeyPath(name));
+  EXPECT_FALSE(result.timedOut) << "did not finish";
+  EXPECT_EQ(1u, result.exitCode) << result.out;
+  EXPECT_EQ(2u, Requests().size());
+}
+
+}  // namespace

@@ -1,0 +1,157 @@
+// A stand-in for the launcher in the tests of restarts and process containment. Copied
+// into an installation's bin directory under the launcher's name, it plays each start as
+// the file launcher-script.txt beside it says: line k for the k-th start (counted from 1),
+// the last line for every later one. A line holds words, done in this order:
+//   grandchild     start a copy of itself that lives for ten minutes, and so would
+//                  outlive this process unless something ends it
+//   start          set the start event (without it the start is never signalled)
+//   exit-after MS  end MS milliseconds later, with exit code 0
+//   until-stop     end with 0 once the file stop-requested appears (then removed)
+//   ignore-stop    never end by itself
+// A stop line (one with -stop) records itself, creates stop-requested and ends with 0.
+//
+// launches.txt beside it gets, as they happen:
+//   start <process id> <milliseconds since 1601>   when a start line begins
+//   grandchild <process id>                         the grandchild it started
+//   end <process id> <milliseconds since 1601>      right before it ends by itself
+//   stop <process id> <milliseconds since 1601>     when a stop line runs
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr DWORD kGrandchildLifeMs = 600000;
+
+std::string OwnPath() {
+  char path[MAX_PATH];
+  DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+  return length == 0 || length >= sizeof path ? std::string() : std::string(path, length);
+}
+
+std::string DirectoryOf(const std::string& path) {
+  size_t slash = path.find_last_of("\\/");
+  return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+unsigned long long NowMs() {
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  ULARGE_INTEGER ticks;
+  ticks.LowPart = now.dwLowDateTime;
+  ticks.HighPart = now.dwHighDateTime;
+  return ticks.QuadPart / 10000;
+}
+
+void Append(const std::string& path, const std::string& text) {
+  HANDLE file = CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  DWORD written = 0;
+  WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  CloseHandle(file);
+}
+
+std::vector<std::string> ReadLines(const std::string& path) {
+  std::vector<std::string> lines;
+  std::ifstream file(path);
+  for (std::string line; std::getline(file, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// The script line for this start: the starts recorded so far pick it.
+std::string ScriptLine(const std::string& directory) {
+  size_t starts = 0;
+  for (const std::string& line : ReadLines(directory + "\\launches.txt")) {
+    if (line.rfind("start ", 0) == 0) ++starts;
+  }
+  std::vector<std::string> script = ReadLines(directory + "\\launcher-script.txt");
+  if (script.empty()) return "";
+  return starts < script.size() ? script[starts] : script.back();
+}
+
+DWORD StartGrandchild(const std::string& self) {
+  std::string commandLine = "\"" + self + "\" -grandchild";
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessA(self.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &process)) {
+    return 0;
+  }
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return process.dwProcessId;
+}
+
+bool FileExists(const std::string& path) {
+  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+int End(const std::string& record) {
+  Append(record,
+         "end " + std::to_string(GetCurrentProcessId()) + " " + std::to_string(NowMs()) + "\n");
+  return 0;
+}
+
+int RunStart(const std::string& self, const char* eventName) {
+  std::string directory = DirectoryOf(self);
+  std::string record = directory + "\\launches.txt";
+  std::string script = ScriptLine(directory);
+  Append(record,
+         "start " + std::to_string(GetCurrentProcessId()) + " " + std::to_string(NowMs()) + "\n");
+  std::istringstream words(script);
+  for (std::string word; words >> word;) {
+    if (word == "grandchild") {
+      Append(record, "grandchild " + std::to_string(StartGrandchild(self)) + "\n");
+    } else if (word == "start") {
+      HANDLE event = OpenEventA(EVENT_MODIFY_STATE, FALSE, eventName);
+      if (event != nullptr) {
+        SetEvent(event);
+        CloseHandle(event);
+      }
+    } else if (word == "exit-after") {
+      unsigned long ms = 0;
+      words >> ms;
+      Sleep(ms);
+      return End(record);
+    } else if (word == "until-stop") {
+      std::string stopFile = directory + "\\stop-requested";
+      while (!FileExists(stopFile)) Sleep(50);
+      DeleteFileA(stopFile.c_str());
+      return End(record);
+    } else if (word == "ignore-stop") {
+      Sleep(INFINITE);
+    }
+  }
+  return End(record);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string self = OwnPath();
+  for (int i = 1; i < argc; ++i) {
+    if (strcmp(argv[i], "-grandchild") == 0) {
+      Sleep(kGrandchildLifeMs);
+      return 0;
+    }
+    if (strcmp(argv[i], "-ntservice") == 0 && i + 1 < argc) return RunStart(self, argv[i + 1]);
+    if (strcmp(argv[i], "-stop") == 0) {
+      Append(DirectoryOf(self) + "\\launches.txt", "stop " + std::to_string(GetCurrentProcessId()) +
+                                                       " " + std::to_string(NowMs()) + "\n");
+      Append(DirectoryOf(self) + "\\stop-requested", "stop\n");
+      return 0;
+    }
+  }
+  return 0;
+}
