@@ -84,9 +84,9 @@ std::string PeImageProblem(const std::string& data, const char* symbol) {
     return "not a Windows DLL (no PE header)";
   }
   uint64_t fileHeader = peOffset + 4ull;
-  uint16_t machine, sectionCount, optionalSize, magic;
-  bytes.U16(fileHeader, &machine);
-  if (!bytes.U16(fileHeader + 2, &sectionCount) || !bytes.U16(fileHeader + 16, &optionalSize)) {
+  uint16_t machine = 0, sectionCount = 0, optionalSize = 0, magic = 0;
+  if (!bytes.U16(fileHeader, &machine) || !bytes.U16(fileHeader + 2, &sectionCount) ||
+      !bytes.U16(fileHeader + 16, &optionalSize)) {
     return "a damaged PE header";
   }
   if (machine != kMachineX64) return MachineProblem(machine);

@@ -1,6 +1,6 @@
 // A server installation for zandrelcheck, laid out as an operator has it after unpacking
-// the release package and adding a Java runtime: bin\ with the four programs, config\
-// with both files, lib\ with the server's jar and jre\ with the test Java runtime.
+// the release package and adding a Java runtime: bin\ with the four programs, config\ with
+// both files, lib\ with the server's jar and jre\ with the test Java runtime.
 #ifndef ZANDREL_TESTS_CHECK_ZANDRELCHECK_TEST_SUPPORT_H_
 #define ZANDREL_TESTS_CHECK_ZANDRELCHECK_TEST_SUPPORT_H_
 

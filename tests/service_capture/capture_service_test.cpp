@@ -79,8 +79,12 @@ class CaptureServiceTest : public testing::Test {
   // Waits until the server has written all of its output and |arrived| holds (the logs
   // have it): a stop after that cannot cut into it, however slow the machine.
   void AwaitWholeOutput(const std::function<bool()>& arrived) {
-    ASSERT_TRUE(WaitUntil([&] { return FileExists(Marker()); })) << "the server did not finish writing";
-    EXPECT_EQ("output-written\n", ReadWholeFile(Marker())) << "the server's writes failed";
+    // Readable, not only there: the move that puts the marker in place still holds it for an
+    // instant after it appeared.
+    std::string marker;
+    ASSERT_TRUE(WaitUntil([&] { return !(marker = ReadWholeFile(Marker())).empty(); }))
+        << "the server did not finish writing";
+    EXPECT_EQ("output-written\n", marker) << "the server's writes failed";
     ASSERT_TRUE(WaitUntil(arrived)) << "the logs did not receive everything the server wrote";
   }
   void AwaitWholeSeries(long long outBytes, long long errBytes) {
@@ -255,7 +259,7 @@ TEST_F(CaptureServiceTest, TwoHundredMegabytesAtFullSpeedArriveWhole) {
   // The stop comes once the server has written everything and the logs hold it: its
   // launcher's line must follow the server's output, however long the writing took.
   auto complete = [&] {
-    return FileExists(marker) && LogSeriesSize(OutStem()) >= kOut &&
+    return !ReadWholeFile(marker).empty() && LogSeriesSize(OutStem()) >= kOut &&
            LogSeriesSize(ErrStem()) >= kErr;
   };
   std::vector<SIZE_T> memory;
