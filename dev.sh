@@ -22,7 +22,8 @@ export WINEDEBUG=-all
 jobs=$(nproc)
 
 packages=(g++ make cmake googletest openjdk-17-jdk-headless
-          g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 wine zip unzip)
+          g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 wine zip unzip
+          python3 curl)
 
 log() { printf '== %s\n' "$*"; }
 
