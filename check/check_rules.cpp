@@ -7,15 +7,13 @@
 #include "service/common/exit_codes.h"
 #include "service/common/setting_rules.h"
 #include "service/runtime/health_probe_rules.h"
+#include "service/runtime/launcher_command_line.h"
 
 namespace {
 
 constexpr uint32_t kRegSz = 1;
 constexpr uint32_t kRegExpandSz = 2;
 constexpr uint32_t kRegDword = 4;
-// The wrapper asks for at most this many bytes of a setting's text and of Parameters.
-constexpr size_t kSettingTextSize = 255;
-constexpr size_t kParametersSize = 4196;
 
 std::string TypeName(uint32_t type) {
   switch (type) {

@@ -38,9 +38,7 @@ cp "$bin/testjvm/jvm.dll" "$demo/jre/bin/server/"
 : > "$demo/jre/bin/java.dll"
 printf -- '-server KNOWN\n' > "$demo/jre/lib/jvm.cfg"
 : > "$demo/lib/zandrel-server.jar"
-http_port=$(free_port)
-shutdown_port=$(free_port)
-while [ "$shutdown_port" = "$http_port" ]; do shutdown_port=$(free_port); done
+read -r http_port shutdown_port < <(free_ports)
 cat > "$demo/config/application.properties" <<PROPS
 zandrel.httpPort=$http_port
 zandrel.shutdownPort=$shutdown_port

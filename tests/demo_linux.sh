@@ -26,8 +26,7 @@ rm -rf "$demo"
 mkdir -p "$demo/bin" "$demo/config" "$demo/lib"
 cp "$bin/zandrel" "$demo/bin/"
 cp "$bin/zandrel-test-server.jar" "$demo/lib/"
-http=$(free_port)
-shutdown=$(free_port)
+read -r http shutdown < <(free_ports)
 cat > "$demo/config/application.properties" <<PROPERTIES
 zandrel.httpPort=$http
 zandrel.shutdownPort=$shutdown

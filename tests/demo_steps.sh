@@ -1,6 +1,9 @@
 # Steps shared by the demos: each command is shown with its output and exit code.
 # Sourced by tests/demo.sh and tests/demo_linux.sh, which set $demo first.
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
+# Two distinct ports that were free a moment ago (both held until both are found).
+free_ports() {
+  python3 -c 'import socket; s=[socket.socket() for _ in (0, 1)]; [x.bind(("127.0.0.1", 0)) for x in s]; print(*(x.getsockname()[1] for x in s))'
+}
 say() { printf '\n$'; printf ' %q' "$@"; printf '\n'; }
 # Runs a command, shows its output and exit code, and fails the demo on an unexpected code.
 run() {

@@ -25,9 +25,13 @@ int FindEntry(const char* name) {
   return -1;
 }
 
+// |format| with two texts, whole whatever their length (an alias chain can be long).
 std::string Formatted(const char* format, const char* first, const char* second = "") {
-  char text[512];
-  std::snprintf(text, sizeof text, format, first, second);
+  int length = std::snprintf(nullptr, 0, format, first, second);
+  if (length < 0) return std::string();
+  std::string text(static_cast<size_t>(length) + 1, '\0');
+  std::snprintf(&text[0], text.size(), format, first, second);
+  text.resize(static_cast<size_t>(length));
   return text;
 }
 

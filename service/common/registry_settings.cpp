@@ -12,22 +12,38 @@ namespace {
 
 // Room for the services root, a backslash and the longest service name.
 constexpr size_t kServiceKeySize = 320;
-// The registry is asked for at most this many bytes of a setting's text.
-constexpr DWORD kSettingTextSize = 255;
 
 void ServiceKeyName(char* buffer, size_t size) {
   snprintf(buffer, size, "%s\\%s", "SYSTEM\\CurrentControlSet\\Services", serviceName);
 }
 
-// Opens the service key with |access|; prints the failure under "RegOpenKeyEx".
-bool OpenServiceKey(REGSAM access, ScopedKey* key) {
+enum class Report { kFailure, kNothing };
+
+// Opens the service key with |access|; prints the failure under "RegOpenKeyEx" unless
+// |report| is kNothing.
+bool OpenServiceKey(REGSAM access, ScopedKey* key, Report report = Report::kFailure) {
   char keyName[kServiceKeySize];
   ServiceKeyName(keyName, sizeof keyName);
   LONG status = RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyName, 0, access, key->Receive());
   if (status == ERROR_SUCCESS) return true;
   SetLastError(static_cast<DWORD>(status));
-  PrintLastError("RegOpenKeyEx");
+  if (report == Report::kFailure) PrintLastError("RegOpenKeyEx");
   return false;
+}
+
+// Reads at most 4 bytes of |valueName| from the open |key|, as GetServiceDwordValue.
+bool QueryDword(HKEY key, const char* valueName, DWORD* destination) {
+  DWORD value = *destination;
+  DWORD size = sizeof value;
+  LONG status =
+      RegQueryValueExA(key, valueName, nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size);
+  if (status != ERROR_SUCCESS) {
+    SetLastError(static_cast<DWORD>(status));
+    return false;
+  }
+  // A shorter value fills only its own bytes; the rest keep the caller's.
+  memcpy(destination, &value, size < sizeof value ? size : sizeof value);
+  return true;
 }
 
 // The text of value |valueName| (any type), terminated; false when the key or the value
@@ -88,47 +104,19 @@ bool SetCurrentOverwriteLog(DWORD number) {
 
 bool GetServiceDwordValue(const char* valueName, DWORD* destination) {
   ScopedKey key;
-  if (!OpenServiceKey(KEY_QUERY_VALUE, &key)) return false;
-  DWORD value = *destination;
-  DWORD size = sizeof value;
-  LONG status = RegQueryValueExA(key.get(), valueName, nullptr, nullptr,
-                                 reinterpret_cast<BYTE*>(&value), &size);
-  if (status != ERROR_SUCCESS) {
-    SetLastError(static_cast<DWORD>(status));
-    return false;
-  }
-  // A shorter value fills only its own bytes; the rest keep the caller's.
-  memcpy(destination, &value, size < sizeof value ? size : sizeof value);
-  return true;
+  return OpenServiceKey(KEY_QUERY_VALUE, &key) && QueryDword(key.get(), valueName, destination);
 }
 
 bool ReadOptionalServiceDword(const char* valueName, DWORD* destination) {
-  char keyName[kServiceKeySize];
-  ServiceKeyName(keyName, sizeof keyName);
   ScopedKey key;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyName, 0, KEY_QUERY_VALUE, key.Receive()) !=
-      ERROR_SUCCESS) {
-    return false;
-  }
-  DWORD value = *destination;
-  DWORD size = sizeof value;
-  if (RegQueryValueExA(key.get(), valueName, nullptr, nullptr, reinterpret_cast<BYTE*>(&value),
-                       &size) != ERROR_SUCCESS) {
-    return false;
-  }
-  memcpy(destination, &value, size < sizeof value ? size : sizeof value);
-  return true;
+  return OpenServiceKey(KEY_QUERY_VALUE, &key, Report::kNothing) &&
+         QueryDword(key.get(), valueName, destination);
 }
 
 bool ReadOptionalServiceString(const char* valueName, char* destination, size_t size) {
   if (size < 2 || size > 65536) return false;
-  char keyName[kServiceKeySize];
-  ServiceKeyName(keyName, sizeof keyName);
   ScopedKey key;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyName, 0, KEY_QUERY_VALUE, key.Receive()) !=
-      ERROR_SUCCESS) {
-    return false;
-  }
+  if (!OpenServiceKey(KEY_QUERY_VALUE, &key, Report::kNothing)) return false;
   char text[65537];
   DWORD type = 0;
   DWORD length = static_cast<DWORD>(size);

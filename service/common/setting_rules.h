@@ -20,6 +20,9 @@ constexpr uint32_t kShortestTimeoutMs = 60000;
 constexpr uint32_t kLongestTimeoutMs = 2147483000;
 constexpr int32_t kDefaultLogFileSize = 200;
 constexpr int32_t kDefaultLogFileRotationLimit = 200;
+// The registry is asked for at most this many bytes of a setting's text; a longer value
+// cannot be read and its default applies.
+constexpr uint32_t kSettingTextSize = 255;
 
 // A time-out text (seconds) in milliseconds: below kShortestTimeoutMs (negative values
 // included) gives |defaultMs|; above kLongestTimeoutMs gives kLongestTimeoutMs. Null

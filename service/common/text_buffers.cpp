@@ -1,5 +1,7 @@
 #include "service/common/text_buffers.h"
 
+#include <cstdio>
+
 #include <cstring>
 
 bool FitsBuffer(const char* text, size_t size) {
@@ -23,4 +25,8 @@ bool CopyTruncating(char* buffer, size_t size, const char* text) {
   memcpy(buffer, text, length);
   buffer[length] = '\0';
   return fits;
+}
+
+DecimalText::DecimalText(uint64_t number) {
+  snprintf(text, sizeof text, "%llu", static_cast<unsigned long long>(number));
 }

@@ -4,6 +4,7 @@
 #define ZANDREL_SERVICE_COMMON_TEXT_BUFFERS_H_
 
 #include <cstddef>
+#include <cstdint>
 
 // One Windows path (MAX_PATH): the size of every name and path buffer of the service
 // wrapper. A text fits when it has at most kNameBufferSize - 1 characters.
@@ -21,5 +22,11 @@ bool CopyIfFits(char* buffer, size_t size, const char* text);
 // Copies as much of |text| as fits, always terminating |buffer| (when |size| > 0). True
 // when nothing was cut off.
 bool CopyTruncating(char* buffer, size_t size, const char* text);
+
+// |number| in decimal, for an event's insertion strings: DecimalText(42).text is "42".
+struct DecimalText {
+  explicit DecimalText(uint64_t number);
+  char text[24];  // room for the largest 64-bit number
+};
 
 #endif  // ZANDREL_SERVICE_COMMON_TEXT_BUFFERS_H_

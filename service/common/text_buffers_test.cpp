@@ -34,4 +34,10 @@ TEST(TextBuffersTest, CopyTruncatingAlwaysTerminates) {
   EXPECT_FALSE(CopyTruncating(buffer, 0, "x"));
 }
 
+TEST(TextBuffersTest, DecimalTextHoldsEveryNumberWhole) {
+  EXPECT_STREQ("0", DecimalText(0).text);
+  EXPECT_STREQ("4294967295", DecimalText(0xFFFFFFFFu).text);
+  EXPECT_STREQ("18446744073709551615", DecimalText(UINT64_MAX).text);
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include "service/common/registry_settings.h"
 #include "service/common/service_globals.h"
 #include "service/common/service_values.h"
+#include "service/common/text_buffers.h"
 #include "service/runtime/health_probe.h"
 
 HANDLE hungEvent = INVALID_HANDLE_VALUE;
@@ -34,11 +35,6 @@ struct Monitor {
 };
 Monitor monitor;
 bool winsockReady = false;
-
-void ConsoleLine(const char* text) {
-  printf("%s\n", text);
-  fflush(stdout);
-}
 
 bool ReadWholeFile(const char* path, std::string* text) {
   HANDLE file =
@@ -72,9 +68,8 @@ bool FindTarget() {
   if (target == ProbeTarget::kOn) return true;
   const char* why = DescribeProbeTarget(target);
   if (consoleMode) {
-    char line[256];
-    snprintf(line, sizeof line, "Not probing %s: %s.", serviceName, why);
-    ConsoleLine(line);
+    printf("Not probing %s: %s.\n", serviceName, why);
+    fflush(stdout);
   } else {
     ReportServiceEvent(EVENTLOG_WARNING_TYPE, kEventHealthProbeOff, 2, serviceName, why);
   }
@@ -162,20 +157,16 @@ void StopHealthMonitor() {
 }
 
 void ReportServerHung() {
-  char failures[16];
-  snprintf(failures, sizeof failures, "%lu", static_cast<unsigned long>(monitor.failuresInRow));
+  DecimalText failures(monitor.failuresInRow);
   char reason[96];
   DescribeProbeFailure(monitor.lastFailure, monitor.lastCode, reason, sizeof reason);
-  char processId[16];
-  snprintf(processId, sizeof processId, "%lu",
-           static_cast<unsigned long>(monitor.launcherProcessId));
+  DecimalText processId(monitor.launcherProcessId);
   if (consoleMode) {
-    char line[256];
-    snprintf(line, sizeof line, "%s did not answer %s probes in a row (%s); stopping launcher %s.",
-             serviceName, failures, reason, processId);
-    ConsoleLine(line);
+    printf("%s did not answer %s probes in a row (%s); stopping launcher %s.\n", serviceName,
+           failures.text, reason, processId.text);
+    fflush(stdout);
     return;
   }
-  ReportServiceEvent(EVENTLOG_ERROR_TYPE, kEventServerHung, 4, serviceName, failures, reason,
-                     processId);
+  ReportServiceEvent(EVENTLOG_ERROR_TYPE, kEventServerHung, 4, serviceName, failures.text,
+                     reason, processId.text);
 }

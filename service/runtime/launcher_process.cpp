@@ -53,11 +53,8 @@ DWORD ReadParameters(char (&text)[kParametersSize + 1]) {
 // Without the value the launcher starts without its tokens and the stop line loses its
 // -username and -password pairs: an event, and a line in console mode.
 void ReportParametersTooLong(DWORD length) {
-  char lengthText[16], roomText[16];
-  snprintf(lengthText, sizeof lengthText, "%lu", static_cast<unsigned long>(length));
-  snprintf(roomText, sizeof roomText, "%lu", static_cast<unsigned long>(kParametersSize));
-  ReportServiceEvent(EVENTLOG_WARNING_TYPE, kEventParametersTooLong, 3, serviceName, lengthText,
-                     roomText);
+  ReportServiceEvent(EVENTLOG_WARNING_TYPE, kEventParametersTooLong, 3, serviceName,
+                     DecimalText(length).text, DecimalText(kParametersSize).text);
   if (consoleMode) {
     printf(kParametersTooLongFormat, serviceName, static_cast<unsigned long>(length),
            static_cast<unsigned long>(kParametersSize));

@@ -10,6 +10,7 @@
 #include "service/common/registry_settings.h"
 #include "service/common/service_globals.h"
 #include "service/common/service_values.h"
+#include "service/common/text_buffers.h"
 #include "service/runtime/supervision_rules.h"
 
 namespace {
@@ -29,13 +30,6 @@ ContainedLauncher contained[kJobSlots];
 
 std::once_flag settingRead;
 bool enabled = true;
-
-struct NumberText {
-  explicit NumberText(DWORD number) {
-    snprintf(text, sizeof text, "%lu", static_cast<unsigned long>(number));
-  }
-  char text[16];
-};
 
 // A job that ends its processes once its last handle closes; the handle is not
 // inheritable, so only the wrapper holds it.
@@ -128,7 +122,7 @@ void ContainLauncher(const PROCESS_INFORMATION& process) {
   DWORD error = Place(process);
   if (error != 0) {
     ReportServiceEvent(EVENTLOG_WARNING_TYPE, kEventContainmentFailed, 3, serviceName,
-                       NumberText(process.dwProcessId).text, NumberText(error).text);
+                       DecimalText(process.dwProcessId).text, DecimalText(error).text);
   }
   ResumeThread(process.hThread);
 }
@@ -160,7 +154,7 @@ void EndLeftoverProcesses(DWORD processId) {
   if (leftovers > 0) {
     TerminateJobObject(taken.job, kTerminatedExitCode);
     ReportServiceEvent(EVENTLOG_WARNING_TYPE, kEventLeftoversEnded, 3, serviceName,
-                       NumberText(leftovers).text, NumberText(processId).text);
+                       DecimalText(leftovers).text, DecimalText(processId).text);
   }
   // Ends also whatever the query could not see.
   CloseHandle(taken.job);

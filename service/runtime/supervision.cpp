@@ -165,13 +165,6 @@ void StartTimedOut(Run* run) {
   ReportServiceStatus(SERVICE_STOPPED, 0, 2, 0);
 }
 
-struct DecimalText {
-  explicit DecimalText(uint64_t number) {
-    snprintf(text, sizeof text, "%llu", static_cast<unsigned long long>(number));
-  }
-  char text[24];
-};
-
 // Reports the wait before a restart as continue pending (it accepts stop, it is not
 // running, and its check point advances), unless a stop is under way; false then.
 bool ReportRestartWait() {

@@ -12,11 +12,9 @@
 #include "service/common/event_ids.h"
 #include "tests/service_runtime/runtime_test_support.h"
 #include "testsupport/fixtures/net.h"
+#include "testsupport/fixtures/patience.h"
 
 namespace {
-
-// Safety limits: far beyond what any step takes; running into one means "did not finish".
-constexpr unsigned kLongWaitMs = 120000;
 
 class ServiceHealthTest : public testing::Test {
  protected:
@@ -44,25 +42,17 @@ class ServiceHealthTest : public testing::Test {
 
   // Waits until the server has seen at least |count| requests.
   bool WaitForRequests(size_t count) {
-    for (unsigned waited = 0; waited < kLongWaitMs; waited += 50) {
-      if (Requests().size() >= count) return true;
-      Sleep(50);
-    }
-    return false;
+    return WaitUntil([&] { return Requests().size() >= count; });
   }
 
   // Waits until |count| running events of |name| have come.
   bool WaitForRunningEvents(const std::string& name, size_t count) {
-    for (unsigned waited = 0; waited < kLongWaitMs; waited += 50) {
-      if (WithId(trace.EventsOf(name), kEventServiceRunning).size() >= count) return true;
-      Sleep(50);
-    }
-    return false;
+    return WaitUntil([&] { return WithId(trace.EventsOf(name), kEventServiceRunning).size() >= count; });
   }
 
   void StopAndWait(const std::string& name) {
     ASSERT_TRUE(SendStopControl(name, 30000));
-    ASSERT_TRUE(WaitForServiceState(name, SERVICE_STOPPED, kLongWaitMs)) << "did not finish";
+    ASSERT_TRUE(WaitForServiceState(name, SERVICE_STOPPED, kPatienceMs)) << "did not finish";
   }
 
   EventTrace trace;
@@ -114,7 +104,7 @@ TEST_P(ServiceHealthFailureTest, AServerThatStopsAnsweringIsRestartedInTheSameRu
     ASSERT_TRUE(StartServiceSerialised(service.name()));
     ASSERT_TRUE(WaitForRequests(2)) << "did not finish: no probes";
     Switch(GetParam().mode);
-    ASSERT_TRUE(trace.WaitForEvent(service.name(), kEventServerHung, kLongWaitMs))
+    ASSERT_TRUE(trace.WaitForEvent(service.name(), kEventServerHung, kPatienceMs))
         << "did not finish: " << Describe(trace.EventsOf(service.name()));
     Switch("");
     ASSERT_TRUE(WaitForRunningEvents(service.name(), 2))
@@ -157,7 +147,7 @@ TEST_F(ServiceHealthTest, AHungRunCountsAsShortForTheRestartPolicy) {
   ASSERT_TRUE(StartServiceSerialised(service.name()));
   ASSERT_TRUE(WaitForRequests(1)) << "did not finish: no probe";
   Switch("hang");
-  ASSERT_TRUE(WaitForServiceState(service.name(), SERVICE_STOPPED, kLongWaitMs))
+  ASSERT_TRUE(WaitForServiceState(service.name(), SERVICE_STOPPED, kPatienceMs))
       << "did not finish: " << Describe(trace.EventsOf(service.name()));
   SERVICE_STATUS status = {};
   ASSERT_TRUE(QueryStatus(service.name(), &status));
@@ -209,7 +199,7 @@ TEST_F(ServiceHealthTest, AServerWithoutAnHttpPortIsNotProbedAndTheWarningSaysWh
   ASSERT_TRUE(service.installed());
   SetProbing(service.KeyPath(), 1, 5, 3);
   ASSERT_TRUE(StartServiceSerialised(service.name()));
-  ASSERT_TRUE(trace.WaitForEvent(service.name(), kEventHealthProbeOff, kLongWaitMs))
+  ASSERT_TRUE(trace.WaitForEvent(service.name(), kEventHealthProbeOff, kPatienceMs))
       << "did not finish: " << Describe(trace.EventsOf(service.name()));
   StopAndWait(service.name());
   std::vector<TracedEvent> off = WithId(trace.EventsOf(service.name()), kEventHealthProbeOff);
@@ -229,14 +219,14 @@ TEST_F(ServiceHealthTest, InConsoleModeAHungServerIsStoppedWithAConsoleLine) {
   Switch("hang");
   BackgroundProcess wrapper;
   RunOptions options;
-  options.timeoutMs = kLongWaitMs;
+  options.timeoutMs = kPatienceMs;
   ASSERT_TRUE(wrapper.Start({installation.Wrapper(), "-console", name}, options));
   std::string hung = name +
                      " did not answer 2 probes in a row (no answer within the time-out); "
                      "stopping launcher ";
-  EXPECT_TRUE(wrapper.WaitForOutput(hung, kLongWaitMs))
+  EXPECT_TRUE(wrapper.WaitForOutput(hung, kPatienceMs))
       << "did not finish: " << wrapper.OutputSoFar();
-  ProcessResult result = wrapper.Finish(kLongWaitMs);
+  ProcessResult result = wrapper.Finish(kPatienceMs);
   DeleteRegistryKey(ServiceKeyPath(name));
   EXPECT_FALSE(result.timedOut) << "did not finish";
   EXPECT_EQ(1u, result.exitCode) << result.out;

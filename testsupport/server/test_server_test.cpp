@@ -130,8 +130,15 @@ TEST_F(TestServerProgram, HttpSwitchMakesARunningServerFailOrHangAndRecordsEachR
   tree_.WriteFile("http-switch", "500");
   EXPECT_EQ(0u, HttpGet(httpPort_).find("HTTP/1.0 500 Internal Server Error\r\n"));
   tree_.WriteFile("http-switch", "hang");
-  // HttpGet gives up after 5 s; a hung server answers nothing in that time.
-  EXPECT_EQ("", HttpGet(httpPort_));
+  // The hung server takes the request (it records it) and then sends nothing while the
+  // connection stays open; a second is room enough for an answer that must not come.
+  SocketHandle hung = ConnectTcp("127.0.0.1", httpPort_);
+  ASSERT_NE(kNoSocket, hung);
+  ASSERT_TRUE(SendAll(hung, "GET / HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n"));
+  EXPECT_TRUE(WaitUntil([&] { return CountLines(tree_.ReadFile("http-record.txt")) >= 3; }))
+      << "the request to the hung server was not recorded";
+  EXPECT_FALSE(WaitReadable(hung, 1000)) << "the hung server answered";
+  CloseSocket(hung);
   tree_.WriteFile("http-switch", "");
   EXPECT_NE(std::string::npos, HttpGet(httpPort_).find(" 200 OK\r\n"));
   EXPECT_EQ(4u, CountLines(tree_.ReadFile("http-record.txt")));
