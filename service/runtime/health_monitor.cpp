@@ -1,7 +1,6 @@
 #include "service/runtime/health_monitor.h"
 
 #include <atomic>
-#include <cstdio>
 #include <string>
 
 #include "launcher/control/properties_text.h"
