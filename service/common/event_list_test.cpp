@@ -9,6 +9,7 @@
 #include "service/common/event_ids.h"
 #include "service/common/event_reports.h"
 #include "service/common/event_strings.h"
+#include "testsupport/fixtures/recording_event_sink.h"
 
 namespace {
 
@@ -87,37 +88,23 @@ TEST(EventListTest, ConsoleLinesTakeOnlyTheEventsStrings) {
   EXPECT_GT(lines, 0);
 }
 
-// What a sink was handed.
-struct RecordedEvent {
-  uint16_t type;
-  uint32_t id;
-  std::vector<std::string> strings;
-};
-
-class RecordingSink : public EventSink {
- public:
-  void Report(uint16_t type, uint32_t id, const char* const* strings, int count) override {
-    events.push_back({type, id, std::vector<std::string>(strings, strings + count)});
-  }
-  std::vector<RecordedEvent> events;
-};
-
 TEST(EventListTest, ReportersHandTheirStringsInOrderWithTheListsType) {
-  RecordingSink sink;
+  RecordingEventSink sink;
   ReportStartTimedOut(sink, "svc", "60", "C:\\w\\zandrelsvc.exe");
   ReportLeftoversEnded(sink, "svc", "3", "1234");
   ReportCopyThreadFailed(sink, "8");
-  ASSERT_EQ(3u, sink.events.size());
-  EXPECT_EQ(kEventStartTimedOut, sink.events[0].id);
-  EXPECT_EQ(1, sink.events[0].type);
+  std::vector<RecordedEvent> events = sink.Events();
+  ASSERT_EQ(3u, events.size());
+  EXPECT_EQ(kEventStartTimedOut, events[0].id);
+  EXPECT_EQ(1, events[0].type);
   EXPECT_EQ((std::vector<std::string>{"svc", "60", "C:\\w\\zandrelsvc.exe", "svc"}),
-            sink.events[0].strings);
-  EXPECT_EQ(kEventLeftoversEnded, sink.events[1].id);
-  EXPECT_EQ(2, sink.events[1].type);
-  EXPECT_EQ((std::vector<std::string>{"svc", "3", "1234"}), sink.events[1].strings);
+            events[0].strings);
+  EXPECT_EQ(kEventLeftoversEnded, events[1].id);
+  EXPECT_EQ(2, events[1].type);
+  EXPECT_EQ((std::vector<std::string>{"svc", "3", "1234"}), events[1].strings);
   // The event log's type, not the identifier's severity (error).
-  EXPECT_EQ(4, sink.events[2].type);
-  for (const RecordedEvent& event : sink.events) {
+  EXPECT_EQ(4, events[2].type);
+  for (const RecordedEvent& event : events) {
     EXPECT_EQ(static_cast<size_t>(FindEvent(event.id)->stringCount), event.strings.size());
   }
 }
@@ -126,12 +113,13 @@ TEST(EventListTest, OneStringEventsCarryTheListsTypeAndId) {
   constexpr OneStringEvent kNoRestart = OneStringEvent::Of<kEventNoRestart>();
   static_assert(kNoRestart.id() == kEventNoRestart, "");
   static_assert(kNoRestart.type() == 4, "the list's type, not the severity's");
-  RecordingSink sink;
+  RecordingEventSink sink;
   ReportEvent(sink, OneStringEvent::Of<kEventLauncherFailed>(), "svc");
-  ASSERT_EQ(1u, sink.events.size());
-  EXPECT_EQ(kEventLauncherFailed, sink.events[0].id);
-  EXPECT_EQ(1, sink.events[0].type);
-  EXPECT_EQ(std::vector<std::string>{"svc"}, sink.events[0].strings);
+  std::vector<RecordedEvent> events = sink.Events();
+  ASSERT_EQ(1u, events.size());
+  EXPECT_EQ(kEventLauncherFailed, events[0].id);
+  EXPECT_EQ(1, events[0].type);
+  EXPECT_EQ(std::vector<std::string>{"svc"}, events[0].strings);
 }
 
 }  // namespace
