@@ -35,7 +35,7 @@ int RunAsService() {
   PrintConsoleMessage(IDS_CONNECTING);
   SERVICE_TABLE_ENTRYA table[] = {{serviceName, ServiceMain}, {nullptr, nullptr}};
   if (!StartServiceCtrlDispatcherA(table)) {
-    ReportSystemError("StartServiceCtrlDispatcher", GetLastError());
+    ReportSystemError(WrapperEvents(), "StartServiceCtrlDispatcher", GetLastError());
   }
   return 0;
 }

@@ -19,12 +19,6 @@ namespace {
 // Room for the services root, a backslash and the longest service name.
 constexpr size_t kServiceKeySize = 320;
 
-// Printed in console mode at a launcher start whose "Parameters" did not fit: service,
-// the value's length and the room, in bytes.
-const char kParametersTooLongFormat[] =
-    "Warning: the Parameters value of %s is %lu bytes long, more than the %lu bytes there is "
-    "room for; the launcher runs without it.\n";
-
 // The "Parameters" text, terminated; empty when the key or the value cannot be read (a key
 // that cannot be opened is printed, a missing value is not). Returns the value's length
 // in bytes when it was too long for the room and so left out, else 0.
@@ -53,13 +47,8 @@ DWORD ReadParameters(char (&text)[kParametersSize + 1]) {
 // Without the value the launcher starts without its tokens and the stop line loses its
 // -username and -password pairs: an event, and a line in console mode.
 void ReportParametersTooLong(DWORD length) {
-  ReportServiceEvent(EVENTLOG_WARNING_TYPE, kEventParametersTooLong, 3, serviceName,
-                     DecimalText(length).text, DecimalText(kParametersSize).text);
-  if (consoleMode) {
-    printf(kParametersTooLongFormat, serviceName, static_cast<unsigned long>(length),
-           static_cast<unsigned long>(kParametersSize));
-    fflush(stdout);
-  }
+  ReportParametersTooLong(WrapperEvents(), serviceName, DecimalText(length).text,
+                          DecimalText(kParametersSize).text);
 }
 
 // The launcher's directory (also its current directory) and its full path.
@@ -115,7 +104,7 @@ bool CreationFailed(bool start, DWORD errorCode, PROCESS_INFORMATION* process) {
     printf("CreateProcess error is %d\n", static_cast<int>(errorCode));
     fflush(stdout);
   }
-  ReportSystemError("CreateProcess", errorCode);
+  ReportSystemError(WrapperEvents(), "CreateProcess", errorCode);
   // The stop sequence makes its own final report.
   if (start) ReportServiceStatus(SERVICE_STOPPED, errorCode, 0, 0);
   process->hProcess = INVALID_HANDLE_VALUE;

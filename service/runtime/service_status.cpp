@@ -35,7 +35,7 @@ bool ReportLocked(DWORD state, DWORD win32ExitCode, DWORD serviceSpecificExitCod
   serviceStatus.dwCheckPoint = record.checkPoint;
   serviceStatus.dwWaitHint = record.waitHint;
   if (SetServiceStatus(statusHandle, &serviceStatus)) return true;
-  ReportSystemError("SetServiceStatus", GetLastError());
+  ReportSystemError(WrapperEvents(), "SetServiceStatus", GetLastError());
   return false;
 }
 
