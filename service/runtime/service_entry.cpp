@@ -107,7 +107,8 @@ void RequestServiceStop() {
 }
 
 DWORD WINAPI StopServiceThread(LPVOID) {
-  int32_t remainingMs = CountdownFrom(ReadStopTimeout());
+  int32_t remainingMs =
+      CountdownFrom(ReadServiceValue(serviceName, ServiceValueId::kStopTimeout) * 1000);
   // Console mode can ask before the loop has made its events, or after it closed them;
   // the loop then starts no launcher of its own.
   DWORD launcherId = 0;

@@ -91,29 +91,23 @@ bool CreateEvents(Run* run) {
   return false;
 }
 
-uint32_t ReadPolicyValue(const char* valueName, uint32_t defaultValue) {
-  DWORD value = defaultValue;
-  ReadOptionalServiceDword(valueName, &value);
-  return value;
-}
-
-void ReadRestartPolicy(RestartPolicy* policy) {
-  policy->delaySeconds = ReadPolicyValue(kRestartDelayValue, policy->delaySeconds);
-  policy->delayMaxSeconds = ReadPolicyValue(kRestartDelayMaxValue, policy->delayMaxSeconds);
-  policy->resetSeconds = ReadPolicyValue(kRestartResetTimeValue, policy->resetSeconds);
-  policy->limit = ReadPolicyValue(kRestartLimitValue, policy->limit);
+void ReadRestartPolicy(const ServiceSettings& settings, RestartPolicy* policy) {
+  policy->delaySeconds = settings.Number(ServiceValueId::kRestartDelay);
+  policy->delayMaxSeconds = settings.Number(ServiceValueId::kRestartDelayMax);
+  policy->resetSeconds = settings.Number(ServiceValueId::kRestartResetTime);
+  policy->limit = settings.Number(ServiceValueId::kRestartLimit);
 }
 
 bool SetUp(Run* run) {
-  run->startTimeoutMs = ReadStartTimeout();
+  ServiceSettings settings = ReadServiceSettings(serviceName);
+  run->startTimeoutMs = settings.Number(ServiceValueId::kStartTimeout) * 1000;
   run->remainingMs = CountdownFrom(run->startTimeoutMs);
   run->slice = kWaitSliceMs;
   GetLauncherBaseName();
-  run->noRestart = 0;
-  GetServiceDwordValue(kNoRestartValue, &run->noRestart);
-  ReadRestartPolicy(&run->restartPolicy);
+  run->noRestart = settings.Number(ServiceValueId::kNoRestart);
+  ReadRestartPolicy(settings, &run->restartPolicy);
   ContainmentEnabled();
-  ReadHealthCheckSettings(&run->health);
+  ReadHealthCheckSettings(settings, &run->health);
   int length = snprintf(run->eventName, sizeof run->eventName, "%s-StartEvent", serviceName);
   if (length < 0 || static_cast<size_t>(length) >= sizeof run->eventName) return false;
   if (!CreateEvents(run)) return false;
@@ -310,7 +304,8 @@ void StopHungLauncher(Run* run) {
   run->waitCount = 2;
   HANDLE launcher = run->waitSet[kLauncherSlot];
   DWORD launcherId = launcherProcessId;
-  int32_t remainingMs = CountdownFrom(ReadStopTimeout());
+  int32_t remainingMs =
+      CountdownFrom(ReadServiceValue(serviceName, ServiceValueId::kStopTimeout) * 1000);
   PROCESS_INFORMATION stopCommand;
   if (StartLauncherProcess(false, 0, nullptr, nullptr, &stopCommand)) {
     ULONGLONG deadline =
