@@ -118,7 +118,7 @@ DWORD WINAPI StopServiceThread(LPVOID) {
     // No server runs and no launcher will start: there is nothing to ask to stop.
     ReportServiceStatus(SERVICE_STOP_PENDING, 0, 0, 5000);
     StopOutputCapture();
-    ReportStopped(0);
+    ReportStopped(kLauncherExitCodeNormal);
     return 0;
   }
   PROCESS_INFORMATION stopCommand;

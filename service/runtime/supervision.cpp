@@ -146,7 +146,7 @@ bool StartOnce(Run* run) {
 
 void StopWithSpecificCode(uint16_t eventType, DWORD eventId, DWORD specificExitCode) {
   ReportServiceEvent(eventType, eventId, 1, serviceName);
-  ReportServiceStatus(SERVICE_STOPPED, 0, specificExitCode, 0);
+  ReportServiceStatus(SERVICE_STOPPED, kWin32ExitCodeSuccess, specificExitCode, 0);
 }
 
 void StartTimedOut(Run* run) {
@@ -156,7 +156,7 @@ void StartTimedOut(Run* run) {
   snprintf(seconds, sizeof seconds, "%lu", static_cast<unsigned long>(run->startTimeoutMs / 1000));
   ReportServiceEvent(EVENTLOG_ERROR_TYPE, kEventStartTimedOut, 4, serviceName, seconds,
                      modulePath, serviceName);
-  ReportServiceStatus(SERVICE_STOPPED, 0, 2, 0);
+  ReportServiceStatus(SERVICE_STOPPED, kWin32ExitCodeSuccess, kSpecificStartFailed, 0);
 }
 
 // Reports the wait before a restart as continue pending (it accepts stop, it is not
@@ -194,7 +194,7 @@ void GiveUp(const Run& run, DWORD exitCode) {
   ReportServiceEvent(EVENTLOG_ERROR_TYPE, kEventRestartGaveUp, 4, serviceName,
                      DecimalText(run.shortRuns).text, DecimalText(spannedMs / 1000).text,
                      DecimalText(exitCode).text);
-  ReportServiceStatus(SERVICE_STOPPED, 0, kGaveUpExitCode, 0);
+  ReportServiceStatus(SERVICE_STOPPED, kWin32ExitCodeSuccess, kGaveUpExitCode, 0);
 }
 
 // With back-off on: the event and the wait before restarting a short run; false when a
@@ -242,7 +242,7 @@ bool LauncherEnded(Run* run) {
   if (decision.action == LauncherEndAction::kEndProcess) {
     ReportServiceEvent(decision.eventType, decision.eventId, 1, serviceName);
     ReportServiceStatus(SERVICE_STOP_PENDING, 0, 0, 0);
-    ExitProcess(1);
+    ExitProcess(kWrapperExitCodeFailure);
   }
   RestartStep step = CountRun(run);
   if (step.action == RestartAction::kGiveUp) {
@@ -348,7 +348,7 @@ WaitOutcome Watch(Run* run) {
     } else if (result == WAIT_FAILED) {
       TerminateLauncher(run->waitSet[kLauncherSlot], launcherProcessId, kStartFailedExitCode);
       EndLeftoverProcesses(launcherProcessId);
-      StopWithSpecificCode(EVENTLOG_ERROR_TYPE, kEventLauncherEndedEarly, 2);
+      StopWithSpecificCode(EVENTLOG_ERROR_TYPE, kEventLauncherEndedEarly, kSpecificStartFailed);
       return WaitOutcome::kDone;
     } else {
       return WaitOutcome::kDone;

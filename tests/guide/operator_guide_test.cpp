@@ -210,6 +210,31 @@ TEST(OperatorGuideTest, TheSettingCommandTableMatchesTheRows) {
   EXPECT_EQ(4u, commands);
 }
 
+// Every exit code the wrapper and zandrelcheck use is named in exit_codes.h: the sources
+// elsewhere (comments aside) write none of its distinctive numbers and report no stop or end
+// no process with a bare number, and the files whose functions return the programs' exit
+// codes return no bare number.
+TEST(OperatorGuideTest, ExitCodesAreWrittenOnlyInExitCodes) {
+  std::regex comment("//[^\n]*");
+  std::regex anywhere(
+      R"re(\b(727727|727728|1066|1077|170)\b|SERVICE_STOPPED,\s*([1-9]\d*|[^,]+,\s*[1-9]\d*)\s*,|ExitProcess\(\s*\d)re");
+  std::regex returned(R"re(return \d+;)re");
+  const std::regex exitCodeFiles(
+      R"re(/(service_control|setting_command|command_dispatch|service_main|check_main|check_line)\.cpp$)re");
+  for (const std::string& path : Sources()) {
+    if (path.find("/launcher/") != std::string::npos ||
+        path.find("/exit_codes.") != std::string::npos) {
+      continue;
+    }
+    std::string code = std::regex_replace(ReadText(path), comment, "");
+    std::smatch found;
+    EXPECT_FALSE(std::regex_search(code, found, anywhere)) << path << ": " << found.str();
+    if (std::regex_search(path, exitCodeFiles)) {
+      EXPECT_FALSE(std::regex_search(code, found, returned)) << path << ": " << found.str();
+    }
+  }
+}
+
 TEST(OperatorGuideTest, EveryExitCodeHasItsRow) {
   std::set<std::string> rows = FirstCells(Guide());
   std::set<uint32_t> codes;
