@@ -11,7 +11,8 @@
 #include "service/runtime/health_probe_rules.h"
 
 struct HealthCheckSettings {
-  DWORD intervalS = 0;  // 0: no probing
+  // 0: no probing
+  DWORD intervalS = ServiceValueRow(ServiceValueId::kHealthCheckInterval).defaultValue;
   DWORD timeoutS = kDefaultHealthCheckTimeoutS;
   DWORD failures = kDefaultHealthCheckFailures;
   char path[kProbePathSize] = {};

@@ -67,12 +67,14 @@ SearchEnd SearchFreeSlot(const char* logPath, DWORD first, int* otherFailures) {
   return SearchEnd::kAllTaken;
 }
 
-// The slot the ring names; its value is written back as it was, or 1 when there is none.
-// A slot whose name would not fit a path counts as no value.
+// The slot the ring names; its value is written back as it was, or its default when there
+// is none. A slot whose name would not fit a path counts as no value.
 DWORD TakeRingSlot(const char* logPath) {
   DWORD slot = ReadServiceValue(serviceName, ServiceValueId::kCurrentOverwriteLog);
   char name[kNameBufferSize];
-  if (!FormatRotatedName(logPath, slot, name, sizeof name)) slot = 1;
+  if (!FormatRotatedName(logPath, slot, name, sizeof name)) {
+    slot = ServiceValueRow(ServiceValueId::kCurrentOverwriteLog).defaultValue;
+  }
   if (!SetCurrentOverwriteLog(slot)) PrintRingWriteFailed();
   return slot;
 }
