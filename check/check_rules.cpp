@@ -187,8 +187,10 @@ CheckLine JudgeProbePath(const ServiceValue& value, const StoredValue& stored) {
                 hint);
   }
   std::string text = AsText(stored.data);
-  if (text.size() >= kHealthCheckPathSize) {
-    return Warn(name + ": " + std::to_string(text.size()) + " characters, too long to be read: "
+  char applied[kHealthCheckPathSize];
+  ProbePathFromStored(Bytes(stored), applied);
+  if (text != applied) {
+    return Warn(name + ": " + std::to_string(stored.data.size()) + " bytes, too long to be read: "
                     "ignored, " + defaultPath + " applies",
                 hint);
   }
