@@ -59,9 +59,7 @@ std::string CommandFor(const ServiceValue& value, const std::string& serviceName
   return "store it with zandrelsvc " + word + " " + serviceName;
 }
 
-std::string Unit(const ServiceValue& value) {
-  return value.unit == ValueUnit::kSeconds ? " s" : value.unit == ValueUnit::kKilobytes ? " KB" : "";
-}
+std::string Unit(const ServiceValue& value) { return UnitSuffix(value.unit); }
 
 // A number stored as text by a setting command.
 CheckLine JudgeTextNumber(const ServiceValue& value, const StoredValue& stored,

@@ -72,6 +72,11 @@ enum class ValueType {
 
 enum class ValueUnit { kNone, kSeconds, kKilobytes };
 
+// How the guide and zandrelcheck write a number's unit after it: " s", " KB" or nothing.
+constexpr const char* UnitSuffix(ValueUnit unit) {
+  return unit == ValueUnit::kSeconds ? " s" : unit == ValueUnit::kKilobytes ? " KB" : "";
+}
+
 // What the value is for.
 enum class ValueUse {
   kNumber,     // a number with its default and minimum

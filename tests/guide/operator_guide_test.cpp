@@ -136,11 +136,7 @@ std::vector<std::string> RowCells(const std::string& guide, const std::string& f
   return {};
 }
 
-std::string UnitText(const ServiceValue& row) {
-  return row.unit == ValueUnit::kSeconds     ? " s"
-         : row.unit == ValueUnit::kKilobytes ? " KB"
-                                             : "";
-}
+std::string UnitText(const ServiceValue& row) { return UnitSuffix(row.unit); }
 
 bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
