@@ -13,7 +13,14 @@ namespace {
 constexpr size_t kServiceKeySize = 320;
 // Room for the largest value a row reads.
 constexpr size_t kLargestRead = kHealthCheckPathSize;
-static_assert(kSettingTextSize <= kLargestRead, "a number's text must fit the read buffer");
+
+constexpr bool EveryReadFits() {
+  for (const ServiceValue& row : kServiceValues) {
+    if (row.textSize > kLargestRead) return false;
+  }
+  return true;
+}
+static_assert(EveryReadFits(), "every value a row reads must fit the read buffer");
 
 // Opens the key of |service| with |access|; false with the failure's code as the last
 // error.
