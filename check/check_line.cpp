@@ -1,5 +1,7 @@
 #include "check/check_line.h"
 
+#include "service/common/exit_codes.h"
+
 namespace {
 
 // Longest text shown of one finding; file contents can be arbitrarily long.
@@ -36,7 +38,7 @@ std::string FormatCheckLine(const CheckLine& line) {
 
 int CheckExitCode(const std::vector<CheckLine>& lines) {
   for (const CheckLine& line : lines) {
-    if (line.level == CheckLevel::kFail) return 1;
+    if (line.level == CheckLevel::kFail) return kCheckExitCodeFailed;
   }
-  return 0;
+  return kCheckExitCodeClean;
 }

@@ -9,6 +9,7 @@
 #include "check/check_line.h"
 #include "check/installation_check.h"
 #include "check/service_check.h"
+#include "service/common/exit_codes.h"
 #include "zandrel_version.h"
 
 namespace {
@@ -19,7 +20,7 @@ int Usage() {
       "Checks the installation this program lies in (its bin directory) and, with a service\n"
       "name, that service. Prints one line per check: OK, WARN or FAIL, with what to do.\n"
       "Exit code 0 without FAIL lines, 1 with one, 2 for a usage error.\n");
-  return 2;
+  return kCheckExitCodeUsage;
 }
 
 }  // namespace
@@ -33,7 +34,7 @@ int main(int argc, char** argv) {
   if (length == 0 || length >= sizeof modulePath) {
     std::printf(
         "FAIL  the path of zandrelcheck.exe cannot be read -- install into a shorter path\n");
-    return 1;
+    return kCheckExitCodeFailed;
   }
   std::string bin(modulePath);
   bin = bin.substr(0, bin.find_last_of('\\'));

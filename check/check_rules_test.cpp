@@ -90,6 +90,13 @@ TEST(CheckRulesTest, StoredValuesAreReadAsTheWrapperReadsThem) {
       {kHealthCheckPathValue, Text("/health"), CheckLevel::kOk, "HealthCheckPath: /health"},
       {kHealthCheckPathValue, Text("/a b"), CheckLevel::kWarn, "the server is not probed"},
       {kHealthCheckPathValue, Dword(1), CheckLevel::kWarn, "stored as REG_DWORD: ignored"},
+      {kHealthCheckPathValue, Text("/" + std::string(1100, 'a')), CheckLevel::kWarn,
+       "1102 bytes, too long to be read: ignored, / applies"},
+      {kHealthCheckPathValue, Text("/up" + std::string(1100, '\0')), CheckLevel::kWarn,
+       "too long to be read"},
+      // The short DWORD the wrapper once laid over its default's bytes.
+      {kRestartDelayMaxValue, {true, 3, "\x05"}, CheckLevel::kWarn,
+       "stored as REG_BINARY of 1 bytes; read as 5 s"},
   };
   for (const Case& c : cases) {
     CheckLine line = JudgeServiceValue(Value(c.name), c.stored, "Zandrel");

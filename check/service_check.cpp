@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "check/check_rules.h"
+#include "service/common/exit_codes.h"
 #include "service/common/module_names.h"
 #include "service/common/scoped_handle.h"
 #include "service/common/service_values.h"
@@ -117,7 +118,7 @@ void CheckStatus(SC_HANDLE service, ServiceCheckResult* result) {
   DWORD state = status.dwCurrentState <= 7 ? status.dwCurrentState : 0;
   result->running = state != SERVICE_STOPPED;
   result->lines.push_back(Ok(std::string("state: ") + kStates[state]));
-  std::string systemText = status.dwWin32ExitCode == ERROR_SERVICE_SPECIFIC_ERROR
+  std::string systemText = status.dwWin32ExitCode == kWin32ExitCodeServiceSpecific
                                ? ""
                                : SystemText(status.dwWin32ExitCode);
   result->lines.push_back(

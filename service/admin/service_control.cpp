@@ -5,6 +5,7 @@
 
 #include "service/admin/service_wait.h"
 #include "service/common/event_reporting.h"
+#include "service/common/exit_codes.h"
 #include "service/common/module_names.h"
 #include "service/common/scoped_handle.h"
 #include "service/common/service_globals.h"
@@ -181,7 +182,7 @@ bool RegisterEventLogSource() {
 
 int RunInstallCommand() {
   ScopedServiceHandle manager;
-  if (!OpenManager(SC_MANAGER_ALL_ACCESS, true, &manager)) return 1;
+  if (!OpenManager(SC_MANAGER_ALL_ACCESS, true, &manager)) return kWrapperExitCodeFailure;
   // The manager starts the wrapper without arguments, which selects the service role.
   char binaryPath[kNameBufferSize + 2];
   snprintf(binaryPath, sizeof binaryPath, "\"%s\"", modulePath);
@@ -191,58 +192,64 @@ int RunInstallCommand() {
       nullptr));
   if (!service.valid()) {
     PrintLastError("CreateService");
-    return 1;
+    return kWrapperExitCodeFailure;
   }
   SetServiceDescription(service.get());
   service.Close();
   RegisterEventLogSource();
-  return 0;
+  return kWrapperExitCodeSuccess;
 }
 
 int RunRemoveCommand() {
   ScopedServiceHandle manager;
   ScopedServiceHandle service;
-  if (!OpenManagerAndService(SC_MANAGER_ALL_ACCESS, &manager, &service)) return 1;
+  if (!OpenManagerAndService(SC_MANAGER_ALL_ACCESS, &manager, &service)) {
+    return kWrapperExitCodeFailure;
+  }
   // A service that is not running refuses the stop control; it is removed all the same.
   StopServiceAndWait(service.get(), false);
   if (!DeleteService(service.get())) {
     PrintLastError("DeleteService");
-    return 1;
+    return kWrapperExitCodeFailure;
   }
   PrintConsoleMessage(IDS_SERVICE_REMOVED, displayName);
-  return 0;
+  return kWrapperExitCodeSuccess;
 }
 
 int RunStartCommand() {
   ScopedServiceHandle manager;
   ScopedServiceHandle service;
-  if (!OpenManagerAndService(SC_MANAGER_CONNECT, &manager, &service)) return 1;
+  if (!OpenManagerAndService(SC_MANAGER_CONNECT, &manager, &service)) {
+    return kWrapperExitCodeFailure;
+  }
   if (!StartServiceA(service.get(), 0, nullptr)) {
     PrintLastError("StartService");
-    return 1;
+    return kWrapperExitCodeFailure;
   }
   SERVICE_STATUS status;
   memset(&status, 0, sizeof status);
   QueryServiceStatus(service.get(), &status);
   if (WaitForState(service.get(), SERVICE_RUNNING, status)) {
     PrintConsoleMessage(IDS_SERVICE_STARTED, displayName);
-    return 0;
+    return kWrapperExitCodeSuccess;
   }
   PrintConsoleMessage(IDS_SERVICE_START_STALLED, displayName);
-  return 1;
+  return kWrapperExitCodeFailure;
 }
 
 int RunStopCommand() {
   ScopedServiceHandle manager;
   ScopedServiceHandle service;
-  if (!OpenManagerAndService(SC_MANAGER_CONNECT, &manager, &service)) return 1;
+  if (!OpenManagerAndService(SC_MANAGER_CONNECT, &manager, &service)) {
+    return kWrapperExitCodeFailure;
+  }
   StopServiceAndWait(service.get(), true);
-  return 0;
+  return kWrapperExitCodeSuccess;
 }
 
 int RunStatusCommand() {
   DWORD state = 0;
-  if (!QueryServiceState(&state)) return 1;
+  if (!QueryServiceState(&state)) return kWrapperExitCodeFailure;
   UINT message = IDS_STATE_OTHER;
   switch (state) {
     case SERVICE_STOPPED:
@@ -259,5 +266,5 @@ int RunStatusCommand() {
       break;
   }
   PrintConsoleMessage(message, displayName);
-  return 0;
+  return kWrapperExitCodeSuccess;
 }

@@ -7,6 +7,7 @@
 #include "service/admin/service_control.h"
 #include "service/admin/setting_command.h"
 #include "service/common/event_reporting.h"
+#include "service/common/exit_codes.h"
 #include "service/common/module_names.h"
 #include "service/common/service_globals.h"
 #include "service/main/command_line.h"
@@ -20,13 +21,13 @@ int PrintUsage() {
   ProgramBaseName(modulePath, baseName, sizeof baseName);
   printf(kUsageFormat, baseName);
   fflush(stdout);
-  return 1;
+  return kWrapperExitCodeFailure;
 }
 
 int PrintTooLong(const char* what, int limit) {
   printf(kTooLongFormat, what, limit);
   fflush(stdout);
-  return 1;
+  return kWrapperExitCodeFailure;
 }
 
 // Started by the Service Control Manager. Returns once the service has stopped; by hand
@@ -37,7 +38,7 @@ int RunAsService() {
   if (!StartServiceCtrlDispatcherA(table)) {
     ReportSystemError(WrapperEvents(), "StartServiceCtrlDispatcher", GetLastError());
   }
-  return 0;
+  return kWrapperExitCodeSuccess;
 }
 
 int RunConsole(int extraCount, char** extraArguments) {
@@ -47,7 +48,7 @@ int RunConsole(int extraCount, char** extraArguments) {
   SetConsoleCtrlHandler(ConsoleControlHandler, TRUE);
   SuperviseLauncher(static_cast<DWORD>(extraCount), extraArguments);
   WaitForStopSequence();
-  return 0;
+  return kWrapperExitCodeSuccess;
 }
 
 // Names have been checked to fit by the parser.

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "service/common/event_reporting.h"
+#include "service/common/exit_codes.h"
 #include "service/common/service_globals.h"
 #include "service/main/command_dispatch.h"
 
@@ -17,7 +18,7 @@ int main(int argc, char** argv) {
     if (length != 0) SetLastError(ERROR_INSUFFICIENT_BUFFER);
     modulePath[0] = '\0';
     PrintLastError("GetModuleFileName");
-    return 1;
+    return kWrapperExitCodeFailure;
   }
   return RunServiceWrapper(argc, argv);
 }

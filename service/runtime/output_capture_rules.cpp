@@ -55,14 +55,12 @@ bool FormatRotatedName(const char* logPath, uint32_t number, char* name, size_t 
 
 uint32_t NextOverwriteSlot(uint32_t slot, uint32_t limit) { return slot < limit ? slot + 1 : 1; }
 
-uint32_t RingSlot(bool storedRead, uint32_t stored) { return storedRead ? stored : 1; }
-
 bool LogNeedsRotation(bool sizeRemembered, uint64_t size, uint32_t limitKilobytes) {
   return sizeRemembered && size > static_cast<uint64_t>(limitKilobytes) * 1024u;
 }
 
 bool LogMayNeedRotation(bool sizeRemembered, uint64_t size) {
-  return LogNeedsRotation(sizeRemembered, size, static_cast<uint32_t>(kDefaultLogFileSize));
+  return LogNeedsRotation(sizeRemembered, size, kSmallestLogFileSize);
 }
 
 ChunkAction ClassifyChunk(bool readSucceeded, size_t length, const char* data, bool stopping) {

@@ -44,10 +44,6 @@ bool FormatRotatedName(const char* logPath, uint32_t number, char* name, size_t 
 // slot and after any value outside 1 to |limit|.
 uint32_t NextOverwriteSlot(uint32_t slot, uint32_t limit);
 
-// The slot the ring names for a rotation: the stored value when it could be read (used
-// unchanged, also outside 1 to the limit), else 1.
-uint32_t RingSlot(bool storedRead, uint32_t stored);
-
 // True when a remembered log size has grown past |limitKilobytes| (computed without
 // overflow for any 32-bit limit).
 bool LogNeedsRotation(bool sizeRemembered, uint64_t size, uint32_t limitKilobytes);

@@ -63,7 +63,6 @@ void CheckRotatedName(const std::string& logPath, uint32_t number, size_t size) 
 void CheckRing(uint32_t slot, uint32_t limit, uint64_t logSize) {
   uint32_t next = NextOverwriteSlot(slot, limit);
   if (next < 1 || (limit >= 1 && next > limit)) __builtin_trap();
-  if (RingSlot(false, slot) != 1 || RingSlot(true, slot) != slot) __builtin_trap();
   unsigned __int128 limitBytes = static_cast<unsigned __int128>(limit) * 1024;
   if (LogNeedsRotation(true, logSize, limit) != (logSize > limitBytes)) __builtin_trap();
   if (LogNeedsRotation(false, logSize, limit)) __builtin_trap();

@@ -101,9 +101,6 @@ TEST(OutputCaptureRulesTest, RingAdvancesAndWrapsToOne) {
   for (const Case& c : cases) {
     EXPECT_EQ(c.next, NextOverwriteSlot(c.slot, c.limit)) << c.slot << " of " << c.limit;
   }
-  EXPECT_EQ(1u, RingSlot(false, 77));
-  EXPECT_EQ(77u, RingSlot(true, 77));
-  EXPECT_EQ(0u, RingSlot(true, 0));  // names the file numbered 0, once
 }
 
 TEST(OutputCaptureRulesTest, RotationFollowsTheAppendThatPassedTheLimit) {

@@ -107,7 +107,8 @@ void RequestServiceStop() {
 }
 
 DWORD WINAPI StopServiceThread(LPVOID) {
-  int32_t remainingMs = CountdownFrom(ReadStopTimeout());
+  int32_t remainingMs =
+      CountdownFrom(ReadServiceValue(serviceName, ServiceValueId::kStopTimeout) * 1000);
   // Console mode can ask before the loop has made its events, or after it closed them;
   // the loop then starts no launcher of its own.
   DWORD launcherId = 0;
@@ -117,7 +118,7 @@ DWORD WINAPI StopServiceThread(LPVOID) {
     // No server runs and no launcher will start: there is nothing to ask to stop.
     ReportServiceStatus(SERVICE_STOP_PENDING, 0, 0, 5000);
     StopOutputCapture();
-    ReportStopped(0);
+    ReportStopped(kLauncherExitCodeNormal);
     return 0;
   }
   PROCESS_INFORMATION stopCommand;

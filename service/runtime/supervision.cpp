@@ -91,29 +91,23 @@ bool CreateEvents(Run* run) {
   return false;
 }
 
-uint32_t ReadPolicyValue(const char* valueName, uint32_t defaultValue) {
-  DWORD value = defaultValue;
-  ReadOptionalServiceDword(valueName, &value);
-  return value;
-}
-
-void ReadRestartPolicy(RestartPolicy* policy) {
-  policy->delaySeconds = ReadPolicyValue(kRestartDelayValue, policy->delaySeconds);
-  policy->delayMaxSeconds = ReadPolicyValue(kRestartDelayMaxValue, policy->delayMaxSeconds);
-  policy->resetSeconds = ReadPolicyValue(kRestartResetTimeValue, policy->resetSeconds);
-  policy->limit = ReadPolicyValue(kRestartLimitValue, policy->limit);
+void ReadRestartPolicy(const ServiceSettings& settings, RestartPolicy* policy) {
+  policy->delaySeconds = settings.Number(ServiceValueId::kRestartDelay);
+  policy->delayMaxSeconds = settings.Number(ServiceValueId::kRestartDelayMax);
+  policy->resetSeconds = settings.Number(ServiceValueId::kRestartResetTime);
+  policy->limit = settings.Number(ServiceValueId::kRestartLimit);
 }
 
 bool SetUp(Run* run) {
-  run->startTimeoutMs = ReadStartTimeout();
+  ServiceSettings settings = ReadServiceSettings(serviceName);
+  run->startTimeoutMs = settings.Number(ServiceValueId::kStartTimeout) * 1000;
   run->remainingMs = CountdownFrom(run->startTimeoutMs);
   run->slice = kWaitSliceMs;
   GetLauncherBaseName();
-  run->noRestart = 0;
-  GetServiceDwordValue(kNoRestartValue, &run->noRestart);
-  ReadRestartPolicy(&run->restartPolicy);
+  run->noRestart = settings.Number(ServiceValueId::kNoRestart);
+  ReadRestartPolicy(settings, &run->restartPolicy);
   ContainmentEnabled();
-  ReadHealthCheckSettings(&run->health);
+  ReadHealthCheckSettings(settings, &run->health);
   int length = snprintf(run->eventName, sizeof run->eventName, "%s-StartEvent", serviceName);
   if (length < 0 || static_cast<size_t>(length) >= sizeof run->eventName) return false;
   if (!CreateEvents(run)) return false;
@@ -152,7 +146,7 @@ bool StartOnce(Run* run) {
 
 void StopWithSpecificCode(uint16_t eventType, DWORD eventId, DWORD specificExitCode) {
   ReportServiceEvent(eventType, eventId, 1, serviceName);
-  ReportServiceStatus(SERVICE_STOPPED, 0, specificExitCode, 0);
+  ReportServiceStatus(SERVICE_STOPPED, kWin32ExitCodeSuccess, specificExitCode, 0);
 }
 
 void StartTimedOut(Run* run) {
@@ -162,7 +156,7 @@ void StartTimedOut(Run* run) {
   snprintf(seconds, sizeof seconds, "%lu", static_cast<unsigned long>(run->startTimeoutMs / 1000));
   ReportServiceEvent(EVENTLOG_ERROR_TYPE, kEventStartTimedOut, 4, serviceName, seconds,
                      modulePath, serviceName);
-  ReportServiceStatus(SERVICE_STOPPED, 0, 2, 0);
+  ReportServiceStatus(SERVICE_STOPPED, kWin32ExitCodeSuccess, kSpecificStartFailed, 0);
 }
 
 // Reports the wait before a restart as continue pending (it accepts stop, it is not
@@ -200,7 +194,7 @@ void GiveUp(const Run& run, DWORD exitCode) {
   ReportServiceEvent(EVENTLOG_ERROR_TYPE, kEventRestartGaveUp, 4, serviceName,
                      DecimalText(run.shortRuns).text, DecimalText(spannedMs / 1000).text,
                      DecimalText(exitCode).text);
-  ReportServiceStatus(SERVICE_STOPPED, 0, kGaveUpExitCode, 0);
+  ReportServiceStatus(SERVICE_STOPPED, kWin32ExitCodeSuccess, kGaveUpExitCode, 0);
 }
 
 // With back-off on: the event and the wait before restarting a short run; false when a
@@ -248,7 +242,7 @@ bool LauncherEnded(Run* run) {
   if (decision.action == LauncherEndAction::kEndProcess) {
     ReportServiceEvent(decision.eventType, decision.eventId, 1, serviceName);
     ReportServiceStatus(SERVICE_STOP_PENDING, 0, 0, 0);
-    ExitProcess(1);
+    ExitProcess(kWrapperExitCodeFailure);
   }
   RestartStep step = CountRun(run);
   if (step.action == RestartAction::kGiveUp) {
@@ -310,7 +304,8 @@ void StopHungLauncher(Run* run) {
   run->waitCount = 2;
   HANDLE launcher = run->waitSet[kLauncherSlot];
   DWORD launcherId = launcherProcessId;
-  int32_t remainingMs = CountdownFrom(ReadStopTimeout());
+  int32_t remainingMs =
+      CountdownFrom(ReadServiceValue(serviceName, ServiceValueId::kStopTimeout) * 1000);
   PROCESS_INFORMATION stopCommand;
   if (StartLauncherProcess(false, 0, nullptr, nullptr, &stopCommand)) {
     ULONGLONG deadline =
@@ -353,7 +348,7 @@ WaitOutcome Watch(Run* run) {
     } else if (result == WAIT_FAILED) {
       TerminateLauncher(run->waitSet[kLauncherSlot], launcherProcessId, kStartFailedExitCode);
       EndLeftoverProcesses(launcherProcessId);
-      StopWithSpecificCode(EVENTLOG_ERROR_TYPE, kEventLauncherEndedEarly, 2);
+      StopWithSpecificCode(EVENTLOG_ERROR_TYPE, kEventLauncherEndedEarly, kSpecificStartFailed);
       return WaitOutcome::kDone;
     } else {
       return WaitOutcome::kDone;

@@ -7,7 +7,7 @@ namespace {
 
 // What remains of a stop when the waiting gives up.
 constexpr int32_t kStopGraceMs = 3000;
-constexpr uint32_t kBusy = 170;
+constexpr uint32_t kBusy = kWin32ExitCodeStopUnclean;
 
 int32_t LessOneSlice(int32_t remainingMs) {
   // The time-outs are held below 2^31 ms, but a countdown never wraps past its minimum.
@@ -19,11 +19,11 @@ int32_t LessOneSlice(int32_t remainingMs) {
 
 LauncherEndDecision DecideLauncherEnd(uint32_t exitCode, bool started, bool noRestart) {
   if (!started) {
-    if (exitCode == 10) {
+    if (exitCode == kLauncherExitCodeServer10) {
       return {LauncherEndAction::kStopService, kEventTypeError, kEventLauncherExit10,
               kSpecificLauncherExit10};
     }
-    if (exitCode == 50) {
+    if (exitCode == kLauncherExitCodeServer50) {
       return {LauncherEndAction::kStopService, kEventTypeError, kEventLauncherExit50,
               kSpecificLauncherExit50};
     }
@@ -51,7 +51,9 @@ bool StopTimeLeft(int32_t* remainingMs) {
 }
 
 StopOutcome DecideStopOutcome(uint32_t launcherExitCode) {
-  if (launcherExitCode == 0) return {kEventTypeInformation, kEventServiceStopped, 0};
+  if (launcherExitCode == kLauncherExitCodeNormal) {
+    return {kEventTypeInformation, kEventServiceStopped, kWin32ExitCodeSuccess};
+  }
   return {kEventTypeError, kEventLauncherFailed, kBusy};
 }
 

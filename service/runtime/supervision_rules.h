@@ -6,18 +6,20 @@
 
 #include <cstdint>
 
+#include "service/common/exit_codes.h"
+
 // Each wait for the start event or for the stopping processes lasts this long.
 constexpr uint32_t kWaitSliceMs = 15000;
 // Added to the slice for the wait hint of the report before each start.
 constexpr uint32_t kStartHintExtraMs = 5000;
 // The exit code given to a launcher that outlives the stop time, and the one it may end
 // with itself to say that it must not be restarted.
-constexpr uint32_t kTerminatedExitCode = 727727;
+constexpr uint32_t kTerminatedExitCode = kLauncherExitCodeTerminated;
 // The exit code given to a launcher whose server stopped answering its liveness probes and
 // did not end through the stop command in time; it is restarted like any other run's end.
-constexpr uint32_t kHungExitCode = 727728;
+constexpr uint32_t kHungExitCode = kLauncherExitCodeHung;
 // The exit code given to a launcher that did not start in time.
-constexpr uint16_t kStartFailedExitCode = 2;
+constexpr uint16_t kStartFailedExitCode = kLauncherExitCodeStartFailed;
 // Event types as the event log numbers them.
 constexpr uint16_t kEventTypeError = 1;
 constexpr uint16_t kEventTypeWarning = 2;

@@ -64,6 +64,9 @@ TEST(ZandrelcheckServiceTest, EachFaultTurnsExactlyItsLine) {
        "more than a DWORD: cannot be read and is ignored", "REG_DWORD"},
       {"Parameters too long", "Parameters", std::string(5000, 'x'), false, "WARN",
        "Parameters: 5001 bytes, more than the 4196", "tabs"},
+      // Filled with zeros, as the wrapper reads it: not 261 s (05 over the default's 300).
+      {"RestartDelayMax of one byte", "RestartDelayMax", "\x05", true, "WARN",
+       "RestartDelayMax: stored as REG_BINARY of 1 bytes; read as 5 s", "REG_DWORD"},
   };
   for (const Fault& fault : faults) {
     SCOPED_TRACE(fault.name);
