@@ -15,9 +15,9 @@
 
 namespace {
 
-int PrintUsage() {
+int PrintUsage(const ServiceContext& context) {
   char baseName[kNameBufferSize];
-  ProgramBaseName(modulePath, baseName, sizeof baseName);
+  ProgramBaseName(context.modulePath, baseName, sizeof baseName);
   printf(kUsageFormat, baseName);
   fflush(stdout);
   return 1;
@@ -61,8 +61,13 @@ int RunConsole(ServiceContext& context, int extraCount, char** extraArguments) {
   return 0;
 }
 
-// Names have been checked to fit by the parser.
-void CopyInstallOptions(const InstallOptions& options) {
+// Names have been checked to fit by the parser. The administrative commands still read
+// the process-wide copies.
+void CopyInstallOptions(const InstallOptions& options, ServiceContext* context) {
+  CopyIfFits(context->serviceName, sizeof context->serviceName, options.serviceName);
+  CopyIfFits(context->displayName, sizeof context->displayName, options.displayName);
+  CopyIfFits(context->serviceDescription, sizeof context->serviceDescription,
+             options.serviceDescription);
   CopyIfFits(serviceName, sizeof serviceName, options.serviceName);
   CopyIfFits(displayName, sizeof displayName, options.displayName);
   CopyIfFits(serviceDescription, sizeof serviceDescription, options.serviceDescription);
@@ -73,12 +78,12 @@ void CopyInstallOptions(const InstallOptions& options) {
 int RunServiceWrapper(ServiceContext& context, int argumentCount, char** arguments) {
   ParsedCommandLine parsed = ParseCommandLine(argumentCount, arguments);
   if (parsed.command == ServiceCommand::kRunAsService) return RunAsService(context);
-  if (parsed.command == ServiceCommand::kUsage) return PrintUsage();
+  if (parsed.command == ServiceCommand::kUsage) return PrintUsage(context);
   if (parsed.command == ServiceCommand::kTooLong) {
     return PrintTooLong(parsed.tooLongWhat, parsed.tooLongLimit);
   }
   if (parsed.command == ServiceCommand::kInstall) {
-    CopyInstallOptions(parsed.install);
+    CopyInstallOptions(parsed.install, &context);
     return RunInstallCommand();
   }
   CopyIfFits(serviceName, sizeof serviceName, parsed.service);
@@ -103,6 +108,6 @@ int RunServiceWrapper(ServiceContext& context, int argumentCount, char** argumen
     case ServiceCommand::kConsole:
       return RunConsole(context, parsed.extraCount, parsed.extraArguments);
     default:
-      return PrintUsage();
+      return PrintUsage(context);
   }
 }
