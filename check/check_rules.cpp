@@ -5,15 +5,16 @@
 #include <cstring>
 
 #include "service/common/exit_codes.h"
+#include "service/common/service_settings.h"
 #include "service/common/setting_rules.h"
 #include "service/runtime/health_probe_rules.h"
 #include "service/runtime/launcher_command_line.h"
 
 namespace {
 
-constexpr uint32_t kRegSz = 1;
+constexpr uint32_t kRegSz = kRegSzType;
 constexpr uint32_t kRegExpandSz = 2;
-constexpr uint32_t kRegDword = 4;
+constexpr uint32_t kRegDword = kRegDwordType;
 
 std::string TypeName(uint32_t type) {
   switch (type) {
@@ -43,53 +44,50 @@ std::string AsText(const std::string& data) {
   return data.substr(0, strnlen(data.data(), data.size()));
 }
 
+StoredBytes Bytes(const StoredValue& stored) {
+  StoredBytes bytes;
+  bytes.present = stored.present;
+  bytes.type = stored.type;
+  bytes.data = stored.data.data();
+  bytes.size = stored.data.size();
+  return bytes;
+}
+
 // The setting command that stores a value correctly.
 std::string CommandFor(const ServiceValue& value, const std::string& serviceName) {
-  const char* word = std::strcmp(value.name, kStartTimeoutValue) == 0  ? "-starttimeout <seconds>"
-                     : std::strcmp(value.name, kStopTimeoutValue) == 0 ? "-stoptimeout <seconds>"
-                     : std::strcmp(value.name, kLogFileSizeValue) == 0
-                         ? "-logfilesize <kilobytes>"
-                         : "-logfileRotationLimit <count>";
-  return std::string("store it with zandrelsvc ") + word + " " + serviceName;
+  std::string word = value.command != nullptr ? value.command->word : "";
+  return "store it with zandrelsvc " + word + " " + serviceName;
 }
 
 std::string Unit(const ServiceValue& value) {
-  return value.use == ValueUse::kSeconds ? " s" : value.use == ValueUse::kKilobytes ? " KB" : "";
+  return value.unit == ValueUnit::kSeconds ? " s" : value.unit == ValueUnit::kKilobytes ? " KB" : "";
 }
 
-CheckLine JudgeNumber(const ServiceValue& value, const StoredValue& stored,
-                      const std::string& serviceName) {
+// A number stored as text by a setting command.
+CheckLine JudgeTextNumber(const ServiceValue& value, const StoredValue& stored,
+                          const std::string& serviceName) {
   std::string name = value.name;
   std::string unit = Unit(value);
   std::string defaultText = std::to_string(value.defaultValue) + unit + " (the default)";
   if (!stored.present) return Ok(name + ": not set, " + defaultText);
   std::string hint = CommandFor(value, serviceName);
-  if (stored.data.size() > kSettingTextSize) {
+  int32_t number = 0;
+  if (!TextNumberFromStored(value, Bytes(stored), &number)) {
     return Warn(name + ": " + std::to_string(stored.data.size()) +
                     " bytes, too long to be read: ignored, " + defaultText + " applies",
                 hint);
   }
-  std::string text = AsText(stored.data);
+  std::string effective = std::to_string(NumberFromStored(value, Bytes(stored))) + unit;
+  bool ignored = value.belowMinimum != BelowMinimum::kNoMinimum &&
+                 number < static_cast<int64_t>(value.minimum);
+  bool held = !ignored && value.longest != 0 && number > static_cast<int64_t>(value.longest);
   bool isText = stored.type == kRegSz || stored.type == kRegExpandSz;
-  int32_t number = ParseDecimal(text.c_str());
-  std::string effective;
-  bool ignored = false;
-  bool held = false;
-  if (value.use == ValueUse::kSeconds) {
-    uint32_t ms = TimeoutFromText(text.c_str(), static_cast<uint32_t>(value.defaultValue) * 1000);
-    effective = std::to_string(ms / 1000) + unit;
-    ignored = static_cast<int64_t>(number) * 1000 < kShortestTimeoutMs;
-    held = !ignored && ms == kLongestTimeoutMs && static_cast<int64_t>(number) * 1000 > ms;
-  } else {
-    effective = std::to_string(CountFromText(text.c_str(), value.minimum)) + unit;
-    ignored = number < value.minimum;
-  }
   if (!isText) {
     return Warn(name + ": stored as " + TypeName(stored.type) +
                     "; the wrapper reads its bytes as text, giving " + effective,
                 "it must be REG_SZ: " + hint);
   }
-  std::string shown = "\"" + text + "\"";
+  std::string shown = "\"" + AsText(stored.data) + "\"";
   if (ignored) {
     return Warn(name + ": " + shown + " is below the minimum of " + std::to_string(value.minimum) +
                     unit + " and is ignored; " + effective + " applies",
@@ -103,26 +101,18 @@ CheckLine JudgeNumber(const ServiceValue& value, const StoredValue& stored,
   return Ok(name + ": " + effective);
 }
 
-// At most 4 bytes of any type, over a zero start, as the wrapper's DWORD reader does.
-bool ReadDword(const StoredValue& stored, uint32_t* value) {
-  if (stored.data.size() > 4) return false;
-  unsigned char bytes[4] = {};
-  std::memcpy(bytes, stored.data.data(), stored.data.size());
-  *value = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-  return true;
-}
-
 CheckLine JudgeDword(const ServiceValue& value, const StoredValue& stored) {
   std::string name = value.name;
   bool flag = value.use == ValueUse::kFlag;
   if (!stored.present) {
     return Ok(name + (flag ? ": not set, the launcher is restarted when it ends"
-                           : ": not set, the ring of rotated logs starts at 1"));
+                           : ": not set, the ring of rotated logs starts at " +
+                                 std::to_string(value.defaultValue)));
   }
   uint32_t number = 0;
   std::string hint = flag ? "store it as REG_DWORD 1 (no restart) or 0 (restart)"
                           : "delete it; the wrapper writes it itself";
-  if (!ReadDword(stored, &number)) {
+  if (!DwordFromStored(Bytes(stored), &number)) {
     return Warn(name + ": " + std::to_string(stored.data.size()) +
                     " bytes, more than a DWORD: cannot be read and is ignored",
                 hint);
@@ -160,20 +150,20 @@ CheckLine JudgeArguments(const ServiceValue& value, const StoredValue& stored) {
 
 // The values added for restarts, containment and the liveness probe: at most 4 bytes of
 // any type, silently, the default when missing or unreadable, the minimum when below it.
-CheckLine JudgeOptionalDword(const ServiceValue& value, const StoredValue& stored) {
+CheckLine JudgeDwordNumber(const ServiceValue& value, const StoredValue& stored) {
   std::string name = value.name;
-  std::string unit = value.use == ValueUse::kDwordSeconds ? " s" : "";
+  std::string unit = Unit(value);
   std::string defaultText = std::to_string(value.defaultValue) + unit + " (the default)";
   if (!stored.present) return Ok(name + ": not set, " + defaultText);
   std::string hint = "store it as a REG_DWORD";
   uint32_t number = 0;
-  if (!ReadDword(stored, &number)) {
+  if (!DwordFromStored(Bytes(stored), &number)) {
     return Warn(name + ": " + std::to_string(stored.data.size()) +
                     " bytes, more than a DWORD: ignored, " + defaultText + " applies",
                 hint);
   }
   std::string read = std::to_string(number) + unit;
-  if (number < static_cast<uint32_t>(value.minimum)) {
+  if (NumberFromStored(value, Bytes(stored)) != number) {
     return Warn(name + ": " + read + " is below the minimum of " +
                     std::to_string(value.minimum) + unit + ", which applies",
                 hint + " of at least " + std::to_string(value.minimum));
@@ -188,17 +178,18 @@ CheckLine JudgeOptionalDword(const ServiceValue& value, const StoredValue& store
 
 CheckLine JudgeProbePath(const ServiceValue& value, const StoredValue& stored) {
   std::string name = value.name;
-  if (!stored.present) return Ok(name + ": not set, " + kDefaultHealthCheckPath + " (the default)");
+  const std::string defaultPath = value.defaultText;
+  if (!stored.present) return Ok(name + ": not set, " + defaultPath + " (the default)");
   std::string hint = "store a path that starts with / as a REG_SZ, without blanks";
   if (stored.type != kRegSz) {
     return Warn(name + ": stored as " + TypeName(stored.type) + ": ignored, " +
-                    kDefaultHealthCheckPath + " applies",
+                    defaultPath + " applies",
                 hint);
   }
   std::string text = AsText(stored.data);
-  if (text.size() >= kProbePathSize) {
+  if (text.size() >= kHealthCheckPathSize) {
     return Warn(name + ": " + std::to_string(text.size()) + " characters, too long to be read: "
-                    "ignored, " + kDefaultHealthCheckPath + " applies",
+                    "ignored, " + defaultPath + " applies",
                 hint);
   }
   if (!IsProbePathUsable(text.c_str())) {
@@ -253,18 +244,14 @@ std::vector<CheckLine> JudgePorts(const PortFacts& facts) {
 CheckLine JudgeServiceValue(const ServiceValue& value, const StoredValue& stored,
                             const std::string& serviceName) {
   switch (value.use) {
-    case ValueUse::kSeconds:
-    case ValueUse::kKilobytes:
-    case ValueUse::kCount:
-      return JudgeNumber(value, stored, serviceName);
+    case ValueUse::kNumber:
+      return value.type == ValueType::kText ? JudgeTextNumber(value, stored, serviceName)
+                                            : JudgeDwordNumber(value, stored);
     case ValueUse::kSlot:
     case ValueUse::kFlag:
       return JudgeDword(value, stored);
     case ValueUse::kArguments:
       return JudgeArguments(value, stored);
-    case ValueUse::kDwordSeconds:
-    case ValueUse::kDwordCount:
-      return JudgeOptionalDword(value, stored);
     case ValueUse::kProbePath:
       return JudgeProbePath(value, stored);
   }
@@ -274,7 +261,7 @@ CheckLine JudgeServiceValue(const ServiceValue& value, const StoredValue& stored
 CheckLine JudgeLastExit(uint32_t win32ExitCode, uint32_t specificExitCode,
                         const std::string& systemText) {
   std::string prefix = "last exit: ";
-  if (win32ExitCode == 1066) {
+  if (win32ExitCode == kWin32ExitCodeServiceSpecific) {
     const ExitCodeMeaning* meaning = FindExitCode(kServiceSpecificExitCodes, specificExitCode);
     std::string code = "service-specific code " + std::to_string(specificExitCode);
     if (meaning == nullptr) {
@@ -285,7 +272,7 @@ CheckLine JudgeLastExit(uint32_t win32ExitCode, uint32_t specificExitCode,
   }
   const ExitCodeMeaning* meaning = FindExitCode(kServiceWin32ExitCodes, win32ExitCode);
   std::string code = "Win32 code " + std::to_string(win32ExitCode);
-  if (win32ExitCode == 0 || win32ExitCode == 1077)
+  if (win32ExitCode == kWin32ExitCodeSuccess || win32ExitCode == kWin32ExitCodeNeverStarted)
     return Ok(prefix + code + ", " + meaning->meaning);
   if (meaning != nullptr) return Warn(prefix + code + ": " + meaning->meaning, meaning->action);
   return Warn(prefix + code + (systemText.empty() ? "" : ": " + systemText),

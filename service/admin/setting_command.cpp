@@ -19,28 +19,27 @@ void PrintSettingFailed(const char* valueName) {
 }  // namespace
 
 int RunSettingCommand(Setting setting, const char* text) {
-  const SettingRule& rule = RuleFor(setting);
+  const char* valueName = ServiceValueRow(setting).name;
+  const SettingCommand& rule = RuleFor(setting);
   char typedName[kNameBufferSize];
   CopyTruncating(typedName, sizeof typedName, serviceName);
   DWORD state = 0;
   if (!QueryServiceState(&state)) {
     printf(kNoSuchServiceFormat, typedName);
     fflush(stdout);
-    return 1;
+    return kWrapperExitCodeFailure;
   }
   if (SettingIsTooSmall(setting, text)) {
-    if (!SetServiceStringValue(rule.valueName, rule.replacementText)) {
-      PrintSettingFailed(rule.valueName);
-    }
-    printf(rule.tooSmallFormat, rule.tooSmallArgument);
+    if (!SetServiceStringValue(valueName, rule.replacementText)) PrintSettingFailed(valueName);
+    printf(rule.tooSmallFormat, static_cast<int>(rule.threshold));
     fflush(stdout);
     return rule.tooSmallExitCode;
   }
-  if (!SetServiceStringValue(rule.valueName, text)) {
-    PrintSettingFailed(rule.valueName);
-    return 1;
+  if (!SetServiceStringValue(valueName, text)) {
+    PrintSettingFailed(valueName);
+    return kWrapperExitCodeFailure;
   }
   printf(rule.storedFormat, text);
   fflush(stdout);
-  return 0;
+  return kWrapperExitCodeSuccess;
 }

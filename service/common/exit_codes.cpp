@@ -23,39 +23,44 @@ const ExitCodeMeaning kSpecific[] = {
 };
 
 const ExitCodeMeaning kWin32[] = {
-    {0, "the service stopped cleanly", ""},
-    {170,
+    {kWin32ExitCodeSuccess, "the service stopped cleanly", ""},
+    {kWin32ExitCodeStopUnclean,
      "the stop did not end cleanly: the launcher ended with a nonzero exit code or had to be "
      "terminated when the stop time-out ran out",
      "raise the stop time-out (zandrelsvc -stoptimeout <seconds> <name>) if the server needs "
      "longer to stop"},
-    {1066, "the service reported a service-specific exit code", "see that code"},
-    {1077, "the service has not run since the system started", ""},
+    {kWin32ExitCodeServiceSpecific, "the service reported a service-specific exit code",
+     "see that code"},
+    {kWin32ExitCodeNeverStarted, "the service has not run since the system started", ""},
 };
 
 const ExitCodeMeaning kLauncher[] = {
-    {0, "the launcher's command ended normally; after the server has run, the server ended", ""},
-    {1,
+    {kLauncherExitCodeNormal,
+     "the launcher's command ended normally; after the server has run, the server ended", ""},
+    {kLauncherExitCodeSetUpFailed,
      "application.properties could not be read, or the embedded Java VM could not be set up "
      "(VM table, VM choice, out of memory)",
      "run zandrelcheck"},
-    {2,
+    {kLauncherExitCodeStartFailed,
      "no jvm.config was found, the Java runtime or its jvm.dll could not be loaded, or the "
      "wrapper terminated a launcher that did not start in time",
      "run zandrelcheck"},
-    {10, "exit code the server sets for a start failure of its own", "read the server's log"},
-    {50, "exit code the server sets for a start failure of its own", "read the server's log"},
-    {727727,
+    {kLauncherExitCodeServer10, "exit code the server sets for a start failure of its own",
+     "read the server's log"},
+    {kLauncherExitCodeServer50, "exit code the server sets for a start failure of its own",
+     "read the server's log"},
+    {kLauncherExitCodeTerminated,
      "the wrapper terminated the launcher at a stop, or the server asked not to be restarted", ""},
-    {727728,
+    {kLauncherExitCodeHung,
      "the wrapper terminated the launcher of a server that stopped answering its liveness probes "
      "and did not stop in time; it is restarted",
      "read logs\\zandrel-err.log for why the server hung"},
 };
 
 const ExitCodeMeaning kWrapper[] = {
-    {0, "the command succeeded (also -stop whatever the outcome, and the service run)", ""},
-    {1,
+    {kWrapperExitCodeSuccess,
+     "the command succeeded (also -stop whatever the outcome, and the service run)", ""},
+    {kWrapperExitCodeFailure,
      "usage error or failed command; in the service or console run: the launcher ended and "
      "NoRestart forbids a restart",
      "read the message printed before it"},

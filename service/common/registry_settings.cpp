@@ -6,73 +6,61 @@
 #include "service/common/event_reporting.h"
 #include "service/common/scoped_handle.h"
 #include "service/common/service_globals.h"
-#include "service/common/service_values.h"
 
 namespace {
 
 // Room for the services root, a backslash and the longest service name.
 constexpr size_t kServiceKeySize = 320;
+// Room for the largest value a row reads.
+constexpr size_t kLargestRead = kHealthCheckPathSize;
+static_assert(kSettingTextSize <= kLargestRead, "a number's text must fit the read buffer");
 
-void ServiceKeyName(char* buffer, size_t size) {
-  snprintf(buffer, size, "%s\\%s", "SYSTEM\\CurrentControlSet\\Services", serviceName);
-}
-
-enum class Report { kFailure, kNothing };
-
-// Opens the service key with |access|; prints the failure under "RegOpenKeyEx" unless
-// |report| is kNothing.
-bool OpenServiceKey(REGSAM access, ScopedKey* key, Report report = Report::kFailure) {
+// Opens the key of |service| with |access|; false with the failure's code as the last
+// error.
+bool OpenServiceKey(const char* service, REGSAM access, ScopedKey* key) {
   char keyName[kServiceKeySize];
-  ServiceKeyName(keyName, sizeof keyName);
+  int length =
+      snprintf(keyName, sizeof keyName, "%s\\%s", "SYSTEM\\CurrentControlSet\\Services", service);
+  if (length < 0 || static_cast<size_t>(length) >= sizeof keyName) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return false;
+  }
   LONG status = RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyName, 0, access, key->Receive());
   if (status == ERROR_SUCCESS) return true;
   SetLastError(static_cast<DWORD>(status));
-  if (report == Report::kFailure) PrintLastError("RegOpenKeyEx");
   return false;
 }
 
-// Reads at most 4 bytes of |valueName| from the open |key|, as GetServiceDwordValue.
-bool QueryDword(HKEY key, const char* valueName, DWORD* destination) {
-  DWORD value = *destination;
-  DWORD size = sizeof value;
+// After a failed open: the console message for a row that prints it.
+void ReportKeyFailure(const ServiceValue& row, DWORD error) {
+  if (row.keyFailure != KeyFailure::kPrinted) return;
+  SetLastError(error);
+  PrintLastError("RegOpenKeyEx");
+}
+
+// Reads at most ReadCapacity(row) bytes of the row's value into |buffer|. A larger value is
+// present with its whole size, which the rules count as unreadable.
+StoredBytes QueryStored(HKEY key, const ServiceValue& row, char (&buffer)[kLargestRead]) {
+  StoredBytes stored;
+  DWORD type = 0;
+  DWORD size = static_cast<DWORD>(ReadCapacity(row));
   LONG status =
-      RegQueryValueExA(key, valueName, nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size);
-  if (status != ERROR_SUCCESS) {
-    SetLastError(static_cast<DWORD>(status));
-    return false;
-  }
-  // A shorter value fills only its own bytes; the rest keep the caller's.
-  memcpy(destination, &value, size < sizeof value ? size : sizeof value);
-  return true;
-}
-
-// The text of value |valueName| (any type), terminated; false when the key or the value
-// cannot be read or the value does not fit.
-bool ReadSettingText(const char* valueName, char (&text)[kSettingTextSize + 1]) {
-  ScopedKey key;
-  if (!OpenServiceKey(KEY_QUERY_VALUE, &key)) return false;
-  DWORD size = kSettingTextSize;
-  LONG status = RegQueryValueExA(key.get(), valueName, nullptr, nullptr,
-                                 reinterpret_cast<BYTE*>(text), &size);
-  if (status != ERROR_SUCCESS) return false;
-  text[size < kSettingTextSize ? size : kSettingTextSize] = '\0';
-  return true;
-}
-
-DWORD ReadTimeout(const char* valueName, DWORD defaultMs) {
-  char text[kSettingTextSize + 1];
-  return TimeoutFromText(ReadSettingText(valueName, text) ? text : nullptr, defaultMs);
-}
-
-DWORD ReadCount(const char* valueName, int32_t minimum) {
-  char text[kSettingTextSize + 1];
-  return static_cast<DWORD>(
-      CountFromText(ReadSettingText(valueName, text) ? text : nullptr, minimum));
+      RegQueryValueExA(key, row.name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
+  if (status != ERROR_SUCCESS && status != ERROR_MORE_DATA) return stored;
+  stored.present = true;
+  stored.type = type;
+  stored.data = buffer;
+  stored.size =
+      status == ERROR_MORE_DATA && size <= ReadCapacity(row) ? ReadCapacity(row) + 1 : size;
+  return stored;
 }
 
 bool SetServiceValue(const char* valueName, DWORD type, const BYTE* data, DWORD size) {
   ScopedKey key;
-  if (!OpenServiceKey(KEY_SET_VALUE, &key)) return false;
+  if (!OpenServiceKey(serviceName, KEY_SET_VALUE, &key)) {
+    PrintLastError("RegOpenKeyEx");
+    return false;
+  }
   LONG status = RegSetValueExA(key.get(), valueName, 0, type, data, size);
   if (status == ERROR_SUCCESS) return true;
   SetLastError(static_cast<DWORD>(status));
@@ -82,14 +70,32 @@ bool SetServiceValue(const char* valueName, DWORD type, const BYTE* data, DWORD 
 
 }  // namespace
 
-DWORD ReadStartTimeout() { return ReadTimeout(kStartTimeoutValue, kDefaultStartTimeoutMs); }
+ServiceSettings ReadServiceSettings(const char* service) {
+  ServiceSettings settings = DefaultServiceSettings();
+  ScopedKey key;
+  bool opened = OpenServiceKey(service, KEY_QUERY_VALUE, &key);
+  DWORD error = GetLastError();
+  char buffer[kLargestRead];
+  for (const ServiceValue& row : kServiceValues) {
+    if (row.timing != ReadTiming::kAtServiceStart) continue;
+    if (!opened) {
+      ReportKeyFailure(row, error);
+      continue;
+    }
+    ApplyStoredValue(row, QueryStored(key.get(), row, buffer), &settings);
+  }
+  return settings;
+}
 
-DWORD ReadStopTimeout() { return ReadTimeout(kStopTimeoutValue, kDefaultStopTimeoutMs); }
-
-DWORD ReadLogFileSize() { return ReadCount(kLogFileSizeValue, kDefaultLogFileSize); }
-
-DWORD ReadLogFileRotationLimit() {
-  return ReadCount(kLogFileRotationLimitValue, kDefaultLogFileRotationLimit);
+uint32_t ReadServiceValue(const char* service, ServiceValueId id) {
+  const ServiceValue& row = ServiceValueRow(id);
+  ScopedKey key;
+  if (!OpenServiceKey(service, KEY_QUERY_VALUE, &key)) {
+    ReportKeyFailure(row, GetLastError());
+    return row.defaultValue;
+  }
+  char buffer[kLargestRead];
+  return NumberFromStored(row, QueryStored(key.get(), row, buffer));
 }
 
 bool SetServiceStringValue(const char* valueName, const char* text) {
@@ -98,35 +104,6 @@ bool SetServiceStringValue(const char* valueName, const char* text) {
 }
 
 bool SetCurrentOverwriteLog(DWORD number) {
-  return SetServiceValue(kCurrentOverwriteLogValue, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
-                         sizeof number);
-}
-
-bool GetServiceDwordValue(const char* valueName, DWORD* destination) {
-  ScopedKey key;
-  return OpenServiceKey(KEY_QUERY_VALUE, &key) && QueryDword(key.get(), valueName, destination);
-}
-
-bool ReadOptionalServiceDword(const char* valueName, DWORD* destination) {
-  ScopedKey key;
-  return OpenServiceKey(KEY_QUERY_VALUE, &key, Report::kNothing) &&
-         QueryDword(key.get(), valueName, destination);
-}
-
-bool ReadOptionalServiceString(const char* valueName, char* destination, size_t size) {
-  if (size < 2 || size > 65536) return false;
-  ScopedKey key;
-  if (!OpenServiceKey(KEY_QUERY_VALUE, &key, Report::kNothing)) return false;
-  char text[65537];
-  DWORD type = 0;
-  DWORD length = static_cast<DWORD>(size);
-  LONG status = RegQueryValueExA(key.get(), valueName, nullptr, &type,
-                                 reinterpret_cast<BYTE*>(text), &length);
-  if (status != ERROR_SUCCESS || type != REG_SZ) return false;
-  // The stored text may or may not carry its terminator.
-  if (length > 0 && text[length - 1] == '\0') --length;
-  if (length >= size) return false;
-  memcpy(destination, text, length);
-  destination[length] = '\0';
-  return true;
+  return SetServiceValue(kCurrentOverwriteLogValue, REG_DWORD,
+                         reinterpret_cast<const BYTE*>(&number), sizeof number);
 }

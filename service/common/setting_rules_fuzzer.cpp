@@ -1,12 +1,13 @@
-// Feeds arbitrary setting texts to the number reader and the setting rules: the reader
-// agrees with the C library's (held to 32 bits), time-outs and counts stay within their
-// bounds, and a value the command refuses is one the readers would raise to the minimum.
+// Feeds arbitrary setting bytes to the number reader and the setting rules: the reader
+// agrees with the C library's (held to 32 bits), every number a row gives stays within its
+// bounds, and a command refuses exactly the numbers below its threshold.
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
+#include "service/common/service_settings.h"
 #include "service/common/setting_rules.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -18,18 +19,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int32_t number = ParseDecimal(value);
   if (number != expected) __builtin_trap();
 
-  uint32_t timeout = TimeoutFromText(value, kDefaultStartTimeoutMs);
-  bool inRange = timeout >= kShortestTimeoutMs && timeout <= kLongestTimeoutMs;
-  if (!inRange || (timeout != kDefaultStartTimeoutMs && timeout != kLongestTimeoutMs &&
-                   timeout != static_cast<uint32_t>(number) * 1000u))
-    __builtin_trap();
-  if (SettingIsTooSmall(Setting::kStartTimeout, value) != (number < 60)) __builtin_trap();
-
-  int32_t count = CountFromText(value, kDefaultLogFileSize);
-  if (count < kDefaultLogFileSize || (count != number && count != kDefaultLogFileSize))
-    __builtin_trap();
-  if (SettingIsTooSmall(Setting::kLogFileSize, value) != (number < 200)) __builtin_trap();
-  if (SettingIsTooSmall(Setting::kLogFileRotationLimit, value) != (number < 1000))
-    __builtin_trap();
+  StoredBytes stored;
+  stored.present = true;
+  stored.type = kRegSzType;
+  stored.data = text.data();
+  stored.size = text.size();
+  for (const ServiceValue& row : kServiceValues) {
+    if (row.use != ValueUse::kNumber) continue;
+    uint32_t applied = NumberFromStored(row, stored);
+    if (row.belowMinimum != BelowMinimum::kNoMinimum && applied < row.minimum) __builtin_trap();
+    if (row.longest != 0 && applied > row.longest) __builtin_trap();
+    if (row.command == nullptr) continue;
+    if (SettingIsTooSmall(row.id, value) != (number < row.command->threshold)) __builtin_trap();
+  }
   return 0;
 }

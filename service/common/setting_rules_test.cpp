@@ -39,52 +39,6 @@ TEST(SettingRulesTest, ParsesLikeStrtol) {
   }
 }
 
-struct TimeoutCase {
-  const char* text;
-  uint32_t expected;
-};
-
-TEST(SettingRulesTest, StartTimeoutDefaultsAndMinimum) {
-  const TimeoutCase cases[] = {
-      {nullptr, 240000},  {"", 240000},       {"abc", 240000},
-      {"59", 240000},     {"60", 60000},      {"61", 61000},
-      {"0", 240000},      {"-100", 240000},   {"90abc", 90000},
-      {"  300", 300000},  {"2147483", 2147483000},
-      // Beyond 32 bits of milliseconds, and beyond the signed count-down of the runtime.
-      {"2147484", kLongestTimeoutMs}, {"4294968", kLongestTimeoutMs},
-      {"99999999999", kLongestTimeoutMs},
-  };
-  for (const TimeoutCase& c : cases) {
-    EXPECT_EQ(c.expected, TimeoutFromText(c.text, kDefaultStartTimeoutMs))
-        << (c.text ? c.text : "(null)");
-  }
-}
-
-TEST(SettingRulesTest, StopTimeoutDefaultsAndMinimum) {
-  EXPECT_EQ(180000u, TimeoutFromText(nullptr, kDefaultStopTimeoutMs));
-  EXPECT_EQ(180000u, TimeoutFromText("59", kDefaultStopTimeoutMs));
-  EXPECT_EQ(180000u, TimeoutFromText("0", kDefaultStopTimeoutMs));
-  EXPECT_EQ(60000u, TimeoutFromText("60", kDefaultStopTimeoutMs));
-  EXPECT_EQ(120000u, TimeoutFromText("120", kDefaultStopTimeoutMs));
-}
-
-struct CountCase {
-  const char* text;
-  int32_t expected;
-};
-
-TEST(SettingRulesTest, SizeAndRotationLimitMinimum) {
-  const CountCase cases[] = {
-      {nullptr, 200}, {"", 200},   {"x", 200},   {"199", 200},
-      {"200", 200},   {"201", 201}, {"-5", 200},  {"300", 300},
-      {"5000kb", 5000}, {"2147483647", 2147483647}, {"9999999999", 2147483647},
-  };
-  for (const CountCase& c : cases) {
-    EXPECT_EQ(c.expected, CountFromText(c.text, kDefaultLogFileSize)) << (c.text ? c.text : "");
-    EXPECT_EQ(c.expected, CountFromText(c.text, kDefaultLogFileRotationLimit));
-  }
-}
-
 struct TooSmallCase {
   Setting setting;
   const char* text;
@@ -106,7 +60,7 @@ TEST(SettingRulesTest, CommandsRefuseSmallValues) {
   };
   for (const TooSmallCase& c : cases) {
     EXPECT_EQ(c.tooSmall, SettingIsTooSmall(c.setting, c.text))
-        << RuleFor(c.setting).valueName << " " << c.text;
+        << ServiceValueRow(c.setting).name << " " << c.text;
   }
 }
 
@@ -122,39 +76,38 @@ std::string Format(const char* format, const char* argument) {
   return buffer;
 }
 
+struct CommandCase {
+  Setting setting;
+  const char* valueName;
+  const char* replacement;
+  int exitCode;
+  const char* tooSmall;
+  const char* typed;
+  const char* stored;
+};
+
 TEST(SettingRulesTest, CommandTable) {
-  const SettingRule& start = RuleFor(Setting::kStartTimeout);
-  EXPECT_STREQ("StartTimeout", start.valueName);
-  EXPECT_STREQ("0", start.replacementText);
-  EXPECT_EQ(1, start.tooSmallExitCode);
-  EXPECT_EQ("Error: start timeout must be at least 60 seconds\n",
-            Format(start.tooSmallFormat, start.tooSmallArgument));
-  EXPECT_EQ("Set start timeout to 90x seconds\n", Format(start.storedFormat, "90x"));
-
-  const SettingRule& stop = RuleFor(Setting::kStopTimeout);
-  EXPECT_STREQ("StopTimeout", stop.valueName);
-  EXPECT_STREQ("0", stop.replacementText);
-  EXPECT_EQ(1, stop.tooSmallExitCode);
-  EXPECT_EQ("Error: stop timeout must be at least 60 seconds\n",
-            Format(stop.tooSmallFormat, stop.tooSmallArgument));
-  EXPECT_EQ("Set stop timeout to 120 seconds\n", Format(stop.storedFormat, "120"));
-
-  const SettingRule& size = RuleFor(Setting::kLogFileSize);
-  EXPECT_STREQ("LogFileSize", size.valueName);
-  EXPECT_STREQ("200", size.replacementText);
-  EXPECT_EQ(1, size.tooSmallExitCode);
-  EXPECT_EQ("Error: log file size must be at least 200 kb\n",
-            Format(size.tooSmallFormat, size.tooSmallArgument));
-  EXPECT_EQ("Set log file size to 300 kb\n", Format(size.storedFormat, "300"));
-
-  const SettingRule& limit = RuleFor(Setting::kLogFileRotationLimit);
-  EXPECT_STREQ("LogFileRotationLimit", limit.valueName);
-  EXPECT_STREQ("1000", limit.replacementText);
-  EXPECT_EQ(0, limit.tooSmallExitCode);
-  EXPECT_EQ("Error: log file rotaion limit must be at least 1000 \n",
-            Format(limit.tooSmallFormat, limit.tooSmallArgument));
-  EXPECT_EQ("Set log file rotaion limit to 2000 \n", Format(limit.storedFormat, "2000"));
-
+  const CommandCase cases[] = {
+      {Setting::kStartTimeout, "StartTimeout", "0", 1,
+       "Error: start timeout must be at least 60 seconds\n", "90x",
+       "Set start timeout to 90x seconds\n"},
+      {Setting::kStopTimeout, "StopTimeout", "0", 1,
+       "Error: stop timeout must be at least 60 seconds\n", "120",
+       "Set stop timeout to 120 seconds\n"},
+      {Setting::kLogFileSize, "LogFileSize", "200", 1,
+       "Error: log file size must be at least 200 kb\n", "300", "Set log file size to 300 kb\n"},
+      {Setting::kLogFileRotationLimit, "LogFileRotationLimit", "1000", 0,
+       "Error: log file rotaion limit must be at least 1000 \n", "2000",
+       "Set log file rotaion limit to 2000 \n"},
+  };
+  for (const CommandCase& c : cases) {
+    const SettingCommand& rule = RuleFor(c.setting);
+    EXPECT_STREQ(c.valueName, ServiceValueRow(c.setting).name);
+    EXPECT_STREQ(c.replacement, rule.replacementText) << c.valueName;
+    EXPECT_EQ(c.exitCode, rule.tooSmallExitCode) << c.valueName;
+    EXPECT_EQ(c.tooSmall, Format(rule.tooSmallFormat, rule.threshold));
+    EXPECT_EQ(c.stored, Format(rule.storedFormat, c.typed));
+  }
   EXPECT_EQ("Error: service 90 does not exist\n", Format(kNoSuchServiceFormat, "90"));
   char failed[64];
   snprintf(failed, sizeof failed, kSettingFailedFormat, "StopTimeout", 5);

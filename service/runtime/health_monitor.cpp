@@ -97,14 +97,11 @@ DWORD WINAPI ProbeThread(LPVOID) {
 
 }  // namespace
 
-void ReadHealthCheckSettings(HealthCheckSettings* settings) {
-  *settings = HealthCheckSettings();
-  ReadOptionalServiceDword(kHealthCheckIntervalValue, &settings->intervalS);
-  ReadOptionalServiceDword(kHealthCheckTimeoutValue, &settings->timeoutS);
-  ReadOptionalServiceDword(kHealthCheckFailuresValue, &settings->failures);
-  ReadOptionalServiceString(kHealthCheckPathValue, settings->path, sizeof settings->path);
-  if (settings->timeoutS == 0) settings->timeoutS = 1;
-  if (settings->failures == 0) settings->failures = 1;
+void ReadHealthCheckSettings(const ServiceSettings& service, HealthCheckSettings* settings) {
+  settings->intervalS = service.Number(ServiceValueId::kHealthCheckInterval);
+  settings->timeoutS = service.Number(ServiceValueId::kHealthCheckTimeout);
+  settings->failures = service.Number(ServiceValueId::kHealthCheckFailures);
+  CopyTruncating(settings->path, sizeof settings->path, service.healthCheckPath);
 }
 
 bool StartHealthMonitor(const HealthCheckSettings& settings, DWORD launcherProcessId) {

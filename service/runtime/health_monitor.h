@@ -7,18 +7,19 @@
 
 #include <windows.h>
 
+#include "service/common/service_settings.h"
 #include "service/runtime/health_probe_rules.h"
 
 struct HealthCheckSettings {
   DWORD intervalS = 0;  // 0: no probing
   DWORD timeoutS = kDefaultHealthCheckTimeoutS;
   DWORD failures = kDefaultHealthCheckFailures;
-  char path[kProbePathSize] = "/";
+  char path[kProbePathSize] = {};
 };
 
-// Reads the HealthCheck* values under the service key; missing or unreadable values keep
-// their defaults, a time-out or failure count of 0 counts as 1.
-void ReadHealthCheckSettings(HealthCheckSettings* settings);
+// Takes the HealthCheck* values from the service run's settings (their defaults and
+// minimums applied by the reader).
+void ReadHealthCheckSettings(const ServiceSettings& service, HealthCheckSettings* settings);
 
 // Set when the server counts as hung; manual reset, made by the first StartHealthMonitor
 // and never closed. INVALID_HANDLE_VALUE until then.

@@ -5,8 +5,6 @@
 
 #include "service/common/module_names.h"
 
-const char kDefaultHealthCheckPath[] = "/";
-
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }

@@ -7,12 +7,15 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "service/common/service_settings.h"
+
 // Defaults of the values under the service key; an interval of 0 means no probing.
-constexpr uint32_t kDefaultHealthCheckTimeoutS = 5;
-constexpr uint32_t kDefaultHealthCheckFailures = 3;
-extern const char kDefaultHealthCheckPath[];
+constexpr uint32_t kDefaultHealthCheckTimeoutS =
+    ServiceValueRow(ServiceValueId::kHealthCheckTimeout).defaultValue;
+constexpr uint32_t kDefaultHealthCheckFailures =
+    ServiceValueRow(ServiceValueId::kHealthCheckFailures).defaultValue;
 // Room for HealthCheckPath and its terminator; a longer value is not used.
-constexpr size_t kProbePathSize = 1024;
+constexpr size_t kProbePathSize = kHealthCheckPathSize;
 // Room for the whole request.
 constexpr size_t kProbeRequestSize = kProbePathSize + 96;
 // A status line (without its line end) longer than this counts as malformed.

@@ -5,6 +5,7 @@
 
 #include "service/common/event_reporting.h"
 #include "service/common/registry_settings.h"
+#include "service/common/service_globals.h"
 #include "service/common/service_values.h"
 #include "service/common/text_buffers.h"
 #include "service/runtime/output_capture_rules.h"
@@ -46,7 +47,9 @@ enum class SearchEnd { kMoved, kGaveUp, kAllTaken };
 // is within the limit (read anew for each try) and its name fits a path.
 SearchEnd SearchFreeSlot(const char* logPath, DWORD first, int* otherFailures) {
   // A slot counter that wrapped around to 0 has passed every limit.
-  for (DWORD slot = first; slot != 0 && slot <= ReadLogFileRotationLimit(); ++slot) {
+  for (DWORD slot = first;
+       slot != 0 && slot <= ReadServiceValue(serviceName, ServiceValueId::kLogFileRotationLimit);
+       ++slot) {
     switch (MoveToSlot(logPath, slot)) {
       case MoveResult::kMoved:
         return SearchEnd::kMoved;
@@ -67,9 +70,7 @@ SearchEnd SearchFreeSlot(const char* logPath, DWORD first, int* otherFailures) {
 // The slot the ring names; its value is written back as it was, or 1 when there is none.
 // A slot whose name would not fit a path counts as no value.
 DWORD TakeRingSlot(const char* logPath) {
-  DWORD stored = 0;
-  bool read = GetServiceDwordValue(kRingValue, &stored);
-  DWORD slot = RingSlot(read, stored);
+  DWORD slot = ReadServiceValue(serviceName, ServiceValueId::kCurrentOverwriteLog);
   char name[kNameBufferSize];
   if (!FormatRotatedName(logPath, slot, name, sizeof name)) slot = 1;
   if (!SetCurrentOverwriteLog(slot)) PrintRingWriteFailed();
@@ -135,7 +136,7 @@ bool RotateLogFile(const char* logPath) {
 }
 
 void FreeRotationSlot(DWORD slot, const char* logPath) {
-  DWORD limit = ReadLogFileRotationLimit();
+  DWORD limit = ReadServiceValue(serviceName, ServiceValueId::kLogFileRotationLimit);
   char name[kNameBufferSize];
   if (FormatRotatedName(logPath, slot, name, sizeof name) && DeleteFileA(name)) {
     printf("deleted file %s", name);

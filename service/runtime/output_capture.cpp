@@ -142,8 +142,8 @@ size_t AppendToLog(CapturePipe& pipe, const char* data, size_t length, LogSize* 
   if (length > oneChunk) {
     // "LogFileSize" is read only when the batch can pass the smallest limit it can give.
     uint32_t limit = LogMayNeedRotation(true, end + length)
-                         ? static_cast<uint32_t>(ReadLogFileSize())
-                         : static_cast<uint32_t>(kDefaultLogFileSize);
+                         ? ReadServiceValue(serviceName, ServiceValueId::kLogFileSize)
+                         : kSmallestLogFileSize;
     taken = BytesForOneAppend(end, length, limit);
   }
   while (!WriteAll(file.get(), data, static_cast<DWORD>(taken))) {
@@ -166,7 +166,8 @@ size_t AppendToLog(CapturePipe& pipe, const char* data, size_t length, LogSize* 
 // at the next chunk.
 void RotateIfPastLimit(CapturePipe& pipe, LogSize* size) {
   if (LogMayNeedRotation(size->remembered, size->bytes) &&
-      LogNeedsRotation(size->remembered, size->bytes, ReadLogFileSize())) {
+      LogNeedsRotation(size->remembered, size->bytes,
+                       ReadServiceValue(serviceName, ServiceValueId::kLogFileSize))) {
     RotateLogFile(pipe.logPath);
     // The next rotation waits for the next append.
     size->remembered = false;

@@ -62,7 +62,7 @@ bool LogNeedsRotation(bool sizeRemembered, uint64_t size, uint32_t limitKilobyte
 }
 
 bool LogMayNeedRotation(bool sizeRemembered, uint64_t size) {
-  return LogNeedsRotation(sizeRemembered, size, static_cast<uint32_t>(kDefaultLogFileSize));
+  return LogNeedsRotation(sizeRemembered, size, kSmallestLogFileSize);
 }
 
 ChunkAction ClassifyChunk(bool readSucceeded, size_t length, const char* data, bool stopping) {

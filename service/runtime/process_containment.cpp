@@ -108,9 +108,7 @@ DWORD Place(const PROCESS_INFORMATION& process) {
 
 bool ContainmentEnabled() {
   std::call_once(settingRead, [] {
-    DWORD killProcessTree = 1;
-    ReadOptionalServiceDword(kKillProcessTreeValue, &killProcessTree);
-    enabled = killProcessTree != 0;
+    enabled = ReadServiceValue(serviceName, ServiceValueId::kKillProcessTree) != 0;
   });
   return enabled;
 }

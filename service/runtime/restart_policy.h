@@ -7,14 +7,19 @@
 #include <cstdint>
 
 #include "service/common/exit_codes.h"
+#include "service/common/service_values.h"
 
 // The four DWORD values under the service key, read once per service run. Seconds, except
 // the limit, which counts short runs.
 struct RestartPolicy {
-  uint32_t delaySeconds = 0;       // RestartDelay: 0 restarts at once, as without back-off
-  uint32_t delayMaxSeconds = 300;  // RestartDelayMax: ceiling of the delay
-  uint32_t resetSeconds = 600;     // RestartResetTime: a run this long is healthy
-  uint32_t limit = 0;              // RestartLimit: give up after this many short runs; 0 never
+  // RestartDelay: 0 restarts at once, as without back-off
+  uint32_t delaySeconds = ServiceValueRow(ServiceValueId::kRestartDelay).defaultValue;
+  // RestartDelayMax: ceiling of the delay
+  uint32_t delayMaxSeconds = ServiceValueRow(ServiceValueId::kRestartDelayMax).defaultValue;
+  // RestartResetTime: a run this long is healthy
+  uint32_t resetSeconds = ServiceValueRow(ServiceValueId::kRestartResetTime).defaultValue;
+  // RestartLimit: give up after this many short runs; 0 never
+  uint32_t limit = ServiceValueRow(ServiceValueId::kRestartLimit).defaultValue;
 };
 
 // The service-specific exit code of a service that gave up restarting; no other path of

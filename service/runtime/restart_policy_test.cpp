@@ -119,7 +119,8 @@ TEST(RestartPolicyTest, ShortRunsInARowBackOffThenGiveUp) {
 TEST(RestartPolicyTest, TheServiceValueTableHasTheRuntimesDefaults) {
   auto defaultOf = [](const char* name) {
     for (size_t i = 0; i < kServiceValueCount; ++i) {
-      if (std::string(kServiceValues[i].name) == name) return kServiceValues[i].defaultValue;
+      if (std::string(kServiceValues[i].name) == name)
+        return static_cast<int32_t>(kServiceValues[i].defaultValue);
     }
     ADD_FAILURE() << name << " is not in the table";
     return -1;

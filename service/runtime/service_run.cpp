@@ -2,6 +2,7 @@
 
 #include "service/common/event_ids.h"
 #include "service/common/registry_settings.h"
+#include "service/common/service_settings.h"
 #include "service/common/service_values.h"
 #include "service/runtime/health_monitor.h"
 #include "service/runtime/launcher_process.h"
@@ -11,31 +12,25 @@
 
 namespace {
 
-uint32_t ReadPolicyValue(const char* valueName, uint32_t defaultValue) {
-  DWORD value = defaultValue;
-  ReadOptionalServiceDword(valueName, &value);
-  return value;
+void ReadRestartPolicy(const ServiceSettings& settings, RestartPolicy* policy) {
+  policy->delaySeconds = settings.Number(ServiceValueId::kRestartDelay);
+  policy->delayMaxSeconds = settings.Number(ServiceValueId::kRestartDelayMax);
+  policy->resetSeconds = settings.Number(ServiceValueId::kRestartResetTime);
+  policy->limit = settings.Number(ServiceValueId::kRestartLimit);
 }
 
-void ReadRestartPolicy(RestartPolicy* policy) {
-  policy->delaySeconds = ReadPolicyValue(kRestartDelayValue, policy->delaySeconds);
-  policy->delayMaxSeconds = ReadPolicyValue(kRestartDelayMaxValue, policy->delayMaxSeconds);
-  policy->resetSeconds = ReadPolicyValue(kRestartResetTimeValue, policy->resetSeconds);
-  policy->limit = ReadPolicyValue(kRestartLimitValue, policy->limit);
-}
-
-// Every value the run reads once, at its start, in this order.
-void ReadRunSettings(SupervisionSettings* settings, HealthCheckSettings* health) {
-  settings->startTimeoutMs = ReadStartTimeout();
+// Every value the run reads once, at its start.
+void ReadRunSettings(const ServiceContext& context, SupervisionSettings* run,
+                     HealthCheckSettings* health) {
+  ServiceSettings settings = ReadServiceSettings(context.serviceName);
+  run->startTimeoutMs = settings.Number(ServiceValueId::kStartTimeout) * 1000;
   // The output capture still names its logs after the process-wide copy.
   GetLauncherBaseName();
-  DWORD noRestart = 0;
-  GetServiceDwordValue(kNoRestartValue, &noRestart);
-  settings->noRestart = noRestart != 0;
-  ReadRestartPolicy(&settings->restartPolicy);
+  run->noRestart = settings.Number(ServiceValueId::kNoRestart) != 0;
+  ReadRestartPolicy(settings, &run->restartPolicy);
   // Read now, so that no launcher start reads it later.
   ContainmentEnabled();
-  ReadHealthCheckSettings(health);
+  ReadHealthCheckSettings(settings, health);
 }
 
 }  // namespace
@@ -62,7 +57,7 @@ void ServiceRun::Supervise(DWORD argumentCount, LPSTR* arguments) {
   }
   SupervisionSettings settings;
   HealthCheckSettings health;
-  ReadRunSettings(&settings, &health);
+  ReadRunSettings(context_, &settings, &health);
   host_.SetUp(argumentCount, arguments, health);
   supervision_.Run(settings);
 }

@@ -160,6 +160,8 @@ void WindowsSupervisionHost::StopProbe() { StopHealthMonitor(); }
 
 void WindowsSupervisionHost::ReportHung() { ReportServerHung(); }
 
-uint32_t WindowsSupervisionHost::ReadStopTimeout() { return ::ReadStopTimeout(); }
+uint32_t WindowsSupervisionHost::ReadStopTimeout() {
+  return ReadServiceValue(context_.serviceName, ServiceValueId::kStopTimeout) * 1000;
+}
 
 void WindowsSupervisionHost::EndProcess(uint32_t exitCode) { ExitProcess(exitCode); }

@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "service/common/event_ids.h"
 #include "service/common/exit_codes.h"
@@ -110,7 +111,7 @@ TEST(OperatorGuideTest, EveryRegistryValueHasItsRow) {
   for (
       const char* pattern :
       {R"re(constexpr char k\w*Value\w*\[\] = "(\w+)";)re",
-       R"re((?:GetServiceDwordValue|SetServiceStringValue|ReadTimeout|ReadCount|ReadSettingText)\(\s*"(\w+)")re",
+       R"re(SetServiceStringValue\(\s*"(\w+)")re",
        R"re(RegQueryValueExA\([^;]*?"(\w+)")re", R"re(RegSetValueExA\([^;]*?"(\w+)")re"}) {
     for (const std::string& name : FoundInSources(pattern)) names.insert(name);
   }
@@ -118,6 +119,95 @@ TEST(OperatorGuideTest, EveryRegistryValueHasItsRow) {
     EXPECT_EQ(1u, rows.count("`" + name + "`"))
         << "the guide's registry tables lack `" << name << "`";
   }
+}
+
+// The cells of the guide's table row whose first cell is |first|; empty when there is none.
+std::vector<std::string> RowCells(const std::string& guide, const std::string& first) {
+  std::istringstream lines(guide);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("| " + first + " |", 0) != 0) continue;
+    std::vector<std::string> cells;
+    size_t at = 1;
+    for (size_t bar; (bar = line.find(" |", at)) != std::string::npos; at = bar + 2) {
+      cells.push_back(line.substr(at + 1, bar - at - 1));
+    }
+    return cells;
+  }
+  return {};
+}
+
+std::string UnitText(const ServiceValue& row) {
+  return row.unit == ValueUnit::kSeconds     ? " s"
+         : row.unit == ValueUnit::kKilobytes ? " KB"
+                                             : "";
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// Each row of the registry table says what its row in the code says: type, default,
+// minimum (and what a smaller value gives), and when it is read.
+TEST(OperatorGuideTest, TheRegistryTableMatchesTheRows) {
+  const std::string guide = Guide();
+  for (const ServiceValue& row : kServiceValues) {
+    SCOPED_TRACE(row.name);
+    std::vector<std::string> cells = RowCells(guide, std::string("`") + row.name + "`");
+    ASSERT_EQ(6u, cells.size());
+    EXPECT_EQ(row.type == ValueType::kText ? "REG_SZ" : "REG_DWORD", cells[1]);
+    std::string defaultText = row.use == ValueUse::kArguments   ? "none"
+                              : row.use == ValueUse::kProbePath ? std::string("`") +
+                                                                      row.defaultText + "`"
+                                                                : std::to_string(row.defaultValue) +
+                                                                      UnitText(row);
+    EXPECT_EQ(defaultText, cells[2]);
+    if (row.belowMinimum == BelowMinimum::kNoMinimum) {
+      EXPECT_EQ("none", cells[3]);
+    } else {
+      std::string minimum = std::to_string(row.minimum) + UnitText(row);
+      EXPECT_EQ(0u, cells[3].rfind(minimum + " (", 0)) << cells[3];
+      std::string smaller = row.belowMinimum == BelowMinimum::kDefault
+                                ? "the default)"
+                                : " " + std::to_string(row.minimum) + ")";
+      EXPECT_TRUE(EndsWith(cells[3], smaller)) << cells[3] << " does not end in " << smaller;
+    }
+    const char* serviceStart = "at each service start";
+    const char* firstStart = "at the first launcher start";
+    if (row.timing == ReadTiming::kAtServiceStart) {
+      EXPECT_EQ(serviceStart, cells[4]);
+    } else if (row.timing == ReadTiming::kAtFirstLauncherStart) {
+      EXPECT_EQ(firstStart, cells[4]);
+    } else {
+      EXPECT_EQ(0u, cells[4].rfind("at ", 0)) << cells[4];
+      EXPECT_NE(serviceStart, cells[4]);
+      EXPECT_NE(firstStart, cells[4]);
+    }
+  }
+}
+
+// Each setting command's row says what its command does.
+TEST(OperatorGuideTest, TheSettingCommandTableMatchesTheRows) {
+  const std::string guide = Guide();
+  size_t commands = 0;
+  for (const ServiceValue& row : kServiceValues) {
+    if (row.command == nullptr) continue;
+    ++commands;
+    const SettingCommand& command = *row.command;
+    SCOPED_TRACE(command.word);
+    std::vector<std::string> cells =
+        RowCells(guide, std::string("`zandrelsvc ") + command.word + " <name>`");
+    ASSERT_EQ(4u, cells.size());
+    EXPECT_EQ(std::string("`") + row.name + "`", cells[1]);
+    std::string prints = command.storedFormat;
+    std::string word = command.word;
+    prints.replace(prints.find("%s"), 2, word.substr(word.find(' ') + 1));
+    prints.erase(prints.find('\n'));
+    EXPECT_EQ("`" + prints + "`", cells[2]);
+    EXPECT_EQ(std::to_string(command.threshold) + " (stores " + command.replacementText +
+                  ", exit code " + std::to_string(command.tooSmallExitCode) + ")",
+              cells[3]);
+  }
+  EXPECT_EQ(4u, commands);
 }
 
 TEST(OperatorGuideTest, EveryExitCodeHasItsRow) {

@@ -104,93 +104,121 @@ class SettingReadersTest : public ServiceSettingsTest {
 
 struct ReaderCase {
   const char* text;  // null: no value
-  DWORD startTimeout;
-  DWORD stopTimeout;
-  DWORD logFileSize;
-  DWORD rotationLimit;
+  uint32_t startTimeout;
+  uint32_t stopTimeout;
+  uint32_t logFileSize;
+  uint32_t rotationLimit;
 };
 
 TEST_F(SettingReadersTest, DefaultsAndMinimums) {
   const std::string tooLong(300, '7');
   const ReaderCase cases[] = {
-      {nullptr, 240000, 180000, 200, 200},
-      {"", 240000, 180000, 200, 200},
-      {"abc", 240000, 180000, 200, 200},
-      {"59", 240000, 180000, 200, 200},
-      {"60", 60000, 60000, 200, 200},
-      {"0", 240000, 180000, 200, 200},
-      {"-100", 240000, 180000, 200, 200},
-      {"90abc", 90000, 90000, 200, 200},
-      {"199", 199000, 199000, 200, 200},
-      {"300", 300000, 300000, 300, 300},
-      {"  1000", 1000000, 1000000, 1000, 1000},
+      {nullptr, 240, 180, 200, 200},
+      {"", 240, 180, 200, 200},
+      {"abc", 240, 180, 200, 200},
+      {"59", 240, 180, 200, 200},
+      {"60", 60, 60, 200, 200},
+      {"0", 240, 180, 200, 200},
+      {"-100", 240, 180, 200, 200},
+      {"90abc", 90, 90, 200, 200},
+      {"199", 199, 199, 200, 200},
+      {"300", 300, 300, 300, 300},
+      {"  1000", 1000, 1000, 1000, 1000},
       // Too long for the reader's buffer: the default.
-      {tooLong.c_str(), 240000, 180000, 200, 200},
+      {tooLong.c_str(), 240, 180, 200, 200},
   };
+  const char* name = service_.name().c_str();
   for (const ReaderCase& c : cases) {
     const char* shown = c.text ? c.text : "(none)";
     Put("StartTimeout", c.text);
     Put("StopTimeout", c.text);
     Put("LogFileSize", c.text);
     Put("LogFileRotationLimit", c.text);
-    EXPECT_EQ(c.startTimeout, ReadStartTimeout()) << shown;
-    EXPECT_EQ(c.stopTimeout, ReadStopTimeout()) << shown;
-    EXPECT_EQ(c.logFileSize, ReadLogFileSize()) << shown;
-    EXPECT_EQ(c.rotationLimit, ReadLogFileRotationLimit()) << shown;
+    EXPECT_EQ(c.startTimeout,
+              ReadServiceSettings(name).Number(ServiceValueId::kStartTimeout)) << shown;
+    EXPECT_EQ(c.stopTimeout, ReadServiceValue(name, ServiceValueId::kStopTimeout)) << shown;
+    EXPECT_EQ(c.logFileSize, ReadServiceValue(name, ServiceValueId::kLogFileSize)) << shown;
+    EXPECT_EQ(c.rotationLimit, ReadServiceValue(name, ServiceValueId::kLogFileRotationLimit))
+        << shown;
   }
 }
 
 TEST_F(SettingReadersTest, AMissingKeyGivesTheDefaults) {
-  CopyTruncating(serviceName, sizeof serviceName, UniqueServiceName("NoKey").c_str());
-  // Each reader says once that the key is missing.
+  const std::string missing = UniqueServiceName("NoKey");
+  CopyTruncating(serviceName, sizeof serviceName, missing.c_str());
+  // Each value read since the first release says that the key is missing, the others
+  // nothing.
   ::testing::internal::CaptureStdout();
-  DWORD startTimeout = ReadStartTimeout();
+  uint32_t stopTimeout = ReadServiceValue(missing.c_str(), ServiceValueId::kStopTimeout);
   std::string said = ::testing::internal::GetCapturedStdout();
-  EXPECT_EQ(240000u, startTimeout);
+  EXPECT_EQ(180u, stopTimeout);
   EXPECT_EQ(0u, said.rfind("RegOpenKeyEx failed with error 2.\n", 0)) << said;
   EXPECT_EQ(2u, std::count(said.begin(), said.end(), '\n')) << said;
-  EXPECT_EQ(180000u, ReadStopTimeout());
-  EXPECT_EQ(200u, ReadLogFileSize());
-  EXPECT_EQ(200u, ReadLogFileRotationLimit());
-  DWORD value = 77;
-  EXPECT_FALSE(GetServiceDwordValue("NoRestart", &value));
-  EXPECT_EQ(77u, value);
+
+  ::testing::internal::CaptureStdout();
+  ServiceSettings settings = ReadServiceSettings(missing.c_str());
+  said = ::testing::internal::GetCapturedStdout();
+  // StartTimeout and NoRestart.
+  EXPECT_EQ(4u, std::count(said.begin(), said.end(), '\n')) << said;
+  for (const ServiceValue& row : kServiceValues) {
+    EXPECT_EQ(row.defaultValue, settings.Number(row.id)) << row.name;
+  }
+  EXPECT_STREQ("/", settings.healthCheckPath);
+
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(1u, ReadServiceValue(missing.c_str(), ServiceValueId::kKillProcessTree));
+  EXPECT_EQ("", ::testing::internal::GetCapturedStdout());
+
   EXPECT_FALSE(SetServiceStringValue("StartTimeout", "90"));
   EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_NOT_FOUND), GetLastError());
   EXPECT_FALSE(SetCurrentOverwriteLog(3));
 }
 
 TEST_F(SettingReadersTest, DwordValues) {
+  const char* name = service_.name().c_str();
+  const std::string key = ServiceKeyPath(service_.name());
   EXPECT_TRUE(SetCurrentOverwriteLog(42));
   DWORD stored = 0;
-  ASSERT_TRUE(ReadRegistryDword(ServiceKeyPath(service_.name()), "CurrentOverwriteLog", &stored));
+  ASSERT_TRUE(ReadRegistryDword(key, "CurrentOverwriteLog", &stored));
   EXPECT_EQ(42u, stored);
-  DWORD value = 0;
-  EXPECT_TRUE(GetServiceDwordValue("CurrentOverwriteLog", &value));
-  EXPECT_EQ(42u, value);
+  EXPECT_EQ(42u, ReadServiceValue(name, ServiceValueId::kCurrentOverwriteLog));
 
   // A NoRestart stored as the string 1 counts as nonzero.
   Put("NoRestart", "1");
-  value = 0;
-  EXPECT_TRUE(GetServiceDwordValue("NoRestart", &value));
-  EXPECT_NE(0u, value);
+  EXPECT_NE(0u, ReadServiceSettings(name).Number(ServiceValueId::kNoRestart));
 
-  // Longer than 4 bytes: unreadable, and the destination keeps its value.
-  ASSERT_TRUE(WriteRegistryBinary(ServiceKeyPath(service_.name()), "NoRestart",
-                                  std::string("\x01\x02\x03\x04\x05\x06", 6)));
-  value = 0;
-  EXPECT_FALSE(GetServiceDwordValue("NoRestart", &value));
-  EXPECT_EQ(0u, value);
+  // Longer than 4 bytes: unreadable, the default.
+  ASSERT_TRUE(WriteRegistryBinary(key, "NoRestart", std::string("\x01\x02\x03\x04\x05\x06", 6)));
+  ASSERT_TRUE(WriteRegistryBinary(key, "RestartDelayMax", std::string("\x01\x02\x03\x04\x05", 5)));
+  ServiceSettings settings = ReadServiceSettings(name);
+  EXPECT_EQ(0u, settings.Number(ServiceValueId::kNoRestart));
+  EXPECT_EQ(300u, settings.Number(ServiceValueId::kRestartDelayMax));
 
-  value = 5;
-  EXPECT_FALSE(GetServiceDwordValue("Missing", &value));
-  EXPECT_EQ(5u, value);
+  // Shorter than 4 bytes: filled with zeros, not laid over the default's bytes (05 over
+  // 300 once read as 261).
+  ASSERT_TRUE(WriteRegistryBinary(key, "RestartDelayMax", std::string("\x05", 1)));
+  ASSERT_TRUE(WriteRegistryBinary(key, "KillProcessTree", std::string(1, '\0')));
+  ASSERT_TRUE(WriteRegistryBinary(key, "HealthCheckFailures", std::string(1, '\0')));
+  settings = ReadServiceSettings(name);
+  EXPECT_EQ(5u, settings.Number(ServiceValueId::kRestartDelayMax));
+  EXPECT_EQ(1u, settings.Number(ServiceValueId::kHealthCheckFailures));  // the minimum
+  EXPECT_EQ(0u, ReadServiceValue(name, ServiceValueId::kKillProcessTree));
+}
+
+TEST_F(SettingReadersTest, ProbePath) {
+  const char* name = service_.name().c_str();
+  EXPECT_STREQ("/", ReadServiceSettings(name).healthCheckPath);
+  Put("HealthCheckPath", "/health");
+  EXPECT_STREQ("/health", ReadServiceSettings(name).healthCheckPath);
+  Put("HealthCheckPath", ("/" + std::string(1100, 'a')).c_str());
+  EXPECT_STREQ("/", ReadServiceSettings(name).healthCheckPath);
 }
 
 TEST_F(SettingReadersTest, StringValuesAreStoredWithTheirTerminator) {
   EXPECT_TRUE(SetServiceStringValue("StartTimeout", "90 seconds"));
   EXPECT_EQ("90 seconds", Stored("StartTimeout"));
-  EXPECT_EQ(90000u, ReadStartTimeout());
+  EXPECT_EQ(90u,
+            ReadServiceSettings(service_.name().c_str()).Number(ServiceValueId::kStartTimeout));
 }
 
 }  // namespace

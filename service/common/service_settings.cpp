@@ -1,0 +1,94 @@
+#include "service/common/service_settings.h"
+
+#include <cstring>
+
+#include "service/common/setting_rules.h"
+
+namespace {
+
+bool Readable(const ServiceValue& row, const StoredBytes& stored) {
+  return stored.present && stored.size <= ReadCapacity(row) &&
+         (stored.data != nullptr || stored.size == 0);
+}
+
+bool IsNumber(const ServiceValue& row) {
+  return row.use == ValueUse::kNumber || row.use == ValueUse::kSlot || row.use == ValueUse::kFlag;
+}
+
+// |number| with the row's minimum and longest applied.
+uint32_t Bounded(const ServiceValue& row, int64_t number) {
+  if (row.belowMinimum != BelowMinimum::kNoMinimum && number < row.minimum) {
+    return row.belowMinimum == BelowMinimum::kDefault ? row.defaultValue : row.minimum;
+  }
+  if (number < 0) return row.defaultValue;
+  if (row.longest != 0 && number > row.longest) return row.longest;
+  return static_cast<uint32_t>(number);
+}
+
+}  // namespace
+
+size_t ReadCapacity(const ServiceValue& row) {
+  return row.type == ValueType::kDword ? 4 : row.textSize;
+}
+
+bool DwordFromStored(const StoredBytes& stored, uint32_t* value) {
+  if (!stored.present || stored.size > 4 || (stored.data == nullptr && stored.size != 0)) {
+    return false;
+  }
+  unsigned char bytes[4] = {};
+  if (stored.size > 0) memcpy(bytes, stored.data, stored.size);
+  *value = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+  return true;
+}
+
+bool TextNumberFromStored(const ServiceValue& row, const StoredBytes& stored, int32_t* number) {
+  if (row.type != ValueType::kText || !IsNumber(row) || !Readable(row, stored)) return false;
+  // The text ends at the first zero or at the end of the bytes.
+  char text[kSettingTextSize + 1];
+  size_t length = stored.size < kSettingTextSize ? stored.size : kSettingTextSize;
+  if (length > 0) memcpy(text, stored.data, length);
+  text[length] = '\0';
+  *number = ParseDecimal(text);
+  return true;
+}
+
+uint32_t NumberFromStored(const ServiceValue& row, const StoredBytes& stored) {
+  if (row.type == ValueType::kText) {
+    int32_t number = 0;
+    return TextNumberFromStored(row, stored, &number) ? Bounded(row, number) : row.defaultValue;
+  }
+  uint32_t number = 0;
+  return DwordFromStored(stored, &number) ? Bounded(row, number) : row.defaultValue;
+}
+
+void ProbePathFromStored(const StoredBytes& stored, char (&destination)[kHealthCheckPathSize]) {
+  const ServiceValue& row = ServiceValueRow(ServiceValueId::kHealthCheckPath);
+  size_t length = stored.size;
+  bool usable = Readable(row, stored) && stored.type == kRegSzType;
+  // The stored text may or may not carry its terminator.
+  if (usable && length > 0 && stored.data[length - 1] == '\0') --length;
+  if (!usable || length >= kHealthCheckPathSize) {
+    strncpy(destination, row.defaultText, kHealthCheckPathSize - 1);
+    destination[kHealthCheckPathSize - 1] = '\0';
+    return;
+  }
+  if (length > 0) memcpy(destination, stored.data, length);
+  destination[length] = '\0';
+}
+
+ServiceSettings DefaultServiceSettings() {
+  ServiceSettings settings;
+  for (const ServiceValue& row : kServiceValues) ApplyStoredValue(row, StoredBytes(), &settings);
+  return settings;
+}
+
+void ApplyStoredValue(const ServiceValue& row, const StoredBytes& stored,
+                      ServiceSettings* settings) {
+  if (IsNumber(row)) {
+    settings->numbers[static_cast<size_t>(row.id)] = NumberFromStored(row, stored);
+  } else if (row.use == ValueUse::kProbePath) {
+    ProbePathFromStored(stored, settings->healthCheckPath);
+  } else {
+    settings->numbers[static_cast<size_t>(row.id)] = row.defaultValue;
+  }
+}

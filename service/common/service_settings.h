@@ -1,0 +1,70 @@
+// The settings one service run uses, and the one reader's rules that turn a registry
+// value's stored bytes into what the wrapper applies. Pure: registry_settings.h does the
+// reading on Windows, zandrelcheck judges the same bytes with the same rules.
+//
+// Use: ReadServiceSettings (registry_settings.h) once per service run gives a
+// ServiceSettings with every value read at each service start (ReadTiming::kAtServiceStart);
+// take a number with settings.Number(ServiceValueId::kRestartDelay), the probe's path from
+// settings.healthCheckPath. A value read at each use (or at the first launcher start) is
+// read at its time with ReadServiceValue(serviceName, ServiceValueId::kStopTimeout). Numbers
+// are in their row's unit (seconds, kilobytes, a count) with the row's default and minimum
+// applied.
+#ifndef ZANDREL_SERVICE_COMMON_SERVICE_SETTINGS_H_
+#define ZANDREL_SERVICE_COMMON_SERVICE_SETTINGS_H_
+
+#include <cstddef>
+#include <cstdint>
+
+#include "service/common/service_values.h"
+
+// One registry value as read: whether it exists, its registry type, its whole size in
+// bytes, and its first min(size, capacity) bytes at |data| (capacity: what the reader
+// asked for, ReadCapacity). A value larger than that capacity counts as unreadable.
+struct StoredBytes {
+  bool present = false;
+  uint32_t type = 0;
+  const char* data = nullptr;
+  size_t size = 0;
+};
+
+// How many bytes the reader of |row| asks for: 4 for a DWORD, the row's text size for a
+// text.
+size_t ReadCapacity(const ServiceValue& row);
+
+// At most 4 bytes of any type, a shorter value filled with zeros (little-endian). False,
+// with |value| untouched, when the value is missing or longer than 4 bytes.
+bool DwordFromStored(const StoredBytes& stored, uint32_t* value);
+
+// The number |row| (a number, slot or flag) gives for |stored|, as the wrapper applies it:
+// its default when missing or unreadable; below the minimum, the default or the minimum as
+// the row says; above the row's longest, the longest.
+uint32_t NumberFromStored(const ServiceValue& row, const StoredBytes& stored);
+
+// The number a row's text gives before the minimum and the longest are applied, or false
+// when the row reads no text or the value cannot be read as one.
+bool TextNumberFromStored(const ServiceValue& row, const StoredBytes& stored, int32_t* number);
+
+constexpr size_t kHealthCheckPathSize = ServiceValueRow(ServiceValueId::kHealthCheckPath).textSize;
+
+// The probe path |stored| gives into |destination| (kHealthCheckPathSize bytes): a REG_SZ
+// whose text (without its terminator) fits in fewer than kHealthCheckPathSize characters;
+// otherwise the row's default.
+void ProbePathFromStored(const StoredBytes& stored, char (&destination)[kHealthCheckPathSize]);
+
+struct ServiceSettings {
+  // Indexed by ServiceValueId; rows that are no number, or that are read at another time,
+  // hold their defaults.
+  uint32_t numbers[kServiceValueCount] = {};
+  char healthCheckPath[kHealthCheckPathSize] = {};
+
+  uint32_t Number(ServiceValueId id) const { return numbers[static_cast<size_t>(id)]; }
+};
+
+// Every number at its default, the path at its default.
+ServiceSettings DefaultServiceSettings();
+
+// Fills the field of |row| from |stored|.
+void ApplyStoredValue(const ServiceValue& row, const StoredBytes& stored,
+                      ServiceSettings* settings);
+
+#endif  // ZANDREL_SERVICE_COMMON_SERVICE_SETTINGS_H_

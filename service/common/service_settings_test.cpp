@@ -1,0 +1,225 @@
+#include "service/common/service_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr uint32_t kRegBinary = 3;
+
+// A value stored with |type| and exactly the bytes of |bytes|.
+struct Stored {
+  bool present;
+  uint32_t type;
+  std::string bytes;
+
+  StoredBytes View() const {
+    StoredBytes stored;
+    stored.present = present;
+    stored.type = type;
+    stored.data = bytes.data();
+    stored.size = bytes.size();
+    return stored;
+  }
+};
+
+const Stored kMissing = {false, 0, ""};
+Stored Text(const std::string& text) { return {true, kRegSzType, text + '\0'}; }
+Stored Dword(uint32_t value) {
+  return {true, kRegDwordType, std::string(reinterpret_cast<const char*>(&value), 4)};
+}
+Stored Binary(const std::string& bytes) { return {true, kRegBinary, bytes}; }
+
+struct NumberCase {
+  ServiceValueId id;
+  Stored stored;
+  uint32_t expected;
+};
+
+std::string Shown(const NumberCase& c) {
+  return std::string(ServiceValueRow(c.id).name) + " " +
+         (c.stored.present ? std::to_string(c.stored.type) + " [" + c.stored.bytes + "]"
+                           : "(missing)");
+}
+
+// Every number's default, minimum and longest, written out here so that a changed row
+// fails.
+TEST(ServiceSettingsRulesTest, NumbersAsTheWrapperAppliesThem) {
+  using Id = ServiceValueId;
+  const std::string tooLong(300, '7');
+  const NumberCase cases[] = {
+      // Time-outs as text: below 60 s the default, above the longest held.
+      {Id::kStartTimeout, kMissing, 240},
+      {Id::kStartTimeout, Text(""), 240},
+      {Id::kStartTimeout, Text("abc"), 240},
+      {Id::kStartTimeout, Text("59"), 240},
+      {Id::kStartTimeout, Text("60"), 60},
+      {Id::kStartTimeout, Text("61"), 61},
+      {Id::kStartTimeout, Text("0"), 240},
+      {Id::kStartTimeout, Text("-100"), 240},
+      {Id::kStartTimeout, Text("90abc"), 90},
+      {Id::kStartTimeout, Text("  300"), 300},
+      {Id::kStartTimeout, Text("2147483"), 2147483},
+      {Id::kStartTimeout, Text("2147484"), 2147483},
+      {Id::kStartTimeout, Text("99999999999"), 2147483},
+      {Id::kStartTimeout, Text(tooLong), 240},
+      {Id::kStartTimeout, {true, kRegSzType, std::string(255, '9')}, 2147483},
+      {Id::kStartTimeout, {true, kRegSzType, "120"}, 120},  // no terminator
+      {Id::kStartTimeout,
+       {true, kRegSzType,
+        std::string("90\0"
+                    "5",
+                    4)},
+       90},
+      // Any type's bytes are read as text.
+      {Id::kStartTimeout, Dword(0x00303031), 100},
+      {Id::kStopTimeout, kMissing, 180},
+      {Id::kStopTimeout, Text("59"), 180},
+      {Id::kStopTimeout, Text("60"), 60},
+      {Id::kStopTimeout, Text("120"), 120},
+      // Sizes and counts as text: below the minimum, the minimum.
+      {Id::kLogFileSize, kMissing, 200},
+      {Id::kLogFileSize, Text("x"), 200},
+      {Id::kLogFileSize, Text("199"), 200},
+      {Id::kLogFileSize, Text("201"), 201},
+      {Id::kLogFileSize, Text("-5"), 200},
+      {Id::kLogFileSize, Text("5000kb"), 5000},
+      {Id::kLogFileSize, Text("9999999999"), 2147483647},
+      {Id::kLogFileRotationLimit, kMissing, 200},
+      {Id::kLogFileRotationLimit, Text("199"), 200},
+      {Id::kLogFileRotationLimit, Text("300"), 300},
+      // DWORDs: at most 4 bytes of any type, a shorter value filled with zeros.
+      {Id::kRestartDelayMax, kMissing, 300},
+      {Id::kRestartDelayMax, Dword(5), 5},
+      {Id::kRestartDelayMax, Binary("\x05"), 5},
+      {Id::kRestartDelayMax, Binary(std::string("\x05\x01", 2)), 261},
+      {Id::kRestartDelayMax, Binary(""), 0},
+      {Id::kRestartDelayMax, Binary("\x01\x02\x03\x04\x05"), 300},
+      {Id::kRestartDelayMax, Text("4"), 52},
+      {Id::kRestartDelay, kMissing, 0},
+      {Id::kRestartDelay, Dword(4000000000u), 4000000000u},
+      {Id::kRestartResetTime, kMissing, 600},
+      {Id::kRestartResetTime, Dword(0), 0},
+      {Id::kRestartLimit, kMissing, 0},
+      {Id::kRestartLimit, Binary("\x03"), 3},
+      {Id::kKillProcessTree, kMissing, 1},
+      {Id::kKillProcessTree, Binary(std::string(1, '\0')), 0},
+      {Id::kKillProcessTree, Dword(0), 0},
+      {Id::kHealthCheckInterval, kMissing, 0},
+      {Id::kHealthCheckInterval, Dword(30), 30},
+      {Id::kHealthCheckTimeout, kMissing, 5},
+      {Id::kHealthCheckTimeout, Dword(0), 1},
+      {Id::kHealthCheckTimeout, Binary("\x02"), 2},
+      {Id::kHealthCheckFailures, kMissing, 3},
+      {Id::kHealthCheckFailures, Dword(0), 1},
+      {Id::kHealthCheckFailures, Binary("\x01\x02\x03\x04\x05\x06\x07\x08"), 3},
+      {Id::kNoRestart, kMissing, 0},
+      {Id::kNoRestart, Text("1"), 0x31},
+      {Id::kNoRestart, Binary("\x01\x02\x03\x04\x05\x06"), 0},
+      {Id::kCurrentOverwriteLog, kMissing, 1},
+      {Id::kCurrentOverwriteLog, Dword(0), 0},
+      {Id::kCurrentOverwriteLog, Dword(42), 42},
+  };
+  for (const NumberCase& c : cases) {
+    EXPECT_EQ(c.expected, NumberFromStored(ServiceValueRow(c.id), c.stored.View())) << Shown(c);
+  }
+}
+
+// The one DWORD reader fills a short value with zeros, whatever the value it replaces.
+TEST(ServiceSettingsRulesTest, AShortDwordIsNotLaidOverTheOldValue) {
+  uint32_t value = 300;
+  ASSERT_TRUE(DwordFromStored(Binary("\x05").View(), &value));
+  EXPECT_EQ(5u, value);
+  value = 77;
+  EXPECT_FALSE(DwordFromStored(kMissing.View(), &value));
+  EXPECT_FALSE(DwordFromStored(Binary("\x01\x02\x03\x04\x05").View(), &value));
+  EXPECT_EQ(77u, value);
+}
+
+// A value larger than the reader asked for keeps its size and counts as unreadable, however
+// its first bytes read.
+TEST(ServiceSettingsRulesTest, AValueLargerThanTheReadIsUnreadable) {
+  for (const ServiceValue& row : kServiceValues) {
+    if (row.use != ValueUse::kNumber) continue;
+    StoredBytes stored;
+    stored.present = true;
+    stored.type = row.type == ValueType::kText ? kRegSzType : kRegDwordType;
+    std::string bytes(ReadCapacity(row) + 1, '\x09');
+    stored.data = bytes.data();
+    stored.size = bytes.size();
+    EXPECT_EQ(row.defaultValue, NumberFromStored(row, stored)) << row.name;
+  }
+}
+
+struct PathCase {
+  Stored stored;
+  const char* expected;
+};
+
+TEST(ServiceSettingsRulesTest, ProbePath) {
+  const std::string longest = "/" + std::string(kHealthCheckPathSize - 2, 'a');
+  const std::string tooLong = longest + "a";
+  const PathCase cases[] = {
+      {kMissing, "/"},
+      {Text("/health"), "/health"},
+      {{true, kRegSzType, "/bare"}, "/bare"},
+      {Text(longest), longest.c_str()},
+      {Text(tooLong), "/"},
+      {{true, kRegSzType, tooLong}, "/"},
+      {Dword(1), "/"},
+      {{true, 2, std::string("/expand\0", 8)}, "/"},
+      // Not judged here: the probe says whether it can go on a request line.
+      {Text("a b"), "a b"},
+  };
+  for (const PathCase& c : cases) {
+    char path[kHealthCheckPathSize];
+    std::memset(path, 'x', sizeof path);
+    ProbePathFromStored(c.stored.View(), path);
+    EXPECT_STREQ(c.expected, path) << c.stored.bytes.substr(0, 20);
+  }
+}
+
+TEST(ServiceSettingsRulesTest, DefaultsFillEveryRow) {
+  ServiceSettings settings = DefaultServiceSettings();
+  EXPECT_EQ(240u, settings.Number(ServiceValueId::kStartTimeout));
+  EXPECT_EQ(180u, settings.Number(ServiceValueId::kStopTimeout));
+  EXPECT_EQ(300u, settings.Number(ServiceValueId::kRestartDelayMax));
+  EXPECT_EQ(1u, settings.Number(ServiceValueId::kKillProcessTree));
+  EXPECT_STREQ("/", settings.healthCheckPath);
+  for (const ServiceValue& row : kServiceValues) {
+    EXPECT_EQ(row.defaultValue, settings.Number(row.id)) << row.name;
+  }
+
+  ApplyStoredValue(ServiceValueRow(ServiceValueId::kRestartDelayMax), Binary("\x05").View(),
+                   &settings);
+  ApplyStoredValue(ServiceValueRow(ServiceValueId::kHealthCheckPath), Text("/up").View(),
+                   &settings);
+  EXPECT_EQ(5u, settings.Number(ServiceValueId::kRestartDelayMax));
+  EXPECT_STREQ("/up", settings.healthCheckPath);
+}
+
+// The rows' own rules, which the reader and zandrelcheck rely on.
+TEST(ServiceSettingsRulesTest, RowsAreConsistent) {
+  for (const ServiceValue& row : kServiceValues) {
+    SCOPED_TRACE(row.name);
+    if (row.use == ValueUse::kNumber) {
+      EXPECT_TRUE(row.belowMinimum == BelowMinimum::kNoMinimum || row.minimum > 0);
+      EXPECT_TRUE(row.longest == 0 || row.longest >= row.defaultValue);
+      if (row.belowMinimum == BelowMinimum::kMinimum) {
+        EXPECT_GE(row.defaultValue, row.minimum);
+      }
+    }
+    if (row.type == ValueType::kText && row.use == ValueUse::kNumber) {
+      EXPECT_EQ(kSettingTextSize, row.textSize);
+    }
+    if (row.command != nullptr) {
+      EXPECT_EQ(ValueType::kText, row.type);
+      EXPECT_EQ(ValueUse::kNumber, row.use);
+    }
+    EXPECT_EQ(row.use == ValueUse::kProbePath, row.defaultText != nullptr);
+  }
+}
+
+}  // namespace
