@@ -6,6 +6,7 @@
 
 #include "service/common/event_strings.h"
 #include "service/common/service_globals.h"
+#include "service/common/text_buffers.h"
 
 namespace {
 
@@ -27,38 +28,68 @@ char* SystemText(DWORD flags, DWORD errorCode) {
   return text;
 }
 
+void PrintConsoleLine(uint32_t id, const char* const* strings, int count) {
+  const EventDefinition* event = FindEvent(id);
+  if (event == nullptr || event->consoleLine == nullptr) return;
+  printf("%s\n", FormatEventLine(event->consoleLine, strings, count).c_str());
+  fflush(stdout);
+}
+
+// The wrapper's globals as they are at each event.
+class GlobalsSink : public EventSink {
+ public:
+  void Report(uint16_t type, uint32_t id, const char* const* strings, int count) override {
+    EventLogSink(serviceName, consoleMode != 0).Report(type, id, strings, count);
+  }
+};
+
 }  // namespace
 
-void ReportServiceEvent(WORD type, DWORD eventId, int count, ...) {
-  const char* given[kMaxEventStrings] = {};
-  int kept = count < 0 ? 0 : (count > kMaxEventStrings ? kMaxEventStrings : count);
-  va_list arguments;
-  va_start(arguments, count);
-  for (int i = 0; i < kept; ++i) given[i] = va_arg(arguments, const char*);
-  va_end(arguments);
+void EventLogSink::Report(uint16_t type, uint32_t id, const char* const* given, int count) {
   const char* strings[kMaxEventStrings] = {};
-  kept = CapEventStrings(kept, given, strings);
-  if (consoleMode) return;
-
-  HANDLE source = RegisterEventSourceA(nullptr, serviceName);
+  int kept = CapEventStrings(count, given, strings);
+  if (consoleMode_) {
+    PrintConsoleLine(id, strings, kept);
+    return;
+  }
+  HANDLE source = RegisterEventSourceA(nullptr, serviceName_);
   if (source == nullptr) return;
-  if (!ReportEventA(source, type, 0, eventId, nullptr, static_cast<WORD>(kept), 0, strings,
+  if (!ReportEventA(source, type, 0, id, nullptr, static_cast<WORD>(kept), 0, strings,
                     nullptr)) {
     PrintLastError("ReportEvent");
   }
   DeregisterEventSource(source);
 }
 
-void ReportSystemError(const char* operation, DWORD errorCode) {
+EventSink& WrapperEvents() {
+  // Never destroyed: a thread may still report while the process ends.
+  static GlobalsSink& sink = *new GlobalsSink();
+  return sink;
+}
+
+void ReportServiceEvent(WORD type, DWORD eventId, int count, ...) {
+  if (consoleMode) return;
+  const char* given[kMaxEventStrings] = {};
+  int kept = count < 0 ? 0 : (count > kMaxEventStrings ? kMaxEventStrings : count);
+  va_list arguments;
+  va_start(arguments, count);
+  for (int i = 0; i < kept; ++i) given[i] = va_arg(arguments, const char*);
+  va_end(arguments);
+  EventLogSink(serviceName, false).Report(type, eventId, given, kept);
+}
+
+void ReportSystemError(EventSink& sink, const char* operation, DWORD errorCode) {
   char* text = SystemText(kSystemTextFlags, errorCode);
   if (text != nullptr) {
-    ReportServiceEvent(EVENTLOG_ERROR_TYPE, kEventSystemError, 2, operation, text);
+    ReportSystemError(sink, operation, text);
     LocalFree(text);
     return;
   }
-  char decimal[16];
-  snprintf(decimal, sizeof decimal, "%lu", static_cast<unsigned long>(errorCode));
-  ReportServiceEvent(EVENTLOG_ERROR_TYPE, kEventSystemError, 2, operation, decimal);
+  ReportSystemError(sink, operation, DecimalText(errorCode).text);
+}
+
+void ReportSystemError(const char* operation, DWORD errorCode) {
+  ReportSystemError(WrapperEvents(), operation, errorCode);
 }
 
 DWORD PrintLastError(const char* operation) {

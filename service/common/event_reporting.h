@@ -1,6 +1,7 @@
-// How the service wrapper reports: events to the Application event log, failed Windows
-// calls to the event log or the console, and numbered console texts from the string
-// table. Safe to call from any thread; none of these fails its caller.
+// How the service wrapper reports: events to the Application event log (or their console
+// lines in console mode), failed Windows calls to the event log or the console, and
+// numbered console texts from the string table. Safe to call from any thread; none of
+// these fails its caller.
 #ifndef ZANDREL_SERVICE_COMMON_EVENT_REPORTING_H_
 #define ZANDREL_SERVICE_COMMON_EVENT_REPORTING_H_
 
@@ -8,16 +9,42 @@
 
 #include "resources/zandrelsvc_messages.h"
 #include "service/common/event_ids.h"
+#include "service/common/event_reports.h"
+#include "service/common/event_sink.h"
+
+// The real sink. Outside console mode each event is written under the source
+// |serviceName| (at most 10 strings, a null one as "Not Specified"); in console mode
+// nothing is written to the event log, and the event's console line of the event list,
+// when it has one, is printed on standard output instead. |serviceName| is read at each
+// event (ServiceMain fills the name in after the sink is made) and must outlive the sink.
+class EventLogSink : public EventSink {
+ public:
+  EventLogSink(const char* serviceName, bool consoleMode)
+      : serviceName_(serviceName), consoleMode_(consoleMode) {}
+  void Report(uint16_t type, uint32_t id, const char* const* strings, int count) override;
+
+ private:
+  const char* serviceName_;
+  bool consoleMode_;
+};
+
+// A sink of the process-wide serviceName and consoleMode, read at each event, for the
+// parts of the wrapper that are not yet handed the run's own sink.
+EventSink& WrapperEvents();
 
 // Writes one event under the source serviceName: |type| is EVENTLOG_ERROR_TYPE,
 // EVENTLOG_WARNING_TYPE or EVENTLOG_INFORMATION_TYPE, then |count| const char* insertion
 // strings (|count| is an int: va_start must not follow a promoted 16-bit parameter).
 // At most 10 strings are written; a null string is written as "Not Specified".
-// Silent in console mode; an event that cannot be written is lost.
+// Silent in console mode (its callers print their own lines); an event that cannot be
+// written is lost. Kept for the callers not yet on the typed reporters of event_reports.h.
 void ReportServiceEvent(WORD type, DWORD eventId, int count, ...);
 
-// Writes event 0xC0010100 for the failed Windows function |operation| with the system's
-// text for |errorCode|, or the code in decimal when the system has none. Prints nothing.
+// Hands event 0xC0010100 to |sink| for the failed Windows function |operation| with the
+// system's text for |errorCode|, or the code in decimal when the system has none. Prints
+// nothing.
+void ReportSystemError(EventSink& sink, const char* operation, DWORD errorCode);
+// The same through WrapperEvents().
 void ReportSystemError(const char* operation, DWORD errorCode);
 
 // Prints console message 12 for |operation| and GetLastError(), then the system's text

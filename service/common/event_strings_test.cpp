@@ -27,4 +27,31 @@ TEST(EventStringsTest, NoStrings) {
   EXPECT_EQ(0, CapEventStrings(-1, nullptr, out));
 }
 
+TEST(EventStringsTest, ConsoleLinesTakeTheirStrings) {
+  const char* strings[] = {"svc", "3", nullptr, "s4", "s5", "s6", "s7", "s8", "s9", "s10", "s11"};
+  struct Case {
+    const char* pattern;
+    int count;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"Waiting %3 seconds before restarting %1.", 3,
+       "Waiting Not Specified seconds before restarting svc."},
+      {"%1 did not answer %2 probes", 2, "svc did not answer 3 probes"},
+      {"%1%1%2", 2, "svcsvc3"},
+      {"", 2, ""},
+      {"no strings", 0, "no strings"},
+      // Only the strings the event carries are inserted; anything else stays.
+      {"%2 of %1", 1, "%2 of svc"},
+      {"%0 %", 1, "%0 %"},
+      {"100% of %1%", 1, "100% of svc%"},
+      // Two digits at most, as in the message file.
+      {"%10,%11,%100", 11, "s10,s11,s100"},
+      {"%10", 9, "%10"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.line, FormatEventLine(c.pattern, strings, c.count)) << c.pattern;
+  }
+}
+
 }  // namespace

@@ -39,7 +39,7 @@ int RunAsService(ServiceContext& context) {
   SetActiveServiceRun(&run);
   SERVICE_TABLE_ENTRYA table[] = {{context.serviceName, ServiceMain}, {nullptr, nullptr}};
   if (!StartServiceCtrlDispatcherA(table)) {
-    ReportSystemError("StartServiceCtrlDispatcher", GetLastError());
+    ReportSystemError(*context.events, "StartServiceCtrlDispatcher", GetLastError());
   }
   SetActiveServiceRun(nullptr);
   run.WaitForEnd();
@@ -49,6 +49,9 @@ int RunAsService(ServiceContext& context) {
 int RunConsole(ServiceContext& context, int extraCount, char** extraArguments) {
   context.consoleMode = true;
   consoleMode = 1;
+  // Console mode prints the events' console lines instead of writing them.
+  EventLogSink consoleEvents(context.serviceName, true);
+  context.events = &consoleEvents;
   printf("Running %s.\n", context.serviceName);
   fflush(stdout);
   ServiceRun run(context);

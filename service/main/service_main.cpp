@@ -8,14 +8,14 @@
 #include "service/common/service_context.h"
 #include "service/common/service_globals.h"
 #include "service/main/command_dispatch.h"
-#include "service/runtime/event_log_sink.h"
 #include "service/runtime/launcher_command_line.h"
 
 int main(int argc, char** argv) {
   // Messages must survive a pipe and an abrupt end of the process.
   setvbuf(stdout, nullptr, _IONBF, 0);
-  EventLogSink events;
   ServiceContext context;
+  // Reads the name at each event: ServiceMain fills it in later.
+  EventLogSink events(context.serviceName, false);
   context.events = &events;
   DWORD length = GetModuleFileNameA(nullptr, context.modulePath, sizeof context.modulePath);
   if (length == 0 || length >= sizeof context.modulePath) {

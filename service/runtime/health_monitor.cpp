@@ -1,7 +1,6 @@
 #include "service/runtime/health_monitor.h"
 
 #include <atomic>
-#include <cstdio>
 #include <string>
 
 #include "launcher/control/properties_text.h"
@@ -66,13 +65,7 @@ bool FindTarget() {
                                          monitor.settings.path, &monitor.address);
   monitor.port = properties.httpPort & 0xFFFF;
   if (target == ProbeTarget::kOn) return true;
-  const char* why = DescribeProbeTarget(target);
-  if (consoleMode) {
-    printf("Not probing %s: %s.\n", serviceName, why);
-    fflush(stdout);
-  } else {
-    ReportServiceEvent(EVENTLOG_WARNING_TYPE, kEventHealthProbeOff, 2, serviceName, why);
-  }
+  ReportHealthProbeOff(WrapperEvents(), serviceName, DescribeProbeTarget(target));
   return false;
 }
 
@@ -119,19 +112,19 @@ bool StartHealthMonitor(const HealthCheckSettings& settings, DWORD launcherProce
   monitor.lastCode = 0;
   if (!FindTarget()) return true;
   if (!winsockReady && !StartProbing()) {
-    ReportSystemError("WSAStartup", GetLastError());
+    ReportSystemError(WrapperEvents(), "WSAStartup", GetLastError());
     return true;
   }
   winsockReady = true;
   monitor.quit = false;
   monitor.quitEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   if (monitor.quitEvent == nullptr) {
-    ReportSystemError("CreateEvent", GetLastError());
+    ReportSystemError(WrapperEvents(), "CreateEvent", GetLastError());
     return true;
   }
   monitor.thread = CreateThread(nullptr, 0, ProbeThread, nullptr, 0, nullptr);
   if (monitor.thread == nullptr) {
-    ReportSystemError("CreateThread", GetLastError());
+    ReportSystemError(WrapperEvents(), "CreateThread", GetLastError());
     CloseHandle(monitor.quitEvent);
     monitor.quitEvent = nullptr;
   }
@@ -158,12 +151,5 @@ void ReportServerHung() {
   char reason[96];
   DescribeProbeFailure(monitor.lastFailure, monitor.lastCode, reason, sizeof reason);
   DecimalText processId(monitor.launcherProcessId);
-  if (consoleMode) {
-    printf("%s did not answer %s probes in a row (%s); stopping launcher %s.\n", serviceName,
-           failures.text, reason, processId.text);
-    fflush(stdout);
-    return;
-  }
-  ReportServiceEvent(EVENTLOG_ERROR_TYPE, kEventServerHung, 4, serviceName, failures.text,
-                     reason, processId.text);
+  ReportServerHung(WrapperEvents(), serviceName, failures.text, reason, processId.text);
 }

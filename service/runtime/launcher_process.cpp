@@ -9,7 +9,6 @@
 #include "service/runtime/launcher_command_line.h"
 #include "service/runtime/output_capture.h"
 #include "service/runtime/process_containment.h"
-#include "service/runtime/supervision_events.h"
 
 char launcherBaseName[kNameBufferSize] = "";
 
@@ -17,12 +16,6 @@ namespace {
 
 // Room for the services root, a backslash and the longest service name.
 constexpr size_t kServiceKeySize = 320;
-
-// Printed in console mode at a launcher start whose "Parameters" did not fit: service,
-// the value's length and the room, in bytes.
-const char kParametersTooLongFormat[] =
-    "Warning: the Parameters value of %s is %lu bytes long, more than the %lu bytes there is "
-    "room for; the launcher runs without it.\n";
 
 // The "Parameters" text, terminated; empty when the key or the value cannot be read (a key
 // that cannot be opened is printed, a missing value is not). Returns the value's length
@@ -51,13 +44,10 @@ DWORD ReadParameters(const char* serviceName, char (&text)[kParametersSize + 1])
 
 // Without the value the launcher starts without its tokens and the stop line loses its
 // -username and -password pairs: an event, and a line in console mode.
-void ReportParametersTooLong(const ServiceContext& context, DWORD length) {
-  ::ReportParametersTooLong(*context.events, context.serviceName, length, kParametersSize);
-  if (context.consoleMode) {
-    printf(kParametersTooLongFormat, context.serviceName, static_cast<unsigned long>(length),
-           static_cast<unsigned long>(kParametersSize));
-    fflush(stdout);
-  }
+// In console mode the sink prints the event's line.
+void ReportParametersLeftOut(const ServiceContext& context, DWORD length) {
+  ReportParametersTooLong(*context.events, context.serviceName, DecimalText(length).text,
+                          DecimalText(kParametersSize).text);
 }
 
 // The launcher's directory (also its current directory) and its full path.
@@ -113,12 +103,12 @@ void PrintCreateProcess(bool consoleMode, bool start, const LauncherCommandLineI
 
 // The caller makes the final report of a failed start: the loop stops the service with
 // |errorCode|, the stop sequence makes its own.
-bool CreationFailed(bool consoleMode, DWORD code, DWORD* errorCode) {
-  if (consoleMode) {
+bool CreationFailed(const ServiceContext& context, DWORD code, DWORD* errorCode) {
+  if (context.consoleMode) {
     printf("CreateProcess error is %d\n", static_cast<int>(code));
     fflush(stdout);
   }
-  ReportSystemError("CreateProcess", code);
+  ReportSystemError(*context.events, "CreateProcess", code);
   *errorCode = code;
   return false;
 }
@@ -152,11 +142,11 @@ bool StartLauncherProcess(const ServiceContext& context, bool start, DWORD extra
   // A line or a path that would not fit is refused whole: a cut line would run the
   // launcher with other arguments than configured.
   if (!LauncherPaths(context, directory, applicationName, fileName)) {
-    return CreationFailed(consoleMode, ERROR_FILENAME_EXCED_RANGE, errorCode);
+    return CreationFailed(context, ERROR_FILENAME_EXCED_RANGE, errorCode);
   }
   char parameters[kParametersSize + 1];
   DWORD leftOut = ReadParameters(context.serviceName, parameters);
-  if (start && leftOut != 0) ReportParametersTooLong(context, leftOut);
+  if (start && leftOut != 0) ReportParametersLeftOut(context, leftOut);
   LauncherCommandLineInput input;
   input.start = start;
   input.fileName = fileName;
@@ -167,7 +157,7 @@ bool StartLauncherProcess(const ServiceContext& context, bool start, DWORD extra
   char commandLine[kCommandLineSize];
   if (BuildLauncherCommandLine(input, commandLine, sizeof commandLine) !=
       CommandLineStatus::kBuilt) {
-    return CreationFailed(consoleMode, ERROR_INSUFFICIENT_BUFFER, errorCode);
+    return CreationFailed(context, ERROR_INSUFFICIENT_BUFFER, errorCode);
   }
   PrintCreateProcess(consoleMode, start, input, applicationName, commandLine);
 
@@ -176,7 +166,7 @@ bool StartLauncherProcess(const ServiceContext& context, bool start, DWORD extra
   PROCESS_INFORMATION created = {};
   if (!CreateProcessA(applicationName, commandLine, nullptr, nullptr, TRUE, LauncherCreationFlags(),
                       nullptr, directory, &startup, &created)) {
-    return CreationFailed(consoleMode, GetLastError(), errorCode);
+    return CreationFailed(context, GetLastError(), errorCode);
   }
   process->Hold(created.hProcess, created.dwProcessId);
   ScopedHandle thread(created.hThread);

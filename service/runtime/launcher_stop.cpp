@@ -1,6 +1,7 @@
 #include "service/runtime/launcher_stop.h"
 
-#include "service/runtime/supervision_events.h"
+#include "service/common/event_reports.h"
+#include "service/common/text_buffers.h"
 #include "service/runtime/supervision_rules.h"
 
 bool TerminateLauncher(SupervisionHost& host, EventSink& events, const char* serviceName,
@@ -12,7 +13,7 @@ bool TerminateLauncher(SupervisionHost& host, EventSink& events, const char* ser
   if (!host.TerminateTree(slot, exitCode)) return false;
   // Termination completes asynchronously; the caller may read the exit code next.
   host.Wait(&slot, 1, false, kTerminationWaitMs);
-  ReportLauncherTerminated(events, serviceName, processId);
+  ReportLauncherTerminated(events, serviceName, DecimalText(processId).text);
   return true;
 }
 

@@ -149,7 +149,7 @@ bool CreateParentDirectories(const char* filePath) {
   char path[kNameBufferSize];
   DWORD length = GetFullPathNameA(filePath, sizeof path, path, nullptr);
   if (length == 0 || length >= sizeof path) {
-    ReportServiceEvent(EVENTLOG_WARNING_TYPE, kEventLogDirectoryFailed, 2, filePath, filePath);
+    ReportLogDirectoryFailed(WrapperEvents(), filePath, filePath);
     return false;
   }
   // Nearly always the directory is there: one look instead of one creation per level for
@@ -163,7 +163,7 @@ bool CreateParentDirectories(const char* filePath) {
     bool present = CreateDirectoryA(path, nullptr) || GetLastError() == ERROR_ALREADY_EXISTS ||
                    DirectoryExists(path);
     if (!present) {
-      ReportServiceEvent(EVENTLOG_WARNING_TYPE, kEventLogDirectoryFailed, 2, path, filePath);
+      ReportLogDirectoryFailed(WrapperEvents(), path, filePath);
       return false;
     }
     path[i] = '\\';

@@ -38,7 +38,7 @@ struct Batch {
 struct CapturePipe {
   CaptureStream stream;
   char* logPath;
-  DWORD logFailedEvent;
+  void (*reportLogFailed)(EventSink& sink, const char* service, const char* logPath);
   bool logPathFits = false;
   HANDLE readEnd = INVALID_HANDLE_VALUE;  // inheritable; closed once duplicated
   HANDLE writeEnd = INVALID_HANDLE_VALUE;
@@ -51,8 +51,8 @@ struct CapturePipe {
 };
 
 CapturePipe capturePipes[2] = {
-    {CaptureStream::kOutput, outLogPath, kEventOutLogFailed},
-    {CaptureStream::kError, errLogPath, kEventErrLogFailed},
+    {CaptureStream::kOutput, outLogPath, ReportOutLogFailed},
+    {CaptureStream::kError, errLogPath, ReportErrLogFailed},
 };
 CapturePipe& outputPipe = capturePipes[0];
 CapturePipe& errorPipe = capturePipes[1];
@@ -73,7 +73,7 @@ DWORD ElapsedSince(DWORD startTicks) { return GetTickCount() - startTicks; }
 
 // Every chunk that cannot reach the log is reported, so none is lost unseen.
 void ReportLostChunk(const CapturePipe& pipe) {
-  ReportServiceEvent(EVENTLOG_INFORMATION_TYPE, pipe.logFailedEvent, 2, serviceName, pipe.logPath);
+  pipe.reportLogFailed(WrapperEvents(), serviceName, pipe.logPath);
 }
 
 bool WriteAll(HANDLE file, const char* data, DWORD length) {
@@ -267,7 +267,7 @@ void CreateCapturePipe(CapturePipe& pipe) {
   HANDLE readEnd = INVALID_HANDLE_VALUE;
   HANDLE writeEnd = INVALID_HANDLE_VALUE;
   if (!CreatePipe(&readEnd, &writeEnd, &inherit, kCapturePipeSize)) {
-    ReportSystemError("SetStdHandle", GetLastError());
+    ReportSystemError(WrapperEvents(), "SetStdHandle", GetLastError());
     return;
   }
   pipe.readEnd = readEnd;
@@ -292,9 +292,7 @@ void StartCopyThread(CapturePipe& pipe) {
     return;
   }
   pipe.thread = INVALID_HANDLE_VALUE;
-  char code[16];
-  snprintf(code, sizeof code, "%lu", static_cast<unsigned long>(GetLastError()));
-  ReportServiceEvent(EVENTLOG_INFORMATION_TYPE, kEventCopyThreadFailed, 1, code);
+  ReportCopyThreadFailed(WrapperEvents(), DecimalText(GetLastError()).text);
 }
 
 // True once the copy thread has taken everything out of the pipe; false when nobody

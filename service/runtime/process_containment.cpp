@@ -119,8 +119,8 @@ void ContainLauncher(const PROCESS_INFORMATION& process) {
   if (!ContainmentEnabled()) return;
   DWORD error = Place(process);
   if (error != 0) {
-    ReportServiceEvent(EVENTLOG_WARNING_TYPE, kEventContainmentFailed, 3, serviceName,
-                       DecimalText(process.dwProcessId).text, DecimalText(error).text);
+    ReportContainmentFailed(WrapperEvents(), serviceName, DecimalText(process.dwProcessId).text,
+                            DecimalText(error).text);
   }
   ResumeThread(process.hThread);
 }
@@ -151,8 +151,8 @@ void EndLeftoverProcesses(DWORD processId) {
   DWORD leftovers = taken.ended ? 0 : RunningLeftovers(taken.job, processId);
   if (leftovers > 0) {
     TerminateJobObject(taken.job, kTerminatedExitCode);
-    ReportServiceEvent(EVENTLOG_WARNING_TYPE, kEventLeftoversEnded, 3, serviceName,
-                       DecimalText(leftovers).text, DecimalText(processId).text);
+    ReportLeftoversEnded(WrapperEvents(), serviceName, DecimalText(leftovers).text,
+                         DecimalText(processId).text);
   }
   // Ends also whatever the query could not see.
   CloseHandle(taken.job);

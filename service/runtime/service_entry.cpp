@@ -40,7 +40,7 @@ void WINAPI ServiceMain(DWORD argumentCount, LPSTR* arguments) {
   SERVICE_STATUS_HANDLE handle =
       RegisterServiceCtrlHandlerA(context.serviceName, ServiceControlHandler);
   if (handle == nullptr) {
-    ReportSystemError("RegisterServiceCtrlHandler", GetLastError());
+    ReportSystemError(*context.events, "RegisterServiceCtrlHandler", GetLastError());
     return;
   }
   run->status().SetHandle(handle);

@@ -7,7 +7,7 @@
 #include "service/runtime/health_monitor.h"
 #include "service/runtime/launcher_process.h"
 #include "service/runtime/process_containment.h"
-#include "service/runtime/supervision_events.h"
+#include "service/common/event_reports.h"
 #include "service/runtime/supervision_rules.h"
 
 namespace {
@@ -75,8 +75,7 @@ void ServiceRun::RequestStop() {
   status_.Report(SERVICE_STOP_PENDING, 0, 0, 5000);
   HANDLE thread = CreateThread(nullptr, 0, StopThread, this, 0, nullptr);
   if (thread == nullptr) {
-    ReportServiceNamed(*context_.events, kEventTypeError, kEventStopThreadFailed,
-                       context_.serviceName);
+    ReportStopThreadFailed(*context_.events, context_.serviceName);
     // Nothing stops; a later request may try again.
     stopRequested_ = false;
     return;

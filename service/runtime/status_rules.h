@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "service/common/exit_codes.h"
+
 // The service states and flags as the Service Control Manager numbers them.
 constexpr uint32_t kStateStopped = 1;
 constexpr uint32_t kStateStartPending = 2;
@@ -16,7 +18,7 @@ constexpr uint32_t kOwnProcessType = 0x10;
 // Stop and shutdown.
 constexpr uint32_t kAcceptStopAndShutdown = 0x1 | 0x4;
 // The Win32 exit code that says "see the service-specific code".
-constexpr uint32_t kServiceSpecificError = 1066;
+constexpr uint32_t kServiceSpecificError = kWin32ExitCodeServiceSpecific;
 
 // The seven fields of SERVICE_STATUS, in its order.
 struct StatusRecord {

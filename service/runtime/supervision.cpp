@@ -86,7 +86,7 @@ bool WindowsSupervisionHost::CreateRunEvents(uint32_t* errorCode) {
     if (startEvent_->valid()) return true;
   }
   *errorCode = GetLastError();
-  ReportSystemError("CreateEvent", *errorCode);
+  ReportSystemError(*context_.events, "CreateEvent", *errorCode);
   CloseRunEvents();
   return false;
 }

@@ -7,7 +7,7 @@
 #include "service/common/exit_codes.h"
 #include "service/runtime/launcher_stop.h"
 #include "service/runtime/status_rules.h"
-#include "service/runtime/supervision_events.h"
+#include "service/common/text_buffers.h"
 #include "service/runtime/supervision_rules.h"
 
 namespace {
@@ -131,8 +131,8 @@ bool Supervision::StartOnce(Loop* loop) {
   return true;
 }
 
-void Supervision::StopService(uint16_t eventType, uint32_t eventId, uint32_t specificExitCode) {
-  ReportServiceNamed(events_, eventType, eventId, context_.serviceName);
+void Supervision::StopService(OneStringEvent event, uint32_t specificExitCode) {
+  ReportEvent(events_, event, context_.serviceName);
   final_ = {true, 0, specificExitCode};
 }
 
@@ -140,8 +140,8 @@ void Supervision::StartTimedOut(Loop* loop) {
   TerminateLauncher(host_, events_, context_.serviceName, Waitable::kLauncher,
                     kStartFailedExitCode);
   host_.EndLeftovers(launcherId_);
-  ReportStartTimedOut(events_, context_.serviceName, loop->settings.startTimeoutMs,
-                      context_.modulePath);
+  ReportStartTimedOut(events_, context_.serviceName,
+                      DecimalText(loop->settings.startTimeoutMs / 1000).text, context_.modulePath);
   final_ = {true, 0, kSpecificStartFailed};
 }
 
@@ -182,22 +182,17 @@ void Supervision::Print(const char* format, ...) {
 
 void Supervision::GiveUp(const Loop& loop, uint32_t exitCode) {
   uint64_t spannedMs = host_.TickCount() - loop.firstShortRunAtMs;
-  if (context_.consoleMode) {
-    Print("Not restarting %s again after %lu short runs in a row.\n", context_.serviceName,
-          static_cast<unsigned long>(loop.shortRuns));
-  }
-  ReportRestartGaveUp(events_, context_.serviceName, loop.shortRuns, spannedMs / 1000, exitCode);
+  // In console mode the sink prints the event's line.
+  ReportRestartGaveUp(events_, context_.serviceName, DecimalText(loop.shortRuns).text,
+                      DecimalText(spannedMs / 1000).text, DecimalText(exitCode).text);
   final_ = {true, 0, kGaveUpExitCode};
 }
 
 // With back-off on: the event and the wait before restarting a short run; false when a
 // stop ended the wait.
 bool Supervision::DelayRestart(const Loop& loop, uint32_t delaySeconds, uint32_t exitCode) {
-  if (context_.consoleMode) {
-    Print("Waiting %lu seconds before restarting %s.\n", static_cast<unsigned long>(delaySeconds),
-          context_.serviceName);
-  }
-  ReportRestartDelayed(events_, context_.serviceName, loop.shortRuns, delaySeconds, exitCode);
+  ReportRestartDelayed(events_, context_.serviceName, DecimalText(loop.shortRuns).text,
+                       DecimalText(delaySeconds).text, DecimalText(exitCode).text);
   return AwaitRestartDelay(delaySeconds);
 }
 
@@ -218,13 +213,13 @@ bool Supervision::LauncherEnded(Loop* loop) {
   LauncherEndDecision decision =
       DecideLauncherEnd(exitCode, loop->running, loop->settings.noRestart);
   if (decision.action == LauncherEndAction::kStopService) {
-    StopService(decision.eventType, decision.eventId, decision.serviceSpecificExitCode);
+    StopService(decision.event, decision.serviceSpecificExitCode);
     return false;
   }
   if (decision.action == LauncherEndAction::kEndProcess) {
-    ReportServiceNamed(events_, decision.eventType, decision.eventId, context_.serviceName);
+    ReportEvent(events_, decision.event, context_.serviceName);
     host_.ReportStatus(kStateStopPending, 0, 0, 0);
-    host_.EndProcess(1);
+    host_.EndProcess(kWrapperExitCodeFailure);
     return false;
   }
   // A hung server's run counts as short however long it lasted.
@@ -246,7 +241,7 @@ bool Supervision::LauncherEnded(Loop* loop) {
   }
   if (context_.consoleMode) Print("Restarting %s.\n", context_.serviceName);
   if (step.action == RestartAction::kRestartNow) {
-    ReportServiceNamed(events_, decision.eventType, decision.eventId, context_.serviceName);
+    ReportEvent(events_, decision.event, context_.serviceName);
   }
   host_.ResetStartEvent();
   loop->remainingMs = CountdownFrom(loop->settings.startTimeoutMs);
@@ -258,7 +253,7 @@ bool Supervision::LauncherEnded(Loop* loop) {
 void Supervision::LauncherStarted(Loop* loop) {
   loop->startEventAtMs = host_.TickCount();
   host_.ReportStatus(kStateRunning, 0, 0, 0);
-  ReportServiceRunning(events_, context_.serviceName, launcherId_);
+  ReportServiceRunning(events_, context_.serviceName, DecimalText(launcherId_).text);
   loop->running = true;
   loop->slice = kWaitForever;
   // The start event stays signalled: it leaves the wait set, and the probe's event takes
@@ -330,7 +325,7 @@ Supervision::WaitOutcome Supervision::Watch(Loop* loop) {
       TerminateLauncher(host_, events_, context_.serviceName, Waitable::kLauncher,
                         kStartFailedExitCode);
       host_.EndLeftovers(launcherId_);
-      StopService(kEventTypeError, kEventLauncherEndedEarly, kSpecificStartFailed);
+      StopService(OneStringEvent::Of<kEventLauncherEndedEarly>(), kSpecificStartFailed);
       return WaitOutcome::kDone;
     } else {
       return WaitOutcome::kDone;
@@ -363,7 +358,7 @@ void Supervision::SignalStop(uint32_t* processId, bool* duringRestartWait) {
 void Supervision::ReportStopped(uint32_t exitCode) {
   if (context_.consoleMode) Print("Stop exit code is %d.\n", static_cast<int>(exitCode));
   StopOutcome outcome = DecideStopOutcome(exitCode);
-  ReportServiceNamed(events_, outcome.eventType, outcome.eventId, context_.serviceName);
+  ReportEvent(events_, outcome.event, context_.serviceName);
   host_.ReportStatus(kStateStopped, outcome.win32ExitCode, 0, 0);
 }
 

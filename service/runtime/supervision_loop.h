@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "service/common/event_reports.h"
 #include "service/common/service_context.h"
 #include "service/runtime/restart_policy.h"
 #include "service/runtime/supervision_host.h"
@@ -63,7 +64,7 @@ class Supervision {
   bool AwaitRestartDelay(uint32_t delaySeconds);
   bool ReportRestartWait();
   void CloseRun();
-  void StopService(uint16_t eventType, uint32_t eventId, uint32_t specificExitCode);
+  void StopService(OneStringEvent event, uint32_t specificExitCode);
   void ForgetLauncher();
   bool StopIsSet();
   void Print(const char* format, ...);

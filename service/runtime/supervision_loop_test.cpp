@@ -231,11 +231,8 @@ TEST(SupervisionLoop, ShortRunsWaitTheirBackOffThenTheServiceGivesUp) {
   EXPECT_TRUE(run.WithId(kEventLauncherRestarted).empty());
   std::vector<SeenStatus> seen = run.host.Statuses();
   EXPECT_EQ(seen.back(), (SeenStatus{kStateStopped, 0, 3, 0, 19000})) << Describe(seen);
-  std::vector<std::string> lines = run.host.Lines();
-  ASSERT_EQ(lines.size(), 7u);
-  EXPECT_EQ(lines[0], "Waiting 1 seconds before restarting Svc.\n");
-  EXPECT_EQ(lines[1], "Restarting Svc.\n");
-  EXPECT_EQ(lines[6], "Not restarting Svc again after 4 short runs in a row.\n");
+  // The waits and the give-up have their console lines through the sink.
+  EXPECT_EQ(run.host.Lines(), std::vector<std::string>(3, "Restarting Svc.\n"));
 }
 
 TEST(SupervisionLoop, ABackOffWaitIsReportedAsContinuePendingInStepsOfFiveSeconds) {

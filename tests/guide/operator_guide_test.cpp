@@ -1,11 +1,12 @@
-// The guide cannot fall behind the code: its tables are compared with the code's own lists,
-// and the sources are searched for event identifiers, registry value names and exit codes
-// that no list holds yet (as a new one would be at first).
+// The guide cannot fall behind the code: its tables are compared with the code's own lists
+// (the event list among them), and the sources are searched for registry value names and
+// exit codes that no list holds yet (as a new one would be at first).
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -79,26 +80,40 @@ std::set<std::string> FoundInSources(const std::string& pattern) {
   return found;
 }
 
-TEST(OperatorGuideTest, EveryEventIdentifierHasItsRow) {
-  std::set<std::string> rows = FirstCells(Guide());
-  std::set<std::string> known;
-  for (const EventIdentifier& event : kEventIdentifiers) {
-    known.insert(Hex(event.id));
-    EXPECT_EQ(1u, rows.count(Hex(event.id))) << "the guide's events table lacks " << Hex(event.id);
+// The events table's rows by identifier: "| 0xC0010100 | error | ..." gives the type.
+std::map<std::string, std::string> EventRows(const std::string& guide) {
+  std::map<std::string, std::string> types;
+  std::regex row(R"re(^\| (0x[0-9A-F]{8}) \| (\w+) \|)re", std::regex::multiline);
+  for (auto it = std::sregex_iterator(guide.begin(), guide.end(), row);
+       it != std::sregex_iterator(); ++it) {
+    types[(*it)[1]] = (*it)[2];
   }
-  // An identifier defined but not yet in kEventIdentifiers counts as well.
-  for (const std::string& id :
-       FoundInSources(R"re(constexpr uint32_t kEvent\w+ = (0x[0-9A-Fa-f]{8});)re")) {
-    std::string upper = "0x" + id.substr(2);
-    for (char& c : upper)
-      c = static_cast<char>(c == 'x' ? c : std::toupper(static_cast<unsigned char>(c)));
-    EXPECT_EQ(1u, rows.count(upper)) << "the guide's events table lacks " << upper;
+  return types;
+}
+
+const char* TypeWord(uint16_t type) {
+  return type == 1 ? "error" : type == 2 ? "warning" : type == 4 ? "information" : "?";
+}
+
+TEST(OperatorGuideTest, EveryEventHasItsRowWithItsType) {
+  std::string guide = Guide();
+  std::map<std::string, std::string> rows = EventRows(guide);
+  std::set<std::string> known;
+  for (const EventDefinition& event : kEventDefinitions) {
+    std::string id = Hex(event.id);
+    known.insert(id);
+    auto row = rows.find(id);
+    if (row == rows.end()) {
+      ADD_FAILURE() << "the guide's events table lacks " << id << " (" << event.name << ")";
+      continue;
+    }
+    EXPECT_EQ(TypeWord(event.type), row->second) << id << " (" << event.name << ")";
   }
   std::regex identifier("0x[0-9A-F]{8}");
-  for (const std::string& cell : rows) {
+  for (const std::string& cell : FirstCells(guide)) {
     if (std::regex_match(cell, identifier)) {
       EXPECT_EQ(1u, known.count(cell))
-          << "the guide documents " << cell << ", which the code does not write";
+          << "the guide documents " << cell << ", which the event list does not have";
     }
   }
 }

@@ -151,6 +151,20 @@ TEST_F(ServiceEventsTest, AnEventWithoutStrings) {
   EXPECT_TRUE(events[0].strings.empty());
 }
 
+TEST_F(ServiceEventsTest, ATypedReporterWritesItsStringsInTheListsOrder) {
+  std::string trace;
+  ASSERT_EQ(0u, RunProbe({"typed"}, &trace).exitCode);
+  std::vector<TracedEvent> events = ParseEvents(trace);
+  ASSERT_EQ(1u, events.size()) << trace;
+  EXPECT_EQ(static_cast<unsigned>(EVENTLOG_ERROR_TYPE), events[0].type);
+  EXPECT_EQ(kEventStartTimedOut, events[0].id);
+  EXPECT_EQ(4u, events[0].count);
+  // The service is %1 and %4 of the sentence: one argument, written twice.
+  const std::vector<std::string> expected = {"ProbeSource", "60", "C:\\w\\zandrelsvc.exe",
+                                             "ProbeSource"};
+  EXPECT_EQ(expected, events[0].strings);
+}
+
 TEST_F(ServiceEventsTest, SystemErrorsCarryTheSystemText) {
   std::string trace;
   ASSERT_EQ(0u, RunProbe({"system", "5"}, &trace).exitCode);
@@ -180,6 +194,20 @@ TEST_F(ServiceEventsTest, ConsoleModeWritesNoEvent) {
   ProcessResult result = RunProbe({"console"}, &trace);
   ASSERT_EQ(0u, result.exitCode);
   EXPECT_EQ("", result.out);
+  EXPECT_EQ(std::string::npos, trace.find("RegisterEventSourceA")) << trace;
+  EXPECT_TRUE(ParseEvents(trace).empty()) << trace;
+}
+
+TEST_F(ServiceEventsTest, ConsoleModePrintsTheEventsConsoleLine) {
+  std::string trace;
+  ProcessResult result = RunProbe({"console-line"}, &trace);
+  ASSERT_EQ(0u, result.exitCode);
+  EXPECT_EQ(
+      "ProbeSource did not answer 2 probes in a row (no answer within the time-out); stopping "
+      "launcher 1234.\n"
+      "Warning: the Parameters value of ProbeSource is Not Specified bytes long, more than the "
+      "4196 bytes there is room for; the launcher runs without it.\n",
+      result.out);
   EXPECT_EQ(std::string::npos, trace.find("RegisterEventSourceA")) << trace;
   EXPECT_TRUE(ParseEvents(trace).empty()) << trace;
 }
@@ -225,7 +253,7 @@ TEST_F(ServiceEventsTest, StartedByHandTheDispatcherFailureGoesToTheEventLog) {
 }
 
 // The message file, loaded as data the way an event viewer loads it.
-TEST(EventMessageFileTest, HasASentenceForEveryIdentifier) {
+TEST(EventMessageFileTest, HoldsTheListsSentenceForEveryEvent) {
   std::string path = BinaryDirectory() + "\\zandrelsvcmsg.dll";
   HMODULE messages = LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
   ASSERT_NE(nullptr, messages) << path;
@@ -233,7 +261,11 @@ TEST(EventMessageFileTest, HasASentenceForEveryIdentifier) {
   // With FORMAT_MESSAGE_ARGUMENT_ARRAY the inserts are an array of pointer-sized values.
   DWORD_PTR arguments[4];
   for (int i = 0; i < 4; ++i) arguments[i] = reinterpret_cast<DWORD_PTR>(inserts[i]);
-  for (const EventIdentifier& event : kEventIdentifiers) {
+  for (const EventDefinition& event : kEventDefinitions) {
+    char raw[1024] = {};
+    DWORD rawLength = FormatMessageA(FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                     messages, event.id, 0, raw, sizeof raw, nullptr);
+    EXPECT_EQ(std::string(event.sentence) + "\r\n", std::string(raw, rawLength)) << event.name;
     char text[1024] = {};
     DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_ARGUMENT_ARRAY,
                                   messages, event.id, 0, text, sizeof text,

@@ -14,7 +14,7 @@
 
 #include "service/common/service_context.h"
 #include "service/common/service_globals.h"
-#include "service/runtime/event_log_sink.h"
+#include "service/common/event_reporting.h"
 #include "service/runtime/launcher_command_line.h"
 #include "service/runtime/service_entry.h"
 #include "service/runtime/service_run.h"
@@ -56,15 +56,16 @@ ServiceContext& MakeConsoleContext(const char* module, const char* service, Even
 // The child's run, active for the console control routine as under -console.
 struct ConsoleRun {
   ConsoleRun(const char* module, const char* service)
-      : run(MakeConsoleContext(module, service, &events, &context)) {
+      : events(context.serviceName, true),
+        run(MakeConsoleContext(module, service, &events, &context)) {
     SetActiveServiceRun(&run);
   }
   void End() {
     SetActiveServiceRun(nullptr);
     run.WaitForEnd();
   }
-  EventLogSink events;
   ServiceContext context;
+  EventLogSink events;
   ServiceRun run;
 };
 
