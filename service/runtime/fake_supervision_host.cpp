@@ -241,9 +241,14 @@ void FakeSupervisionHost::SignalLoopEnded() {
   Notify();
 }
 
-bool FakeSupervisionHost::StartLauncher(Waitable slot, LauncherCommand command, uint32_t*) {
+bool FakeSupervisionHost::StartLauncher(Waitable slot, LauncherCommand command,
+                                        uint32_t* errorCode) {
   std::lock_guard<std::mutex> guard(lock_);
   Called();
+  if (command == LauncherCommand::kStart && startFailsWith != 0) {
+    *errorCode = startFailsWith;
+    return false;
+  }
   uint32_t id = nextId_++;
   Process process;
   if (command == LauncherCommand::kStart) {

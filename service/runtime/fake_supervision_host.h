@@ -71,6 +71,8 @@ class FakeSupervisionHost : public SupervisionHost {
   uint32_t stopTimeoutMs = 20000;
   // The stop command ends this long after it started; kNever: it hangs.
   int64_t stopCommandEndsAfterMs = 300;
+  // Starts of the start command fail with this code; 0: they succeed.
+  uint32_t startFailsWith = 0;
   bool probeOn = false;
   // The probe as a thread of its own that touches the host until it is stopped.
   bool probeThread = false;

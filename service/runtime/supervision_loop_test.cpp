@@ -112,6 +112,17 @@ TEST(SupervisionLoop, AStartTimeOutTerminatesTheLauncherWith2AfterFourSlices) {
   EXPECT_EQ(run.host.CallsAfterStopped(), 0u);
 }
 
+TEST(SupervisionLoop, ALauncherThatCannotStartStopsTheServiceWithItsErrorLast) {
+  ServiceRunUnderTest run;
+  run.host.launches = {FakeLaunch()};
+  run.host.startFailsWith = 2;
+  run.Go();
+  std::vector<SeenStatus> expected = {{kStateStartPending, 0, 0, 20000, 0},
+                                      {kStateStopped, 2, 0, 0, 0}};
+  EXPECT_EQ(run.host.Statuses(), expected) << Describe(run.host.Statuses());
+  EXPECT_EQ(run.host.CallsAfterStopped(), 0u);
+}
+
 TEST(SupervisionLoop, AStopTimeOutTerminatesTheLauncherWith727727AndReportsBusy) {
   ServiceRunUnderTest run;
   FakeLaunch ignoresStop;
