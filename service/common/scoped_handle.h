@@ -1,71 +1,79 @@
-// Owners for the handles the service wrapper opens locally, so that every path closes
-// them. Closing keeps the thread's last error intact: callers report it after the
-// handles went out of scope.
+// Owners for every kind of handle the service wrapper and zandrelcheck open (see
+// scoped_owner.h): kernel objects, jobs, searches, registry keys, service manager handles
+// and sockets. Closing keeps the thread's last error intact: callers report it after the
+// handles went out of scope. Kernel handles, jobs and searches have one "none",
+// INVALID_HANDLE_VALUE, wherever a raw value must still be passed; a null kernel handle
+// (what CreateEvent, CreateThread or CreateJobObject return on failure) counts as none.
 #ifndef ZANDREL_SERVICE_COMMON_SCOPED_HANDLE_H_
 #define ZANDREL_SERVICE_COMMON_SCOPED_HANDLE_H_
 
+// Winsock asks to come before windows.h.
+#include <winsock2.h>
 #include <windows.h>
 
-template <typename Handle, Handle kNone, typename Closer>
-class ScopedHandleOf {
- public:
-  ScopedHandleOf() = default;
-  explicit ScopedHandleOf(Handle handle) : handle_(handle) {}
-  ~ScopedHandleOf() { Close(); }
-  ScopedHandleOf(const ScopedHandleOf&) = delete;
-  ScopedHandleOf& operator=(const ScopedHandleOf&) = delete;
+#include "service/common/scoped_owner.h"
 
-  Handle get() const { return handle_; }
-  bool valid() const { return handle_ != kNone; }
-  // For out-parameters: closes what is held and hands out the slot.
-  Handle* Receive() {
-    Close();
-    return &handle_;
+namespace scoped_handle_internal {
+
+// Closes |handle| with |close| and leaves the last error as it was.
+template <typename Handle, typename Closer>
+void CloseKeepingLastError(Handle handle, Closer close) {
+  DWORD lastError = GetLastError();
+  close(handle);
+  SetLastError(lastError);
+}
+
+// The kinds whose none is INVALID_HANDLE_VALUE, a null handle included.
+struct InvalidOrNullIsNone {
+  using Handle = HANDLE;
+  static Handle None() { return INVALID_HANDLE_VALUE; }
+  static bool IsNone(Handle handle) { return handle == INVALID_HANDLE_VALUE || handle == nullptr; }
+};
+
+}  // namespace scoped_handle_internal
+
+struct KernelHandleTraits : scoped_handle_internal::InvalidOrNullIsNone {
+  static void Close(Handle handle) {
+    scoped_handle_internal::CloseKeepingLastError(handle, CloseHandle);
   }
-  void Close() {
-    if (handle_ == kNone) return;
-    DWORD lastError = GetLastError();
-    Closer::Close(handle_);
-    SetLastError(lastError);
-    handle_ = kNone;
+};
+// A job object: a kernel handle of its own type, so that a job is not taken for a process.
+struct JobHandleTraits : KernelHandleTraits {};
+// A search of FindFirstFile, ended by FindClose.
+struct FindHandleTraits : scoped_handle_internal::InvalidOrNullIsNone {
+  static void Close(Handle handle) {
+    scoped_handle_internal::CloseKeepingLastError(handle, FindClose);
   }
-
- private:
-  Handle handle_ = kNone;
 };
-
-struct RegistryKeyCloser {
-  static void Close(HKEY key) { RegCloseKey(key); }
+struct RegistryKeyTraits {
+  using Handle = HKEY;
+  static Handle None() { return nullptr; }
+  static bool IsNone(Handle key) { return key == nullptr; }
+  static void Close(Handle key) { scoped_handle_internal::CloseKeepingLastError(key, RegCloseKey); }
 };
-struct ServiceHandleCloser {
-  static void Close(SC_HANDLE handle) { CloseServiceHandle(handle); }
-};
-
-using ScopedKey = ScopedHandleOf<HKEY, nullptr, RegistryKeyCloser>;
-using ScopedServiceHandle = ScopedHandleOf<SC_HANDLE, nullptr, ServiceHandleCloser>;
-
-// Kernel handles: INVALID_HANDLE_VALUE means none, as everywhere in the service wrapper;
-// a null handle counts as none too.
-class ScopedHandle {
- public:
-  ScopedHandle() = default;
-  explicit ScopedHandle(HANDLE handle) : handle_(handle) {}
-  ~ScopedHandle() { Close(); }
-  ScopedHandle(const ScopedHandle&) = delete;
-  ScopedHandle& operator=(const ScopedHandle&) = delete;
-
-  HANDLE get() const { return handle_; }
-  bool valid() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
-  void Close() {
-    if (!valid()) return;
-    DWORD lastError = GetLastError();
-    CloseHandle(handle_);
-    SetLastError(lastError);
-    handle_ = INVALID_HANDLE_VALUE;
+struct ServiceHandleTraits {
+  using Handle = SC_HANDLE;
+  static Handle None() { return nullptr; }
+  static bool IsNone(Handle handle) { return handle == nullptr; }
+  static void Close(Handle handle) {
+    scoped_handle_internal::CloseKeepingLastError(handle, CloseServiceHandle);
   }
-
- private:
-  HANDLE handle_ = INVALID_HANDLE_VALUE;
 };
+// Keeps the Winsock error as well: it is the thread's last error.
+struct SocketTraits {
+  using Handle = SOCKET;
+  static Handle None() { return INVALID_SOCKET; }
+  static bool IsNone(Handle socket) { return socket == INVALID_SOCKET; }
+  static void Close(Handle socket) {
+    scoped_handle_internal::CloseKeepingLastError(socket, closesocket);
+  }
+};
+
+using ScopedHandle = ScopedOwner<KernelHandleTraits>;
+using ScopedJob = ScopedOwner<JobHandleTraits>;
+using ScopedFindHandle = ScopedOwner<FindHandleTraits>;
+using ScopedKey = ScopedOwner<RegistryKeyTraits>;
+using ScopedServiceHandle = ScopedOwner<ServiceHandleTraits>;
+using ScopedSocket = ScopedOwner<SocketTraits>;
 
 #endif  // ZANDREL_SERVICE_COMMON_SCOPED_HANDLE_H_

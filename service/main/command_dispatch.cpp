@@ -12,13 +12,13 @@
 #include "service/common/service_globals.h"
 #include "service/main/command_line.h"
 #include "service/runtime/service_entry.h"
-#include "service/runtime/supervision.h"
+#include "service/runtime/service_run.h"
 
 namespace {
 
-int PrintUsage() {
+int PrintUsage(const ServiceContext& context) {
   char baseName[kNameBufferSize];
-  ProgramBaseName(modulePath, baseName, sizeof baseName);
+  ProgramBaseName(context.modulePath, baseName, sizeof baseName);
   printf(kUsageFormat, baseName);
   fflush(stdout);
   return kWrapperExitCodeFailure;
@@ -30,29 +30,48 @@ int PrintTooLong(const char* what, int limit) {
   return kWrapperExitCodeFailure;
 }
 
-// Started by the Service Control Manager. Returns once the service has stopped; by hand
-// the connection fails, which only the event log hears of.
-int RunAsService() {
+// Started by the Service Control Manager. Returns once the service has stopped and every
+// thread of the run has ended: the process ends right after, and tearing it down under a
+// thread that still runs would pull its memory away. By hand the connection fails, which
+// only the event log hears of.
+int RunAsService(ServiceContext& context) {
   PrintConsoleMessage(IDS_CONNECTING);
-  SERVICE_TABLE_ENTRYA table[] = {{serviceName, ServiceMain}, {nullptr, nullptr}};
+  ServiceRun run(context);
+  SetActiveServiceRun(&run);
+  SERVICE_TABLE_ENTRYA table[] = {{context.serviceName, ServiceMain}, {nullptr, nullptr}};
   if (!StartServiceCtrlDispatcherA(table)) {
-    ReportSystemError(WrapperEvents(), "StartServiceCtrlDispatcher", GetLastError());
+    ReportSystemError(*context.events, "StartServiceCtrlDispatcher", GetLastError());
   }
+  SetActiveServiceRun(nullptr);
+  run.WaitForEnd();
   return kWrapperExitCodeSuccess;
 }
 
-int RunConsole(int extraCount, char** extraArguments) {
+int RunConsole(ServiceContext& context, int extraCount, char** extraArguments) {
+  context.consoleMode = true;
   consoleMode = 1;
-  printf("Running %s.\n", serviceName);
+  // Console mode prints the events' console lines instead of writing them.
+  EventLogSink consoleEvents(context.serviceName, true);
+  context.events = &consoleEvents;
+  printf("Running %s.\n", context.serviceName);
   fflush(stdout);
+  ServiceRun run(context);
+  SetActiveServiceRun(&run);
   SetConsoleCtrlHandler(ConsoleControlHandler, TRUE);
-  SuperviseLauncher(static_cast<DWORD>(extraCount), extraArguments);
-  WaitForStopSequence();
+  run.Supervise(static_cast<DWORD>(extraCount), extraArguments);
+  // A stop under way finishes; none starts any more.
+  SetActiveServiceRun(nullptr);
+  run.WaitForEnd();
   return kWrapperExitCodeSuccess;
 }
 
-// Names have been checked to fit by the parser.
-void CopyInstallOptions(const InstallOptions& options) {
+// Names have been checked to fit by the parser. The administrative commands still read
+// the process-wide copies.
+void CopyInstallOptions(const InstallOptions& options, ServiceContext* context) {
+  CopyIfFits(context->serviceName, sizeof context->serviceName, options.serviceName);
+  CopyIfFits(context->displayName, sizeof context->displayName, options.displayName);
+  CopyIfFits(context->serviceDescription, sizeof context->serviceDescription,
+             options.serviceDescription);
   CopyIfFits(serviceName, sizeof serviceName, options.serviceName);
   CopyIfFits(displayName, sizeof displayName, options.displayName);
   CopyIfFits(serviceDescription, sizeof serviceDescription, options.serviceDescription);
@@ -60,18 +79,19 @@ void CopyInstallOptions(const InstallOptions& options) {
 
 }  // namespace
 
-int RunServiceWrapper(int argumentCount, char** arguments) {
+int RunServiceWrapper(ServiceContext& context, int argumentCount, char** arguments) {
   ParsedCommandLine parsed = ParseCommandLine(argumentCount, arguments);
-  if (parsed.command == ServiceCommand::kRunAsService) return RunAsService();
-  if (parsed.command == ServiceCommand::kUsage) return PrintUsage();
+  if (parsed.command == ServiceCommand::kRunAsService) return RunAsService(context);
+  if (parsed.command == ServiceCommand::kUsage) return PrintUsage(context);
   if (parsed.command == ServiceCommand::kTooLong) {
     return PrintTooLong(parsed.tooLongWhat, parsed.tooLongLimit);
   }
   if (parsed.command == ServiceCommand::kInstall) {
-    CopyInstallOptions(parsed.install);
+    CopyInstallOptions(parsed.install, &context);
     return RunInstallCommand();
   }
   CopyIfFits(serviceName, sizeof serviceName, parsed.service);
+  CopyIfFits(context.serviceName, sizeof context.serviceName, parsed.service);
   switch (parsed.command) {
     case ServiceCommand::kRemove:
       return RunRemoveCommand();
@@ -90,8 +110,8 @@ int RunServiceWrapper(int argumentCount, char** arguments) {
     case ServiceCommand::kLogFileRotationLimit:
       return RunSettingCommand(Setting::kLogFileRotationLimit, parsed.value);
     case ServiceCommand::kConsole:
-      return RunConsole(parsed.extraCount, parsed.extraArguments);
+      return RunConsole(context, parsed.extraCount, parsed.extraArguments);
     default:
-      return PrintUsage();
+      return PrintUsage(context);
   }
 }

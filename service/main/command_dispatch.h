@@ -4,6 +4,10 @@
 #ifndef ZANDREL_SERVICE_MAIN_COMMAND_DISPATCH_H_
 #define ZANDREL_SERVICE_MAIN_COMMAND_DISPATCH_H_
 
-int RunServiceWrapper(int argumentCount, char** arguments);
+#include "service/common/service_context.h"
+
+// |context| holds the wrapper's path, its launcher base name and its event sink; the
+// service name and console mode are filled in here.
+int RunServiceWrapper(ServiceContext& context, int argumentCount, char** arguments);
 
 #endif  // ZANDREL_SERVICE_MAIN_COMMAND_DISPATCH_H_

@@ -6,19 +6,31 @@
 
 #include "service/common/event_reporting.h"
 #include "service/common/exit_codes.h"
+#include "service/common/service_context.h"
 #include "service/common/service_globals.h"
 #include "service/main/command_dispatch.h"
+#include "service/runtime/launcher_command_line.h"
 
 int main(int argc, char** argv) {
   // Messages must survive a pipe and an abrupt end of the process.
   setvbuf(stdout, nullptr, _IONBF, 0);
-  DWORD length = GetModuleFileNameA(nullptr, modulePath, sizeof modulePath);
-  if (length == 0 || length >= sizeof modulePath) {
+  ServiceContext context;
+  // Reads the name at each event: ServiceMain fills it in later.
+  EventLogSink events(context.serviceName, false);
+  context.events = &events;
+  DWORD length = GetModuleFileNameA(nullptr, context.modulePath, sizeof context.modulePath);
+  if (length == 0 || length >= sizeof context.modulePath) {
     // A cut-off path would name another file.
     if (length != 0) SetLastError(ERROR_INSUFFICIENT_BUFFER);
-    modulePath[0] = '\0';
+    context.modulePath[0] = '\0';
     PrintLastError("GetModuleFileName");
     return kWrapperExitCodeFailure;
   }
-  return RunServiceWrapper(argc, argv);
+  // The files that still read the process-wide copy.
+  CopyIfFits(modulePath, sizeof modulePath, context.modulePath);
+  if (!LauncherBaseNameOf(context.modulePath, context.launcherBaseName,
+                          sizeof context.launcherBaseName)) {
+    context.launcherBaseName[0] = '\0';
+  }
+  return RunServiceWrapper(context, argc, argv);
 }

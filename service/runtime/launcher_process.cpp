@@ -4,13 +4,11 @@
 #include <cstring>
 
 #include "service/common/event_reporting.h"
-#include "service/common/scoped_handle.h"
 #include "service/common/service_globals.h"
 #include "service/common/service_values.h"
 #include "service/runtime/launcher_command_line.h"
 #include "service/runtime/output_capture.h"
 #include "service/runtime/process_containment.h"
-#include "service/runtime/service_status.h"
 
 char launcherBaseName[kNameBufferSize] = "";
 
@@ -22,7 +20,7 @@ constexpr size_t kServiceKeySize = 320;
 // The "Parameters" text, terminated; empty when the key or the value cannot be read (a key
 // that cannot be opened is printed, a missing value is not). Returns the value's length
 // in bytes when it was too long for the room and so left out, else 0.
-DWORD ReadParameters(char (&text)[kParametersSize + 1]) {
+DWORD ReadParameters(const char* serviceName, char (&text)[kParametersSize + 1]) {
   memset(text, 0, sizeof text);
   char keyName[kServiceKeySize];
   snprintf(keyName, sizeof keyName, "%s\\%s", "SYSTEM\\CurrentControlSet\\Services",
@@ -46,16 +44,20 @@ DWORD ReadParameters(char (&text)[kParametersSize + 1]) {
 
 // Without the value the launcher starts without its tokens and the stop line loses its
 // -username and -password pairs: an event, and a line in console mode.
-void ReportParametersTooLong(DWORD length) {
-  ReportParametersTooLong(WrapperEvents(), serviceName, DecimalText(length).text,
+// In console mode the sink prints the event's line.
+void ReportParametersLeftOut(const ServiceContext& context, DWORD length) {
+  ReportParametersTooLong(*context.events, context.serviceName, DecimalText(length).text,
                           DecimalText(kParametersSize).text);
 }
 
 // The launcher's directory (also its current directory) and its full path.
-bool LauncherPaths(char (&directory)[kNameBufferSize], char (&applicationName)[kNameBufferSize],
-                   char (&fileName)[kNameBufferSize]) {
-  if (!LauncherFileNameOf(modulePath, launcherBaseName, fileName, sizeof fileName)) return false;
-  if (!LauncherDirectoryOf(modulePath, directory, sizeof directory)) return false;
+bool LauncherPaths(const ServiceContext& context, char (&directory)[kNameBufferSize],
+                   char (&applicationName)[kNameBufferSize], char (&fileName)[kNameBufferSize]) {
+  if (!LauncherFileNameOf(context.modulePath, context.launcherBaseName, fileName,
+                          sizeof fileName)) {
+    return false;
+  }
+  if (!LauncherDirectoryOf(context.modulePath, directory, sizeof directory)) return false;
   int length = snprintf(applicationName, sizeof applicationName, "%s\\%s", directory, fileName);
   return length >= 0 && static_cast<size_t>(length) < sizeof applicationName;
 }
@@ -66,7 +68,7 @@ bool LauncherPaths(char (&directory)[kNameBufferSize], char (&applicationName)[k
 // the null device. In console mode it shares the wrapper's console.
 // Returns the null-device handle made for standard input (INVALID_HANDLE_VALUE when
 // none); the caller closes it once the process is created.
-HANDLE FillStartupInfo(STARTUPINFOA* startup) {
+HANDLE FillStartupInfo(bool consoleMode, STARTUPINFOA* startup) {
   memset(startup, 0, sizeof *startup);
   startup->cb = sizeof *startup;
   if (consoleMode) return INVALID_HANDLE_VALUE;
@@ -83,7 +85,7 @@ HANDLE FillStartupInfo(STARTUPINFOA* startup) {
   return nullInput;
 }
 
-void PrintCreateProcess(bool start, const LauncherCommandLineInput& input,
+void PrintCreateProcess(bool consoleMode, bool start, const LauncherCommandLineInput& input,
                         const char* applicationName, const char* commandLine) {
   if (!consoleMode) return;
   char shown[kCommandLineSize];
@@ -99,20 +101,30 @@ void PrintCreateProcess(bool start, const LauncherCommandLineInput& input,
   fflush(stdout);
 }
 
-bool CreationFailed(bool start, DWORD errorCode, PROCESS_INFORMATION* process) {
-  if (consoleMode) {
-    printf("CreateProcess error is %d\n", static_cast<int>(errorCode));
+// The caller makes the final report of a failed start: the loop stops the service with
+// |errorCode|, the stop sequence makes its own.
+bool CreationFailed(const ServiceContext& context, DWORD code, DWORD* errorCode) {
+  if (context.consoleMode) {
+    printf("CreateProcess error is %d\n", static_cast<int>(code));
     fflush(stdout);
   }
-  ReportSystemError(WrapperEvents(), "CreateProcess", errorCode);
-  // The stop sequence makes its own final report.
-  if (start) ReportServiceStatus(SERVICE_STOPPED, errorCode, 0, 0);
-  process->hProcess = INVALID_HANDLE_VALUE;
-  process->hThread = INVALID_HANDLE_VALUE;
+  ReportSystemError(*context.events, "CreateProcess", code);
+  *errorCode = code;
   return false;
 }
 
 }  // namespace
+
+void LauncherProcess::Hold(HANDLE process, DWORD id) {
+  handle_.reset();
+  handle_.emplace(process);
+  id_ = id;
+}
+
+void LauncherProcess::Close() {
+  handle_.reset();
+  id_ = 0;
+}
 
 void GetLauncherBaseName() {
   if (launcherBaseName[0] != '\0') return;
@@ -121,19 +133,20 @@ void GetLauncherBaseName() {
   }
 }
 
-bool StartLauncherProcess(bool start, DWORD extraCount, LPSTR* extraArguments,
-                          const char* eventName, PROCESS_INFORMATION* process) {
-  memset(process, 0, sizeof *process);
-  GetLauncherBaseName();
+bool StartLauncherProcess(const ServiceContext& context, bool start, DWORD extraCount,
+                          LPSTR* extraArguments, const char* eventName, LauncherProcess* process,
+                          DWORD* errorCode) {
+  process->Close();
+  bool consoleMode = context.consoleMode;
   char directory[kNameBufferSize], applicationName[kNameBufferSize], fileName[kNameBufferSize];
   // A line or a path that would not fit is refused whole: a cut line would run the
   // launcher with other arguments than configured.
-  if (!LauncherPaths(directory, applicationName, fileName)) {
-    return CreationFailed(start, ERROR_FILENAME_EXCED_RANGE, process);
+  if (!LauncherPaths(context, directory, applicationName, fileName)) {
+    return CreationFailed(context, ERROR_FILENAME_EXCED_RANGE, errorCode);
   }
   char parameters[kParametersSize + 1];
-  DWORD leftOut = ReadParameters(parameters);
-  if (start && leftOut != 0) ReportParametersTooLong(leftOut);
+  DWORD leftOut = ReadParameters(context.serviceName, parameters);
+  if (start && leftOut != 0) ReportParametersLeftOut(context, leftOut);
   LauncherCommandLineInput input;
   input.start = start;
   input.fileName = fileName;
@@ -144,21 +157,22 @@ bool StartLauncherProcess(bool start, DWORD extraCount, LPSTR* extraArguments,
   char commandLine[kCommandLineSize];
   if (BuildLauncherCommandLine(input, commandLine, sizeof commandLine) !=
       CommandLineStatus::kBuilt) {
-    return CreationFailed(start, ERROR_INSUFFICIENT_BUFFER, process);
+    return CreationFailed(context, ERROR_INSUFFICIENT_BUFFER, errorCode);
   }
-  PrintCreateProcess(start, input, applicationName, commandLine);
+  PrintCreateProcess(consoleMode, start, input, applicationName, commandLine);
 
   STARTUPINFOA startup;
-  ScopedHandle nullInput(FillStartupInfo(&startup));
+  ScopedHandle nullInput(FillStartupInfo(consoleMode, &startup));
+  PROCESS_INFORMATION created = {};
   if (!CreateProcessA(applicationName, commandLine, nullptr, nullptr, TRUE, LauncherCreationFlags(),
-                      nullptr, directory, &startup, process)) {
-    return CreationFailed(start, GetLastError(), process);
+                      nullptr, directory, &startup, &created)) {
+    return CreationFailed(context, GetLastError(), errorCode);
   }
-  ContainLauncher(*process);
-  CloseHandle(process->hThread);
-  process->hThread = INVALID_HANDLE_VALUE;
+  process->Hold(created.hProcess, created.dwProcessId);
+  ScopedHandle thread(created.hThread);
+  ContainLauncher(created);
   if (consoleMode) {
-    printf("zandrel process id is %d\n", static_cast<int>(process->dwProcessId));
+    printf("zandrel process id is %d\n", static_cast<int>(created.dwProcessId));
     fflush(stdout);
   }
   return true;

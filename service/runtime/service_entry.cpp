@@ -1,63 +1,53 @@
 #include "service/runtime/service_entry.h"
 
-#include <cstdio>
 #include <mutex>
 
 #include "service/common/event_reporting.h"
-#include "service/common/registry_settings.h"
-#include "service/common/scoped_handle.h"
 #include "service/common/service_globals.h"
-#include "service/runtime/launcher_process.h"
-#include "service/runtime/output_capture.h"
-#include "service/runtime/process_containment.h"
-#include "service/runtime/service_status.h"
-#include "service/runtime/supervision.h"
-#include "service/runtime/supervision_rules.h"
 
 namespace {
 
-// One stop sequence per process: set by the first request, the thread's handle kept so
-// that console mode can wait for its end.
-std::mutex stopLock;
-bool stopRequested = false;
-HANDLE stopThread = INVALID_HANDLE_VALUE;
+// The callbacks of the manager and the console carry no context of their own: they find
+// the run here. Held while a callback uses it, so that the entry can end the run safely.
+std::mutex activeRunLock;
+ServiceRun* activeRun = nullptr;
 
-// Waits for the stop command and the launcher within the stop time.
-void AwaitStop(HANDLE stopCommand, HANDLE launcher, int32_t remainingMs) {
-  HANDLE waitSet[2] = {stopCommand, launcher};
-  DWORD count = launcher != INVALID_HANDLE_VALUE ? 2 : 1;
-  for (;;) {
-    DWORD result = WaitForMultipleObjects(count, waitSet, TRUE, kWaitSliceMs);
-    if (result != WAIT_TIMEOUT) return;
-    bool timeLeft = StopTimeLeft(&remainingMs);
-    ReportServiceStatus(SERVICE_STOP_PENDING, 0, 0, kWaitSliceMs);
-    if (!timeLeft) return;
-  }
-}
-
-void ReportStopped(DWORD exitCode) {
-  if (consoleMode) {
-    printf("Stop exit code is %d.\n", static_cast<int>(exitCode));
-    fflush(stdout);
-  }
-  StopOutcome outcome = DecideStopOutcome(exitCode);
-  ReportServiceEvent(outcome.eventType, outcome.eventId, 1, serviceName);
-  ReportServiceStatus(SERVICE_STOPPED, outcome.win32ExitCode, 0, 0);
+void RequestStopOfActiveRun() {
+  std::lock_guard<std::mutex> guard(activeRunLock);
+  if (activeRun != nullptr) activeRun->RequestStop();
 }
 
 }  // namespace
 
+void SetActiveServiceRun(ServiceRun* run) {
+  std::lock_guard<std::mutex> guard(activeRunLock);
+  activeRun = run;
+}
+
 void WINAPI ServiceMain(DWORD argumentCount, LPSTR* arguments) {
-  if (argumentCount > 0) CopyTruncating(serviceName, sizeof serviceName, arguments[0]);
-  statusHandle = RegisterServiceCtrlHandlerA(serviceName, ServiceControlHandler);
-  if (statusHandle == nullptr) {
-    ReportSystemError("RegisterServiceCtrlHandler", GetLastError());
+  ServiceRun* run = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(activeRunLock);
+    run = activeRun;
+  }
+  if (run == nullptr) return;
+  ServiceContext& context = run->context();
+  if (argumentCount > 0) {
+    CopyTruncating(context.serviceName, sizeof context.serviceName, arguments[0]);
+    // The files that still read the process-wide copy.
+    CopyTruncating(serviceName, sizeof serviceName, arguments[0]);
+  }
+  SERVICE_STATUS_HANDLE handle =
+      RegisterServiceCtrlHandlerA(context.serviceName, ServiceControlHandler);
+  if (handle == nullptr) {
+    ReportSystemError(*context.events, "RegisterServiceCtrlHandler", GetLastError());
     return;
   }
+  run->status().SetHandle(handle);
   if (argumentCount > 0) {
-    SuperviseLauncher(argumentCount - 1, arguments + 1);
+    run->Supervise(argumentCount - 1, arguments + 1);
   } else {
-    SuperviseLauncher(0, arguments);
+    run->Supervise(0, arguments);
   }
 }
 
@@ -65,11 +55,13 @@ void WINAPI ServiceControlHandler(DWORD control) {
   switch (control) {
     case SERVICE_CONTROL_STOP:
     case SERVICE_CONTROL_SHUTDOWN:
-      RequestServiceStop();
+      RequestStopOfActiveRun();
       break;
-    case SERVICE_CONTROL_INTERROGATE:
-      ReportServiceStatusAgain();
+    case SERVICE_CONTROL_INTERROGATE: {
+      std::lock_guard<std::mutex> guard(activeRunLock);
+      if (activeRun != nullptr) activeRun->status().ReportAgain();
       break;
+    }
     default:
       break;
   }
@@ -79,75 +71,19 @@ BOOL WINAPI ConsoleControlHandler(DWORD controlType) {
   switch (controlType) {
     case CTRL_C_EVENT:
     case CTRL_CLOSE_EVENT:
-    case CTRL_LOGOFF_EVENT:
-      if (consoleMode) RequestServiceStop();
+    case CTRL_LOGOFF_EVENT: {
+      bool console = false;
+      {
+        std::lock_guard<std::mutex> guard(activeRunLock);
+        console = activeRun != nullptr && activeRun->context().consoleMode;
+      }
+      if (console) RequestStopOfActiveRun();
       return TRUE;
+    }
     case CTRL_SHUTDOWN_EVENT:
-      RequestServiceStop();
+      RequestStopOfActiveRun();
       return TRUE;
     default:
       return FALSE;
   }
-}
-
-void RequestServiceStop() {
-  std::lock_guard<std::mutex> guard(stopLock);
-  // A second Ctrl+C, or a shutdown after a stop, joins the sequence under way.
-  if (stopRequested) return;
-  stopRequested = true;
-  ReportServiceStatus(SERVICE_STOP_PENDING, 0, 0, 5000);
-  HANDLE thread = CreateThread(nullptr, 0, StopServiceThread, nullptr, 0, nullptr);
-  if (thread == nullptr) {
-    ReportServiceEvent(EVENTLOG_ERROR_TYPE, kEventStopThreadFailed, 1, serviceName);
-    // Nothing stops; a later request may try again.
-    stopRequested = false;
-    return;
-  }
-  stopThread = thread;
-}
-
-DWORD WINAPI StopServiceThread(LPVOID) {
-  int32_t remainingMs =
-      CountdownFrom(ReadServiceValue(serviceName, ServiceValueId::kStopTimeout) * 1000);
-  // Console mode can ask before the loop has made its events, or after it closed them;
-  // the loop then starts no launcher of its own.
-  DWORD launcherId = 0;
-  bool duringRestartWait = false;
-  ScopedHandle launcher(SignalStopToSupervision(&launcherId, &duringRestartWait));
-  if (duringRestartWait) {
-    // No server runs and no launcher will start: there is nothing to ask to stop.
-    ReportServiceStatus(SERVICE_STOP_PENDING, 0, 0, 5000);
-    StopOutputCapture();
-    ReportStopped(kLauncherExitCodeNormal);
-    return 0;
-  }
-  PROCESS_INFORMATION stopCommand;
-  if (StartLauncherProcess(false, 0, nullptr, nullptr, &stopCommand)) {
-    ScopedHandle stopProcess(stopCommand.hProcess);
-    ReportServiceStatus(SERVICE_STOP_PENDING, 0, 0, kWaitSliceMs);
-    AwaitStop(stopProcess.get(), launcher.get(), remainingMs);
-    TerminateLauncher(launcher.get(), launcherId, kTerminatedExitCode);
-    TerminateLauncher(stopProcess.get(), stopCommand.dwProcessId, kTerminatedExitCode);
-    // Before the capture stops: a leftover that holds the pipes would keep it waiting.
-    EndLeftoverProcesses(launcherId);
-    EndLeftoverProcesses(stopCommand.dwProcessId);
-    StopOutputCapture();
-  } else {
-    TerminateLauncher(launcher.get(), launcherId, kTerminatedExitCode);
-    EndLeftoverProcesses(launcherId);
-  }
-  DWORD exitCode = 0;
-  if (launcher.valid() && !GetExitCodeProcess(launcher.get(), &exitCode)) exitCode = 0;
-  ReportStopped(exitCode);
-  return 0;
-}
-
-void WaitForStopSequence() {
-  HANDLE thread = INVALID_HANDLE_VALUE;
-  {
-    std::lock_guard<std::mutex> guard(stopLock);
-    thread = stopThread;
-  }
-  if (thread == INVALID_HANDLE_VALUE) return;
-  WaitForSingleObject(thread, INFINITE);
 }

@@ -1,10 +1,16 @@
-// The service runtime's two hosts and the stop sequence: ServiceMain and its control
-// handler under the Service Control Manager, ConsoleControlHandler under -console. Both
-// ask for a stop through RequestServiceStop, which runs StopServiceThread once.
+// The service runtime's two hosts: ServiceMain and its control handler under the Service
+// Control Manager, ConsoleControlHandler under -console. Both forward to the run that the
+// entry made active; both ask for a stop through ServiceRun::RequestStop.
 #ifndef ZANDREL_SERVICE_RUNTIME_SERVICE_ENTRY_H_
 #define ZANDREL_SERVICE_RUNTIME_SERVICE_ENTRY_H_
 
 #include <windows.h>
+
+#include "service/runtime/service_run.h"
+
+// Makes |run| the one the callbacks below forward to (null: none, and the callbacks do
+// nothing). The entry clears it before the run ends; a callback under way finishes first.
+void SetActiveServiceRun(ServiceRun* run);
 
 // The service's entry, registered with the service dispatcher. argv[0] is the service
 // name, the rest are its start parameters. Returns when the supervision loop returns.
@@ -18,16 +24,5 @@ void WINAPI ServiceControlHandler(DWORD control);
 // (in console mode), shutdown always; TRUE for those, FALSE for the rest (Ctrl+Break),
 // which the default handling then ends.
 BOOL WINAPI ConsoleControlHandler(DWORD controlType);
-
-// Reports stop pending and starts the stop sequence on a thread of its own. Only the
-// first call in a process does anything; returns at once.
-void RequestServiceStop();
-
-// The stop sequence: ends the loop, runs the launcher's stop command, waits within the
-// stop time-out, terminates what is left, stops the capture, makes the final report.
-DWORD WINAPI StopServiceThread(LPVOID unused);
-
-// Returns once a stop sequence that is under way has finished (at once when none is).
-void WaitForStopSequence();
 
 #endif  // ZANDREL_SERVICE_RUNTIME_SERVICE_ENTRY_H_

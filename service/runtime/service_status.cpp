@@ -1,57 +1,59 @@
 #include "service/runtime/service_status.h"
 
-#include <mutex>
+#include <atomic>
 
 #include "service/common/event_reporting.h"
-#include "service/common/service_globals.h"
 #include "service/runtime/status_rules.h"
-
-SERVICE_STATUS serviceStatus = {};
-DWORD checkPointCounter = 1;
-SERVICE_STATUS_HANDLE statusHandle = nullptr;
 
 namespace {
 
-// Reports come from the supervision thread, the manager's handler thread and the stop
-// thread; one lock keeps each record whole and each check point unique.
-std::mutex& StatusLock() {
-  static std::mutex lock;
-  return lock;
-}
-
-// Caller holds the lock.
-bool ReportLocked(DWORD state, DWORD win32ExitCode, DWORD serviceSpecificExitCode,
-                  DWORD waitHint) {
-  if (statusHandle == nullptr) return false;
-  uint32_t counter = checkPointCounter;
-  StatusRecord record =
-      StatusRecordFor(state, win32ExitCode, serviceSpecificExitCode, waitHint, &counter);
-  checkPointCounter = counter;
-  serviceStatus.dwServiceType = record.serviceType;
-  serviceStatus.dwCurrentState = record.currentState;
-  serviceStatus.dwControlsAccepted = record.controlsAccepted;
-  serviceStatus.dwWin32ExitCode = record.win32ExitCode;
-  serviceStatus.dwServiceSpecificExitCode = record.serviceSpecificExitCode;
-  serviceStatus.dwCheckPoint = record.checkPoint;
-  serviceStatus.dwWaitHint = record.waitHint;
-  if (SetServiceStatus(statusHandle, &serviceStatus)) return true;
-  ReportSystemError(WrapperEvents(), "SetServiceStatus", GetLastError());
-  return false;
-}
+std::atomic<StatusReporter*> captureReporter{nullptr};
 
 }  // namespace
 
-bool ReportServiceStatus(DWORD state, DWORD win32ExitCode, DWORD serviceSpecificExitCode,
-                         DWORD waitHint) {
-  if (consoleMode) return true;
-  std::lock_guard<std::mutex> guard(StatusLock());
+void StatusReporter::SetHandle(SERVICE_STATUS_HANDLE handle) {
+  std::lock_guard<std::mutex> guard(lock_);
+  handle_ = handle;
+}
+
+// Caller holds the lock.
+bool StatusReporter::ReportLocked(DWORD state, DWORD win32ExitCode,
+                                  DWORD serviceSpecificExitCode, DWORD waitHint) {
+  if (handle_ == nullptr) return false;
+  StatusRecord record = StatusRecordFor(state, win32ExitCode, serviceSpecificExitCode, waitHint,
+                                        &checkPointCounter_);
+  status_.dwServiceType = record.serviceType;
+  status_.dwCurrentState = record.currentState;
+  status_.dwControlsAccepted = record.controlsAccepted;
+  status_.dwWin32ExitCode = record.win32ExitCode;
+  status_.dwServiceSpecificExitCode = record.serviceSpecificExitCode;
+  status_.dwCheckPoint = record.checkPoint;
+  status_.dwWaitHint = record.waitHint;
+  if (SetServiceStatus(handle_, &status_)) return true;
+  ReportSystemError("SetServiceStatus", GetLastError());
+  return false;
+}
+
+bool StatusReporter::Report(DWORD state, DWORD win32ExitCode, DWORD serviceSpecificExitCode,
+                            DWORD waitHint) {
+  if (consoleMode_) return true;
+  std::lock_guard<std::mutex> guard(lock_);
   return ReportLocked(state, win32ExitCode, serviceSpecificExitCode, waitHint);
 }
 
-bool ReportServiceStatusAgain() {
-  if (consoleMode) return true;
-  std::lock_guard<std::mutex> guard(StatusLock());
+bool StatusReporter::ReportAgain() {
+  if (consoleMode_) return true;
+  std::lock_guard<std::mutex> guard(lock_);
   // Nothing was reported yet: there is no state to repeat.
-  if (serviceStatus.dwCurrentState == 0) return false;
-  return ReportLocked(serviceStatus.dwCurrentState, 0, 0, 0);
+  if (status_.dwCurrentState == 0) return false;
+  return ReportLocked(status_.dwCurrentState, 0, 0, 0);
+}
+
+void SetCaptureStatusReporter(StatusReporter* reporter) { captureReporter.store(reporter); }
+
+bool ReportServiceStatus(DWORD state, DWORD win32ExitCode, DWORD serviceSpecificExitCode,
+                         DWORD waitHint) {
+  StatusReporter* reporter = captureReporter.load();
+  return reporter != nullptr &&
+         reporter->Report(state, win32ExitCode, serviceSpecificExitCode, waitHint);
 }

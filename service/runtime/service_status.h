@@ -1,27 +1,52 @@
-// The service's status as the Service Control Manager sees it. Every report of the
-// service runtime goes through ReportServiceStatus; any thread may call it.
+// The service's status as the Service Control Manager sees it. Every report of one
+// service run goes through its StatusReporter; any thread may call it.
 #ifndef ZANDREL_SERVICE_RUNTIME_SERVICE_STATUS_H_
 #define ZANDREL_SERVICE_RUNTIME_SERVICE_STATUS_H_
 
 #include <windows.h>
 
-// The last report's record; an interrogation re-reads its current state.
-extern SERVICE_STATUS serviceStatus;
-// The next check point of a pending report; starts at 1, never reset.
-extern DWORD checkPointCounter;
-// From RegisterServiceCtrlHandlerA; null before that and in console mode.
-extern SERVICE_STATUS_HANDLE statusHandle;
+#include <cstdint>
+#include <mutex>
 
-// Fills serviceStatus for |state| with the exit codes and the wait hint and hands it to
-// SetServiceStatus, all under one lock. True in console mode (nothing is reported); false
-// without a status handle, or when SetServiceStatus failed (reported under
-// "SetServiceStatus"; callers go on).
+class StatusReporter {
+ public:
+  // In |consoleMode| nothing is reported and every report succeeds.
+  explicit StatusReporter(bool consoleMode) : consoleMode_(consoleMode) {}
+  StatusReporter(const StatusReporter&) = delete;
+  StatusReporter& operator=(const StatusReporter&) = delete;
+
+  // From RegisterServiceCtrlHandlerExA; reports fail before it is set.
+  void SetHandle(SERVICE_STATUS_HANDLE handle);
+
+  // Fills the record for |state| with the exit codes and the wait hint and hands it to
+  // SetServiceStatus, all under one lock. False without a status handle, or when
+  // SetServiceStatus failed (reported under "SetServiceStatus"; callers go on).
+  bool Report(DWORD state, DWORD win32ExitCode, DWORD serviceSpecificExitCode, DWORD waitHint);
+
+  // The answer to an interrogation: the state of the last report again, with exit codes 0
+  // and wait hint 0, in one step under the same lock (so that it cannot follow a newer
+  // report with an older state). False when nothing was reported yet.
+  bool ReportAgain();
+
+ private:
+  bool ReportLocked(DWORD state, DWORD win32ExitCode, DWORD serviceSpecificExitCode,
+                    DWORD waitHint);
+
+  const bool consoleMode_;
+  // Reports come from the supervision thread, the manager's handler thread and the stop
+  // thread; one lock keeps each record whole and each check point unique.
+  std::mutex lock_;
+  // The last report's record; an interrogation re-reads its current state.
+  SERVICE_STATUS status_ = {};
+  // The next check point of a pending report; starts at 1, never reset.
+  uint32_t checkPointCounter_ = 1;
+  SERVICE_STATUS_HANDLE handle_ = nullptr;
+};
+
+// The output capture's door to the run's reporter, set by the run for its lifetime (null
+// otherwise: nothing is reported then). Same contract as StatusReporter::Report.
+void SetCaptureStatusReporter(StatusReporter* reporter);
 bool ReportServiceStatus(DWORD state, DWORD win32ExitCode, DWORD serviceSpecificExitCode,
                          DWORD waitHint);
-
-// The answer to an interrogation: the state of the last report again, with exit codes 0
-// and wait hint 0, in one step under the same lock (so that it cannot follow a newer
-// report with an older state). False when nothing was reported yet.
-bool ReportServiceStatusAgain();
 
 #endif  // ZANDREL_SERVICE_RUNTIME_SERVICE_STATUS_H_

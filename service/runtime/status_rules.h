@@ -13,6 +13,7 @@ constexpr uint32_t kStateStopped = 1;
 constexpr uint32_t kStateStartPending = 2;
 constexpr uint32_t kStateStopPending = 3;
 constexpr uint32_t kStateRunning = 4;
+constexpr uint32_t kStateContinuePending = 5;
 constexpr uint32_t kOwnProcessType = 0x10;
 // Stop and shutdown.
 constexpr uint32_t kAcceptStopAndShutdown = 0x1 | 0x4;

@@ -1,38 +1,73 @@
-// The supervision loop: starts the launcher, waits for its start event within the start
-// time-out, reports the service running, and restarts the launcher whenever it ends.
+// The supervision loop's host on Windows: each call of SupervisionHost forwarded to the
+// system, the output capture, the liveness probe and the run's status reporter.
 #ifndef ZANDREL_SERVICE_RUNTIME_SUPERVISION_H_
 #define ZANDREL_SERVICE_RUNTIME_SUPERVISION_H_
 
 #include <windows.h>
 
-#include <atomic>
+#include <optional>
 
-// Set by the stop sequence to end the loop; INVALID_HANDLE_VALUE when there is none. The
-// loop creates and closes it.
-extern HANDLE stopEvent;
-// "<serviceName>-StartEvent", inheritable, set by the launcher once its server runs;
-// INVALID_HANDLE_VALUE when there is none.
-extern HANDLE startEvent;
-// The process id of the launcher last started; read by the stop sequence.
-extern std::atomic<DWORD> launcherProcessId;
+#include "service/common/scoped_handle.h"
+#include "service/common/service_context.h"
+#include "service/runtime/health_monitor.h"
+#include "service/runtime/launcher_process.h"
+#include "service/runtime/service_status.h"
+#include "service/runtime/supervision_host.h"
 
-// Supervises the launcher for the service in serviceName; |arguments| are extra launcher
-// arguments passed to every start. Runs once per process, on the service's main thread
-// (the program's main thread in console mode). Returns when the stop event is set or the
-// service stopped; with NoRestart it ends the process (exit code 1) instead.
-void SuperviseLauncher(DWORD argumentCount, LPSTR* arguments);
+class WindowsSupervisionHost : public SupervisionHost {
+ public:
+  WindowsSupervisionHost(const ServiceContext& context, StatusReporter& status);
+  WindowsSupervisionHost(const WindowsSupervisionHost&) = delete;
+  WindowsSupervisionHost& operator=(const WindowsSupervisionHost&) = delete;
 
-// Tells the loop that a stop is under way, as one step with its own launcher starts: sets
-// stopEvent (now, or as soon as the loop makes it), keeps the loop from starting another
-// launcher, and opens the launcher that runs now. Returns that handle (the caller closes
-// it), or INVALID_HANDLE_VALUE when no launcher runs; |processId| gets its id, and
-// |duringRestartWait| whether the loop was waiting out a restart delay (no launcher runs,
-// none will). Called once, by the stop sequence.
-HANDLE SignalStopToSupervision(DWORD* processId, bool* duringRestartWait);
+  // The extra launcher arguments of every start and the probe's settings; set on the
+  // loop's thread before it runs.
+  void SetUp(DWORD argumentCount, LPSTR* arguments, const HealthCheckSettings& health);
 
-// Terminates |process| (id |processId|) with |exitCode| when it still runs, with every
-// process of its job when it has one, and reports event 0xC0010107. False for
-// INVALID_HANDLE_VALUE, a process that has ended, or a failed termination.
-bool TerminateLauncher(HANDLE process, DWORD processId, DWORD exitCode);
+  uint64_t TickCount() override;
+  uint32_t Wait(const Waitable* set, uint32_t count, bool all, uint32_t timeoutMs) override;
+  void ReportStatus(uint32_t state, uint32_t win32ExitCode, uint32_t specificExitCode,
+                    uint32_t waitHint) override;
+  void PrintLine(const char* text) override;
+  bool CreateRunEvents(uint32_t* errorCode) override;
+  void SetStopEvent() override;
+  void ResetStartEvent() override;
+  void CloseRunEvents() override;
+  void SignalLoopEnded() override;
+  bool StartLauncher(Waitable slot, LauncherCommand command, uint32_t* errorCode) override;
+  bool OpenLauncher(Waitable slot, uint32_t processId) override;
+  uint32_t ProcessIdOf(Waitable slot) override;
+  bool ExitCodeOf(Waitable slot, uint32_t* exitCode) override;
+  bool TerminateTree(Waitable slot, uint32_t exitCode) override;
+  void Release(Waitable slot) override;
+  void EndLeftovers(uint32_t processId) override;
+  void StartCapture() override;
+  void StopCapture() override;
+  bool StartProbe(uint32_t processId) override;
+  void StopProbe() override;
+  void ReportHung() override;
+  uint32_t ReadStopTimeout() override;
+  void EndProcess(uint32_t exitCode) override;
+
+ private:
+  // Null for a slot that is no process.
+  LauncherProcess* ProcessIn(Waitable slot);
+  HANDLE HandleOf(Waitable object);
+
+  const ServiceContext& context_;
+  StatusReporter& status_;
+  DWORD argumentCount_ = 0;
+  LPSTR* arguments_ = nullptr;
+  HealthCheckSettings health_;
+  // Room for the service name and "-StartEvent".
+  char startEventName_[kNameBufferSize + 16] = "";
+  std::optional<ScopedHandle> stopEvent_;
+  // "<serviceName>-StartEvent", inheritable, set by the launcher once its server runs.
+  std::optional<ScopedHandle> startEvent_;
+  // Manual reset, made with the host.
+  ScopedHandle loopEnded_;
+  // kLauncher, kHungStopCommand, kStoppingLauncher, kStopCommand.
+  LauncherProcess processes_[4];
+};
 
 #endif  // ZANDREL_SERVICE_RUNTIME_SUPERVISION_H_

@@ -7,7 +7,6 @@ namespace {
 
 // What remains of a stop when the waiting gives up.
 constexpr int32_t kStopGraceMs = 3000;
-constexpr uint32_t kBusy = kWin32ExitCodeStopUnclean;
 
 int32_t LessOneSlice(int32_t remainingMs) {
   // The time-outs are held below 2^31 ms, but a countdown never wraps past its minimum.
@@ -20,24 +19,24 @@ int32_t LessOneSlice(int32_t remainingMs) {
 LauncherEndDecision DecideLauncherEnd(uint32_t exitCode, bool started, bool noRestart) {
   if (!started) {
     if (exitCode == kLauncherExitCodeServer10) {
-      return {LauncherEndAction::kStopService, kEventTypeError, kEventLauncherExit10,
+      return {LauncherEndAction::kStopService, OneStringEvent::Of<kEventLauncherExit10>(),
               kSpecificLauncherExit10};
     }
     if (exitCode == kLauncherExitCodeServer50) {
-      return {LauncherEndAction::kStopService, kEventTypeError, kEventLauncherExit50,
+      return {LauncherEndAction::kStopService, OneStringEvent::Of<kEventLauncherExit50>(),
               kSpecificLauncherExit50};
     }
-    return {LauncherEndAction::kStopService, kEventTypeError, kEventLauncherEndedEarly,
+    return {LauncherEndAction::kStopService, OneStringEvent::Of<kEventLauncherEndedEarly>(),
             kSpecificStartFailed};
   }
   if (exitCode == kTerminatedExitCode) {
-    return {LauncherEndAction::kStopService, kEventTypeError, kEventLauncherFailed,
+    return {LauncherEndAction::kStopService, OneStringEvent::Of<kEventLauncherFailed>(),
             kTerminatedExitCode};
   }
   if (noRestart) {
-    return {LauncherEndAction::kEndProcess, kEventTypeInformation, kEventNoRestart, 0};
+    return {LauncherEndAction::kEndProcess, OneStringEvent::Of<kEventNoRestart>(), 0};
   }
-  return {LauncherEndAction::kRestart, kEventTypeWarning, kEventLauncherRestarted, 0};
+  return {LauncherEndAction::kRestart, OneStringEvent::Of<kEventLauncherRestarted>(), 0};
 }
 
 bool StartTimeLeft(int32_t* remainingMs) {
@@ -52,9 +51,9 @@ bool StopTimeLeft(int32_t* remainingMs) {
 
 StopOutcome DecideStopOutcome(uint32_t launcherExitCode) {
   if (launcherExitCode == kLauncherExitCodeNormal) {
-    return {kEventTypeInformation, kEventServiceStopped, kWin32ExitCodeSuccess};
+    return {OneStringEvent::Of<kEventServiceStopped>(), kWin32ExitCodeSuccess};
   }
-  return {kEventTypeError, kEventLauncherFailed, kBusy};
+  return {OneStringEvent::Of<kEventLauncherFailed>(), kWin32ExitCodeStopUnclean};
 }
 
 int32_t CountdownFrom(uint32_t timeoutMs) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "service/common/event_reports.h"
 #include "service/common/exit_codes.h"
 
 // Each wait for the start event or for the stopping processes lasts this long.
@@ -19,11 +20,7 @@ constexpr uint32_t kTerminatedExitCode = kLauncherExitCodeTerminated;
 // did not end through the stop command in time; it is restarted like any other run's end.
 constexpr uint32_t kHungExitCode = kLauncherExitCodeHung;
 // The exit code given to a launcher that did not start in time.
-constexpr uint16_t kStartFailedExitCode = kLauncherExitCodeStartFailed;
-// Event types as the event log numbers them.
-constexpr uint16_t kEventTypeError = 1;
-constexpr uint16_t kEventTypeWarning = 2;
-constexpr uint16_t kEventTypeInformation = 4;
+constexpr uint32_t kStartFailedExitCode = kLauncherExitCodeStartFailed;
 
 enum class LauncherEndAction {
   kStopService,  // report the service stopped with serviceSpecificExitCode; the loop returns
@@ -33,8 +30,7 @@ enum class LauncherEndAction {
 
 struct LauncherEndDecision {
   LauncherEndAction action;
-  uint16_t eventType;
-  uint32_t eventId;
+  OneStringEvent event;
   uint32_t serviceSpecificExitCode;  // for kStopService
 };
 
@@ -52,8 +48,7 @@ bool StopTimeLeft(int32_t* remainingMs);
 
 // How a stop ends, from the launcher's exit code at its end.
 struct StopOutcome {
-  uint16_t eventType;
-  uint32_t eventId;
+  OneStringEvent event;
   uint32_t win32ExitCode;  // 0, or 170 (busy)
 };
 StopOutcome DecideStopOutcome(uint32_t launcherExitCode);

@@ -40,8 +40,8 @@ TEST(SupervisionRulesTest, ExitCodesBeforeAndAfterTheStartEvent) {
                                     << (row.noRestart ? " NoRestart" : ""));
     LauncherEndDecision got = DecideLauncherEnd(row.exitCode, row.started, row.noRestart);
     EXPECT_EQ(got.action, row.action);
-    EXPECT_EQ(got.eventType, row.eventType);
-    EXPECT_EQ(got.eventId, row.eventId);
+    EXPECT_EQ(got.event.type(), row.eventType);
+    EXPECT_EQ(got.event.id(), row.eventId);
     if (row.action == stop) {
       EXPECT_EQ(got.serviceSpecificExitCode, row.specific);
     }
@@ -72,13 +72,13 @@ TEST(SupervisionRulesTest, StopWaitsEndOnceNoMoreThan3000MsAreLeft) {
 
 TEST(SupervisionRulesTest, StopOutcome) {
   StopOutcome clean = DecideStopOutcome(0);
-  EXPECT_EQ(clean.eventId, 0x40010004u);
-  EXPECT_EQ(clean.eventType, 4);
+  EXPECT_EQ(clean.event.id(), 0x40010004u);
+  EXPECT_EQ(clean.event.type(), 4);
   EXPECT_EQ(clean.win32ExitCode, 0u);
   for (uint32_t code : {727727u, 259u, 1u, 0xFFFFFFFFu}) {
     StopOutcome busy = DecideStopOutcome(code);
-    EXPECT_EQ(busy.eventId, 0xC0010101u) << code;
-    EXPECT_EQ(busy.eventType, 1);
+    EXPECT_EQ(busy.event.id(), 0xC0010101u) << code;
+    EXPECT_EQ(busy.event.type(), 1);
     EXPECT_EQ(busy.win32ExitCode, 170u);
   }
 }

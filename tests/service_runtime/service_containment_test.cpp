@@ -91,8 +91,22 @@ TEST_F(ContainmentTest, AStartTimeOutEndsTheLaunchersWholeTreeWith2) {
   ASSERT_TRUE(WaitForServiceState(service->name(), SERVICE_STOPPED, 30000));
   SERVICE_STATUS status = {};
   ASSERT_TRUE(QueryStatus(service->name(), &status));
+  EXPECT_EQ(status.dwWin32ExitCode, 1066u);
   EXPECT_EQ(status.dwServiceSpecificExitCode, 2u);
   ASSERT_TRUE(trace.WaitForEvent(service->name(), kEventStartTimedOut, 5000));
+  // The slices, reports and events of the time-out are the supervision loop's own tests;
+  // here the Windows host has to carry its strings through.
+  std::vector<TracedEvent> events = trace.EventsOf(service->name());
+  std::vector<TracedEvent> timedOut = WithId(events, kEventStartTimedOut);
+  ASSERT_EQ(timedOut.size(), 1u) << Describe(events);
+  ASSERT_EQ(timedOut[0].strings.size(), 4u);
+  EXPECT_EQ(timedOut[0].strings[1], "60");
+  EXPECT_EQ(_stricmp(timedOut[0].strings[2].c_str(), installation->Wrapper().c_str()), 0)
+      << timedOut[0].strings[2];
+  std::vector<TracedEvent> terminated = WithId(events, kEventLauncherTerminated);
+  ASSERT_GE(terminated.size(), 1u) << Describe(events);
+  EXPECT_EQ(terminated[0].strings,
+            (std::vector<std::string>{service->name(), std::to_string(launcherId)}));
 }
 
 TEST_F(ContainmentTest, WhatAnEndedLauncherLeftIsEndedBeforeTheNextStart) {

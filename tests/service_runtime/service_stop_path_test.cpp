@@ -12,9 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include "service/common/service_context.h"
 #include "service/common/service_globals.h"
+#include "service/common/event_reporting.h"
+#include "service/runtime/launcher_command_line.h"
 #include "service/runtime/service_entry.h"
-#include "service/runtime/supervision.h"
+#include "service/runtime/service_run.h"
 #include "tests/service_runtime/runtime_test_support.h"
 #include "testsupport/fixtures/paths.h"
 #include "testsupport/fixtures/patience.h"
@@ -35,22 +38,60 @@ std::string ReadText(const std::string& path) {
   return text;
 }
 
+// A console-mode context as the wrapper's entry makes it, for the service and wrapper the
+// parent named.
+ServiceContext& MakeConsoleContext(const char* module, const char* service, EventSink* events,
+                                   ServiceContext* context) {
+  consoleMode = 1;
+  snprintf(modulePath, sizeof modulePath, "%s", module);
+  snprintf(serviceName, sizeof serviceName, "%s", service);
+  context->consoleMode = true;
+  context->events = events;
+  snprintf(context->modulePath, sizeof context->modulePath, "%s", module);
+  snprintf(context->serviceName, sizeof context->serviceName, "%s", service);
+  LauncherBaseNameOf(module, context->launcherBaseName, sizeof context->launcherBaseName);
+  return *context;
+}
+
+// The child's run, active for the console control routine as under -console.
+struct ConsoleRun {
+  ConsoleRun(const char* module, const char* service)
+      : events(context.serviceName, true),
+        run(MakeConsoleContext(module, service, &events, &context)) {
+    SetActiveServiceRun(&run);
+  }
+  void End() {
+    SetActiveServiceRun(nullptr);
+    run.WaitForEnd();
+  }
+  ServiceContext context;
+  EventLogSink events;
+  ServiceRun run;
+};
+
+// Set by the stand-in once its server "runs".
+bool StartEventIsSet(const char* service) {
+  std::string name = std::string(service) + "-StartEvent";
+  HANDLE event = OpenEventA(SYNCHRONIZE, FALSE, name.c_str());
+  if (event == nullptr) return false;
+  bool set = WaitForSingleObject(event, 0) == WAIT_OBJECT_0;
+  CloseHandle(event);
+  return set;
+}
+
 // The child: only when the parent set the variables.
 TEST(StopPathChild, Run) {
   const char* module = getenv(kModuleVariable);
   const char* service = getenv(kServiceVariable);
   const char* record = getenv(kRecordVariable);
   if (module == nullptr || service == nullptr || record == nullptr) GTEST_SKIP();
-  consoleMode = 1;
-  snprintf(modulePath, sizeof modulePath, "%s", module);
-  snprintf(serviceName, sizeof serviceName, "%s", service);
+  ConsoleRun console(module, service);
   static char extra[] = "-Dextra=1";
   static char* extraArguments[] = {extra};
-  std::thread loop([] { SuperviseLauncher(1, extraArguments); });
+  std::thread loop([&console] { console.run.Supervise(1, extraArguments); });
   // Running once the stand-in has written its record and set the start event.
   if (!WaitUntil([&] {
-        return Lines(ReadText(record)).size() >= 3 && startEvent != INVALID_HANDLE_VALUE &&
-               WaitForSingleObject(startEvent, 0) == WAIT_OBJECT_0;
+        return Lines(ReadText(record)).size() >= 3 && StartEventIsSet(service);
       })) {
     printf("the launcher did not finish starting\n");
   }
@@ -59,24 +100,28 @@ TEST(StopPathChild, Run) {
   printf("again %d\n", static_cast<int>(ConsoleControlHandler(CTRL_C_EVENT)));
   fflush(stdout);
   loop.join();
-  WaitForStopSequence();
+  console.End();
   printf("done\n");
   fflush(stdout);
 }
 
-// The child for a Ctrl+C that comes before the loop has made its events: the stop runs
+// The child for a Ctrl+C that comes before the loop has made its events: the stop starts
 // first, then the loop must return without starting a launcher of its own.
 TEST(StopPathChild, StopBeforeTheLoop) {
   const char* module = getenv(kModuleVariable);
   const char* service = getenv(kServiceVariable);
-  if (module == nullptr || service == nullptr || getenv(kRecordVariable) == nullptr) GTEST_SKIP();
-  consoleMode = 1;
-  snprintf(modulePath, sizeof modulePath, "%s", module);
-  snprintf(serviceName, sizeof serviceName, "%s", service);
+  const char* record = getenv(kRecordVariable);
+  if (module == nullptr || service == nullptr || record == nullptr) GTEST_SKIP();
+  ConsoleRun console(module, service);
   printf("ctrl-c %d\n", static_cast<int>(ConsoleControlHandler(CTRL_C_EVENT)));
   fflush(stdout);
-  WaitForStopSequence();
-  SuperviseLauncher(0, nullptr);
+  // The stop has told the loop once its stop command runs; the stop's end waits for the
+  // loop.
+  if (!WaitUntil([&] { return ReadText(record).find("-stop") != std::string::npos; })) {
+    printf("the stop command did not start\n");
+  }
+  console.run.Supervise(0, nullptr);
+  console.End();
   printf("done\n");
   fflush(stdout);
 }

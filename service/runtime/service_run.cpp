@@ -1,0 +1,96 @@
+#include "service/runtime/service_run.h"
+
+#include "service/common/event_ids.h"
+#include "service/common/registry_settings.h"
+#include "service/common/service_settings.h"
+#include "service/common/service_values.h"
+#include "service/runtime/health_monitor.h"
+#include "service/runtime/launcher_process.h"
+#include "service/runtime/process_containment.h"
+#include "service/common/event_reports.h"
+#include "service/runtime/supervision_rules.h"
+
+namespace {
+
+void ReadRestartPolicy(const ServiceSettings& settings, RestartPolicy* policy) {
+  policy->delaySeconds = settings.Number(ServiceValueId::kRestartDelay);
+  policy->delayMaxSeconds = settings.Number(ServiceValueId::kRestartDelayMax);
+  policy->resetSeconds = settings.Number(ServiceValueId::kRestartResetTime);
+  policy->limit = settings.Number(ServiceValueId::kRestartLimit);
+}
+
+// Every value the run reads once, at its start.
+void ReadRunSettings(const ServiceContext& context, SupervisionSettings* run,
+                     HealthCheckSettings* health) {
+  ServiceSettings settings = ReadServiceSettings(context.serviceName);
+  run->startTimeoutMs = settings.Number(ServiceValueId::kStartTimeout) * 1000;
+  // The output capture still names its logs after the process-wide copy.
+  GetLauncherBaseName();
+  run->noRestart = settings.Number(ServiceValueId::kNoRestart) != 0;
+  ReadRestartPolicy(settings, &run->restartPolicy);
+  // Read now, so that no launcher start reads it later.
+  ContainmentEnabled();
+  ReadHealthCheckSettings(settings, health);
+}
+
+}  // namespace
+
+ServiceRun::ServiceRun(ServiceContext& context)
+    : context_(context),
+      status_(context.consoleMode),
+      host_(context, status_),
+      supervision_(context, host_) {
+  SetCaptureStatusReporter(&status_);
+}
+
+ServiceRun::~ServiceRun() { SetCaptureStatusReporter(nullptr); }
+
+void ServiceRun::Supervise(DWORD argumentCount, LPSTR* arguments) {
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    HANDLE thread = nullptr;
+    if (DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &thread,
+                        SYNCHRONIZE, FALSE, 0)) {
+      loopThread_.emplace(thread);
+      loopThreadId_ = GetCurrentThreadId();
+    }
+  }
+  SupervisionSettings settings;
+  HealthCheckSettings health;
+  ReadRunSettings(context_, &settings, &health);
+  host_.SetUp(argumentCount, arguments, health);
+  supervision_.Run(settings);
+}
+
+DWORD WINAPI ServiceRun::StopThread(LPVOID run) {
+  static_cast<ServiceRun*>(run)->supervision_.Stop();
+  return 0;
+}
+
+void ServiceRun::RequestStop() {
+  std::lock_guard<std::mutex> guard(lock_);
+  // A second Ctrl+C, or a shutdown after a stop, joins the sequence under way.
+  if (stopRequested_) return;
+  stopRequested_ = true;
+  status_.Report(SERVICE_STOP_PENDING, 0, 0, 5000);
+  HANDLE thread = CreateThread(nullptr, 0, StopThread, this, 0, nullptr);
+  if (thread == nullptr) {
+    ReportStopThreadFailed(*context_.events, context_.serviceName);
+    // Nothing stops; a later request may try again.
+    stopRequested_ = false;
+    return;
+  }
+  stopThread_.emplace(thread);
+}
+
+void ServiceRun::WaitForEnd() {
+  HANDLE threads[2];
+  DWORD count = 0;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (loopThread_ && loopThreadId_ != GetCurrentThreadId()) threads[count++] = loopThread_->get();
+    if (stopThread_) threads[count++] = stopThread_->get();
+  }
+  // The owners stay until the run ends: the handles remain valid here.
+  if (count > 0) WaitForMultipleObjects(count, threads, TRUE, INFINITE);
+}

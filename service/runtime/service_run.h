@@ -1,0 +1,61 @@
+// One run of the service runtime: its status reporter, its supervision host and loop, and
+// the stop sequence's thread, all in one object that the entry makes and passes down. It
+// ends only after every thread it started or ran on has ended (WaitForEnd), so nothing of
+// it is freed while a runtime thread still uses it.
+#ifndef ZANDREL_SERVICE_RUNTIME_SERVICE_RUN_H_
+#define ZANDREL_SERVICE_RUNTIME_SERVICE_RUN_H_
+
+#include <windows.h>
+
+#include <mutex>
+#include <optional>
+
+#include "service/common/scoped_handle.h"
+#include "service/common/service_context.h"
+#include "service/runtime/service_status.h"
+#include "service/runtime/supervision.h"
+#include "service/runtime/supervision_loop.h"
+
+class ServiceRun {
+ public:
+  // |context| outlives the run and is complete (the service name aside, which ServiceMain
+  // may fill in before Supervise).
+  explicit ServiceRun(ServiceContext& context);
+  ~ServiceRun();
+  ServiceRun(const ServiceRun&) = delete;
+  ServiceRun& operator=(const ServiceRun&) = delete;
+
+  ServiceContext& context() { return context_; }
+  StatusReporter& status() { return status_; }
+
+  // Reads the run's settings and runs the supervision loop on the calling thread, with
+  // |arguments| as extra launcher arguments of every start. Once per run.
+  void Supervise(DWORD argumentCount, LPSTR* arguments);
+
+  // Reports stop pending and starts the stop sequence on a thread of its own. Only the
+  // first call does anything; returns at once.
+  void RequestStop();
+
+  // Returns once the loop's thread (when another than the caller's) and the stop
+  // sequence's thread have ended.
+  void WaitForEnd();
+
+  // The id of the launcher that runs now; 0 when none.
+  uint32_t RunningLauncherId() { return supervision_.RunningLauncherId(); }
+
+ private:
+  static DWORD WINAPI StopThread(LPVOID run);
+
+  ServiceContext& context_;
+  StatusReporter status_;
+  WindowsSupervisionHost host_;
+  Supervision supervision_;
+
+  std::mutex lock_;
+  bool stopRequested_ = false;
+  std::optional<ScopedHandle> stopThread_;
+  std::optional<ScopedHandle> loopThread_;
+  DWORD loopThreadId_ = 0;
+};
+
+#endif  // ZANDREL_SERVICE_RUNTIME_SERVICE_RUN_H_

@@ -1,0 +1,373 @@
+// The supervision loop and the stop sequence on a fake host with a clock of its own: each
+// case runs a whole service run, minute-long time-outs included, in no time.
+#include "service/runtime/supervision_loop.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "service/common/event_ids.h"
+#include "service/runtime/fake_supervision_host.h"
+#include "service/runtime/status_rules.h"
+
+namespace {
+
+constexpr char kService[] = "Svc";
+constexpr char kWrapper[] = "C:\\svc\\bin\\zandrelsvc.exe";
+// The fake's first process id.
+constexpr uint32_t kFirstId = 100;
+
+ServiceContext MakeContext(EventSink* events, bool consoleMode) {
+  ServiceContext context;
+  snprintf(context.serviceName, sizeof context.serviceName, "%s", kService);
+  snprintf(context.modulePath, sizeof context.modulePath, "%s", kWrapper);
+  snprintf(context.launcherBaseName, sizeof context.launcherBaseName, "zandrel");
+  context.consoleMode = consoleMode;
+  context.events = events;
+  return context;
+}
+
+// One service run: the loop on the test's thread, stops on threads of their own.
+struct ServiceRunUnderTest {
+  explicit ServiceRunUnderTest(bool consoleMode = false)
+      : context(MakeContext(&events, consoleMode)),
+        host([this] { supervision.Stop(); }),
+        supervision(context, host) {
+    settings.startTimeoutMs = 60000;
+  }
+
+  void Go() {
+    host.Join();
+    supervision.Run(settings);
+    host.Leave();
+    host.AwaitStops();
+    EXPECT_FALSE(host.Deadlocked()) << "did not finish";
+  }
+
+  std::vector<SeenEvent> WithId(uint32_t id) {
+    std::vector<SeenEvent> found;
+    for (const SeenEvent& event : events.Events()) {
+      if (event.id == id) found.push_back(event);
+    }
+    return found;
+  }
+
+  std::vector<std::string> Strings(uint32_t id, size_t index = 0) {
+    std::vector<SeenEvent> found = WithId(id);
+    return index < found.size() ? found[index].strings : std::vector<std::string>{"(none)"};
+  }
+
+  RecordingSink events;
+  ServiceContext context;
+  FakeSupervisionHost host;
+  Supervision supervision;
+  SupervisionSettings settings;
+};
+
+using Strings = std::vector<std::string>;
+
+std::string Describe(const std::vector<SeenStatus>& seen) {
+  std::string text;
+  for (const SeenStatus& s : seen) {
+    text += "{" + std::to_string(s.state) + "," + std::to_string(s.win32ExitCode) + "," +
+            std::to_string(s.specificExitCode) + "," + std::to_string(s.waitHint) + " @" +
+            std::to_string(s.atMs) + "} ";
+  }
+  return text;
+}
+
+FakeLaunch NeverStarts() {
+  FakeLaunch launch;
+  launch.startEventAfterMs = kNever;
+  launch.endsAfterStopMs = kNever;
+  return launch;
+}
+
+FakeLaunch EndsAfter(int64_t ms, uint32_t exitCode) {
+  FakeLaunch launch;
+  launch.endsAfterMs = ms;
+  launch.exitCode = exitCode;
+  return launch;
+}
+
+TEST(SupervisionLoop, AStartTimeOutTerminatesTheLauncherWith2AfterFourSlices) {
+  ServiceRunUnderTest run;
+  run.host.launches = {NeverStarts()};
+  run.Go();
+  std::vector<SeenStatus> expected = {
+      {kStateStartPending, 0, 0, 20000, 0},     {kStateStartPending, 0, 0, 15000, 15000},
+      {kStateStartPending, 0, 0, 15000, 30000}, {kStateStartPending, 0, 0, 15000, 45000},
+      {kStateStopped, 0, 2, 0, 60000}};
+  EXPECT_EQ(run.host.Statuses(), expected) << Describe(run.host.Statuses());
+  ASSERT_EQ(run.host.Terminations().size(), 1u);
+  EXPECT_EQ(run.host.Terminations()[0].processId, kFirstId);
+  EXPECT_EQ(run.host.Terminations()[0].exitCode, 2u);
+  EXPECT_EQ(run.Strings(kEventLauncherTerminated), (Strings{kService, "100"}));
+  EXPECT_EQ(run.Strings(kEventStartTimedOut), (Strings{kService, "60", kWrapper, kService}));
+  EXPECT_EQ(run.WithId(kEventStartTimedOut)[0].type, 1u);
+  EXPECT_EQ(run.host.LeftoversEnded(), std::vector<uint32_t>{kFirstId});
+  EXPECT_EQ(run.host.CallsAfterStopped(), 0u);
+}
+
+TEST(SupervisionLoop, ALauncherThatCannotStartStopsTheServiceWithItsErrorLast) {
+  ServiceRunUnderTest run;
+  run.host.launches = {FakeLaunch()};
+  run.host.startFailsWith = 2;
+  run.Go();
+  std::vector<SeenStatus> expected = {{kStateStartPending, 0, 0, 20000, 0},
+                                      {kStateStopped, 2, 0, 0, 0}};
+  EXPECT_EQ(run.host.Statuses(), expected) << Describe(run.host.Statuses());
+  EXPECT_EQ(run.host.CallsAfterStopped(), 0u);
+}
+
+TEST(SupervisionLoop, AStopTimeOutTerminatesTheLauncherWith727727AndReportsBusy) {
+  ServiceRunUnderTest run;
+  FakeLaunch ignoresStop;
+  ignoresStop.endsAfterStopMs = kNever;
+  run.host.launches = {ignoresStop};
+  run.host.stopTimeoutMs = 60000;
+  run.host.RequestStopAt(5000);
+  run.Go();
+  // The stop's report, then one for each timed-out slice until 3000 ms or less are left.
+  std::vector<SeenStatus> expected = {
+      {kStateStartPending, 0, 0, 20000, 0},    {kStateRunning, 0, 0, 0, 1000},
+      {kStateStopPending, 0, 0, 15000, 5000},  {kStateStopPending, 0, 0, 15000, 20000},
+      {kStateStopPending, 0, 0, 15000, 35000}, {kStateStopPending, 0, 0, 15000, 50000},
+      {kStateStopPending, 0, 0, 15000, 65000}, {kStateStopped, 170, 0, 0, 65000}};
+  EXPECT_EQ(run.host.Statuses(), expected) << Describe(run.host.Statuses());
+  ASSERT_EQ(run.host.Terminations().size(), 1u);
+  EXPECT_EQ(run.host.Terminations()[0].processId, kFirstId);
+  EXPECT_EQ(run.host.Terminations()[0].exitCode, 727727u);
+  EXPECT_EQ(run.Strings(kEventLauncherTerminated), (Strings{kService, "100"}));
+  EXPECT_EQ(run.Strings(kEventLauncherFailed), Strings{kService});
+  EXPECT_TRUE(run.WithId(kEventServiceStopped).empty());
+  EXPECT_EQ(run.host.StopCommandsStarted(), 1u);
+  EXPECT_EQ(run.host.CallsAfterStopped(), 0u);
+}
+
+TEST(SupervisionLoop, AStopCommandThatWorksEndsTheServiceCleanly) {
+  ServiceRunUnderTest run;
+  run.host.launches = {FakeLaunch()};
+  run.host.RequestStopAt(5000);
+  run.Go();
+  std::vector<SeenStatus> expected = {{kStateStartPending, 0, 0, 20000, 0},
+                                      {kStateRunning, 0, 0, 0, 1000},
+                                      {kStateStopPending, 0, 0, 15000, 5000},
+                                      {kStateStopped, 0, 0, 0, 5500}};
+  EXPECT_EQ(run.host.Statuses(), expected) << Describe(run.host.Statuses());
+  EXPECT_TRUE(run.host.Terminations().empty());
+  EXPECT_EQ(run.Strings(kEventServiceRunning), (Strings{kService, "100"}));
+  EXPECT_EQ(run.Strings(kEventServiceStopped), Strings{kService});
+  // The launcher's leftovers, then the stop command's.
+  EXPECT_EQ(run.host.LeftoversEnded(), (std::vector<uint32_t>{kFirstId, kFirstId + 1}));
+}
+
+// How a launcher's end once running goes on, by its exit code and NoRestart.
+struct EndCase {
+  const char* name;
+  uint32_t exitCode;
+  bool noRestart;
+  size_t starts;           // launcher starts in the run
+  uint32_t eventId;        // the event of the end
+  uint16_t eventType;
+  int64_t endedWith;       // EndProcess's code, -1 for none
+  uint32_t finalSpecific;  // of the last report when it is stopped
+};
+
+class LauncherEndTest : public ::testing::TestWithParam<EndCase> {};
+
+TEST_P(LauncherEndTest, AnEndOnceRunningGoesOnAsItsCodeSays) {
+  const EndCase& c = GetParam();
+  ServiceRunUnderTest run;
+  run.settings.noRestart = c.noRestart;
+  run.host.launches = {EndsAfter(4000, c.exitCode), FakeLaunch()};
+  run.host.RequestStopAt(20000);
+  run.Go();
+  EXPECT_EQ(run.host.LauncherStarts().size(), c.starts);
+  ASSERT_EQ(run.WithId(c.eventId).size(), 1u);
+  EXPECT_EQ(run.WithId(c.eventId)[0].type, c.eventType);
+  EXPECT_EQ(run.Strings(c.eventId), Strings{kService});
+  EXPECT_EQ(run.host.EndedProcessWith(), c.endedWith);
+  std::vector<SeenStatus> seen = run.host.Statuses();
+  ASSERT_FALSE(seen.empty());
+  if (c.endedWith >= 0) {
+    EXPECT_EQ(seen.back(), (SeenStatus{kStateStopPending, 0, 0, 0, 4000})) << Describe(seen);
+  } else {
+    EXPECT_EQ(seen.back().state, kStateStopped) << Describe(seen);
+    EXPECT_EQ(seen.back().specificExitCode, c.finalSpecific) << Describe(seen);
+  }
+  EXPECT_EQ(run.host.LeftoversEnded()[0], kFirstId);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, LauncherEndTest,
+    ::testing::Values(
+        EndCase{"Restarted", 1, false, 2, kEventLauncherRestarted, 2, -1, 0},
+        EndCase{"Code727727StopsTheService", 727727, false, 1, kEventLauncherFailed, 1, -1, 727727},
+        EndCase{"NoRestartEndsTheProcess", 1, true, 1, kEventNoRestart, 4, 1, 0}),
+    [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
+
+TEST(SupervisionLoop, ARestartReportsAFreshStartAndItsOwnRunning) {
+  ServiceRunUnderTest run;
+  run.host.launches = {EndsAfter(4000, 1), FakeLaunch()};
+  run.host.RequestStopAt(20000);
+  run.Go();
+  std::vector<SeenStatus> seen = run.host.Statuses();
+  ASSERT_GE(seen.size(), 4u);
+  std::vector<SeenStatus> expected = {{kStateStartPending, 0, 0, 20000, 0},
+                                      {kStateRunning, 0, 0, 0, 1000},
+                                      {kStateStartPending, 0, 0, 20000, 4000},
+                                      {kStateRunning, 0, 0, 0, 5000}};
+  EXPECT_EQ(std::vector<SeenStatus>(seen.begin(), seen.begin() + 4), expected) << Describe(seen);
+  EXPECT_EQ(run.host.LauncherStarts(), (std::vector<int64_t>{0, 4000}));
+  EXPECT_EQ(run.Strings(kEventServiceRunning, 1), (Strings{kService, "101"}));
+}
+
+TEST(SupervisionLoop, ShortRunsWaitTheirBackOffThenTheServiceGivesUp) {
+  ServiceRunUnderTest run(true);
+  run.settings.restartPolicy = {1, 300, 600, 4};
+  run.host.launches = {EndsAfter(3000, 3)};
+  run.Go();
+  // Each run: its start event after 1 s, its end 2 s later, then 1, 2, 4 s of back-off.
+  EXPECT_EQ(run.host.LauncherStarts(), (std::vector<int64_t>{0, 4000, 9000, 16000}));
+  ASSERT_EQ(run.WithId(kEventRestartDelayed).size(), 3u);
+  EXPECT_EQ(run.Strings(kEventRestartDelayed, 0), (Strings{kService, "1", "1", "3"}));
+  EXPECT_EQ(run.Strings(kEventRestartDelayed, 1), (Strings{kService, "2", "2", "3"}));
+  EXPECT_EQ(run.Strings(kEventRestartDelayed, 2), (Strings{kService, "3", "4", "3"}));
+  // From the first short run's start event to the give-up.
+  EXPECT_EQ(run.Strings(kEventRestartGaveUp), (Strings{kService, "4", "18", "3"}));
+  EXPECT_TRUE(run.WithId(kEventLauncherRestarted).empty());
+  std::vector<SeenStatus> seen = run.host.Statuses();
+  EXPECT_EQ(seen.back(), (SeenStatus{kStateStopped, 0, 3, 0, 19000})) << Describe(seen);
+  // The waits and the give-up have their console lines through the sink.
+  EXPECT_EQ(run.host.Lines(), std::vector<std::string>(3, "Restarting Svc.\n"));
+}
+
+TEST(SupervisionLoop, ABackOffWaitIsReportedAsContinuePendingInStepsOfFiveSeconds) {
+  ServiceRunUnderTest run;
+  run.settings.restartPolicy = {12, 300, 600, 2};
+  run.host.launches = {EndsAfter(3000, 3)};
+  run.Go();
+  std::vector<SeenStatus> pending;
+  for (const SeenStatus& s : run.host.Statuses()) {
+    if (s.state == kStateContinuePending) pending.push_back(s);
+  }
+  std::vector<SeenStatus> expected = {{kStateContinuePending, 0, 0, 10000, 3000},
+                                      {kStateContinuePending, 0, 0, 10000, 8000},
+                                      {kStateContinuePending, 0, 0, 10000, 13000}};
+  EXPECT_EQ(pending, expected) << Describe(run.host.Statuses());
+  EXPECT_EQ(run.host.LauncherStarts(), (std::vector<int64_t>{0, 15000}));
+}
+
+TEST(SupervisionLoop, AHealthyRunStartsTheCountOfShortRunsAgain) {
+  ServiceRunUnderTest run;
+  run.settings.restartPolicy = {1, 300, 600, 2};
+  run.host.launches = {EndsAfter(3000, 3), EndsAfter(700000, 3), EndsAfter(3000, 3)};
+  run.Go();
+  // Short (1 of 2), healthy (back to 0, restarted at once), short, short: gives up.
+  EXPECT_EQ(run.host.LauncherStarts().size(), 4u);
+  EXPECT_EQ(run.WithId(kEventRestartDelayed).size(), 2u);
+  EXPECT_EQ(run.Strings(kEventRestartDelayed, 1), (Strings{kService, "1", "1", "3"}));
+  EXPECT_EQ(run.WithId(kEventLauncherRestarted).size(), 1u);
+  EXPECT_EQ(run.Strings(kEventRestartGaveUp)[1], "2");
+}
+
+TEST(SupervisionLoop, AStopDuringTheBackOffWaitEndsTheServiceWithoutALauncher) {
+  ServiceRunUnderTest run;
+  run.settings.restartPolicy = {60, 300, 600, 0};
+  run.host.launches = {EndsAfter(2000, 3)};
+  run.host.RequestStopAt(10000);
+  run.Go();
+  EXPECT_EQ(run.host.LauncherStarts().size(), 1u);
+  EXPECT_EQ(run.host.StopCommandsStarted(), 0u);
+  std::vector<SeenStatus> seen = run.host.Statuses();
+  ASSERT_GE(seen.size(), 3u);
+  std::vector<SeenStatus> last = {seen.end() - 3, seen.end()};
+  std::vector<SeenStatus> expected = {{kStateContinuePending, 0, 0, 10000, 7000},
+                                      {kStateStopPending, 0, 0, 5000, 10000},
+                                      {kStateStopped, 0, 0, 0, 10000}};
+  EXPECT_EQ(last, expected) << Describe(seen);
+  EXPECT_EQ(run.Strings(kEventServiceStopped), Strings{kService});
+  EXPECT_EQ(run.host.CallsAfterStopped(), 0u);
+}
+
+TEST(SupervisionLoop, AHungServerIsStoppedWithoutAReportThenTerminatedWith727728) {
+  ServiceRunUnderTest run;
+  run.host.probeOn = true;
+  FakeLaunch hangs;
+  hangs.hungAfterStartMs = 5000;
+  hangs.endsAfterStopMs = kNever;
+  run.host.launches = {hangs, FakeLaunch()};
+  run.host.RequestStopAt(60000);
+  run.Go();
+  EXPECT_EQ(run.host.HungReports(), 1u);
+  // Its stop command at 6000 ends by itself; the launcher gets the stop time-out.
+  ASSERT_GE(run.host.Terminations().size(), 1u);
+  EXPECT_EQ(run.host.Terminations()[0].processId, kFirstId);
+  EXPECT_EQ(run.host.Terminations()[0].exitCode, 727728u);
+  EXPECT_EQ(run.host.LauncherStarts(), (std::vector<int64_t>{0, 26000}));
+  std::vector<SeenStatus> seen = run.host.Statuses();
+  ASSERT_GE(seen.size(), 3u);
+  EXPECT_EQ(seen[1], (SeenStatus{kStateRunning, 0, 0, 0, 1000}));
+  EXPECT_EQ(seen[2], (SeenStatus{kStateStartPending, 0, 0, 20000, 26000})) << Describe(seen);
+  // A hung run is restarted as any other run's end; the stop then ends the second.
+  EXPECT_EQ(run.WithId(kEventLauncherRestarted).size(), 1u);
+  EXPECT_EQ(run.host.StopCommandsStarted(), 2u);
+  EXPECT_EQ(seen.back(), (SeenStatus{kStateStopped, 0, 0, 0, 60500})) << Describe(seen);
+}
+
+TEST(SupervisionLoop, AHungServerWhoseLauncherObeysItsStopCommandIsNotTerminated) {
+  ServiceRunUnderTest run;
+  run.host.probeOn = true;
+  FakeLaunch hangs;
+  hangs.hungAfterStartMs = 5000;
+  hangs.endsAfterStopMs = 2000;
+  run.host.launches = {hangs, FakeLaunch()};
+  run.host.RequestStopAt(30000);
+  run.Go();
+  EXPECT_TRUE(run.host.Terminations().empty());
+  EXPECT_EQ(run.host.LauncherStarts(), (std::vector<int64_t>{0, 8000}));
+}
+
+TEST(SupervisionLoop, AServiceStopDuringTheHungStopTakesOverTheLauncher) {
+  ServiceRunUnderTest run;
+  run.host.probeOn = true;
+  FakeLaunch hangs;
+  hangs.hungAfterStartMs = 5000;
+  hangs.endsAfterStopMs = kNever;
+  run.host.launches = {hangs};
+  run.host.stopTimeoutMs = 20000;
+  run.host.RequestStopAt(10000);
+  run.Go();
+  // Never 727728: the service stop ends it with 727727 after its own time-out.
+  ASSERT_EQ(run.host.Terminations().size(), 1u);
+  EXPECT_EQ(run.host.Terminations()[0].exitCode, 727727u);
+  EXPECT_EQ(run.host.LauncherStarts().size(), 1u);
+  std::vector<SeenStatus> seen = run.host.Statuses();
+  EXPECT_EQ(seen.back(), (SeenStatus{kStateStopped, 170, 0, 0, 40000})) << Describe(seen);
+}
+
+// The run's last report is the last thing it does: once the manager hears of the stop,
+// the process may end. A probe thread or a release after it would touch freed memory.
+TEST(SupervisionLoop, EveryStopOfAProbedServiceEndsWithItsReport) {
+  for (int i = 0; i < 100; ++i) {
+    auto run = std::make_unique<ServiceRunUnderTest>();
+    run->host.probeOn = true;
+    run->host.probeThread = true;
+    run->host.launches = {FakeLaunch()};
+    run->host.RequestStopAt(2000 + i);
+    run->Go();
+    std::vector<SeenStatus> seen = run->host.Statuses();
+    ASSERT_FALSE(seen.empty());
+    ASSERT_EQ(seen.back().state, kStateStopped) << i << ": " << Describe(seen);
+    ASSERT_FALSE(run->host.ProbeRanAtStopped()) << i;
+    ASSERT_EQ(run->host.CallsAfterStopped(), 0u) << i;
+    // As the process ends: nothing of the run may be in use any more.
+    run.reset();
+  }
+}
+
+}  // namespace
