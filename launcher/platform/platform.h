@@ -54,6 +54,16 @@ void SleepMilliseconds(unsigned milliseconds);
 
 // Loads a shared library; null on failure. The library is never unloaded.
 void* LoadSharedLibrary(const std::string& path);
+// Loads the VM library |vmPath| of the Java runtime at |home| as the runtime's own
+// launcher does. On Windows each C runtime library the runtime ships in <home>\bin
+// (vcruntime140.dll, vcruntime140_1.dll, msvcp140.dll, msvcr100.dll, msvcr120.dll) is
+// loaded first by its full path, which binds the VM's imports of those names to them;
+// then the VM library is loaded with <home>\bin searched for its other dependencies, after
+// the library's own directory and before the system's, and the current directory and PATH
+// left out. Only where the system refuses that search is the VM library loaded as
+// LoadSharedLibrary does. Null on failure; nothing is ever unloaded, and later loads keep
+// the process's usual search.
+void* LoadRuntimeVmLibrary(const std::string& home, const std::string& vmPath);
 // Finds an exported symbol; null when missing.
 void* FindLibrarySymbol(void* library, const char* name);
 // The full path of an already loaded library given its file name ("jvm.dll"); false when
@@ -96,7 +106,8 @@ bool IgnoreHangupSignal();
 
 // Sends |state| (lines such as "READY=1") to the service manager whose socket the
 // environment names (NOTIFY_SOCKET: a path, or "@" and an abstract name). False when no
-// socket is named or the message could not be sent; always false on Windows.
+// socket is named or the message could not be sent at once (a receiver whose queue is
+// full is not waited for); always false on Windows.
 bool NotifyServiceManager(const std::string& state);
 
 // The id of the running process.

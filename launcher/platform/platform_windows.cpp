@@ -118,6 +118,73 @@ void* LoadSharedLibrary(const std::string& path) {
   return reinterpret_cast<void*>(LoadLibraryA(path.c_str()));
 }
 
+namespace {
+
+// The C runtime libraries that Java runtimes ship in their bin directory (Java 8: the
+// msvcr ones; Java 9 and later: the others).
+const char* const kRuntimeCLibraries[] = {"vcruntime140.dll", "vcruntime140_1.dll",
+                                          "msvcp140.dll", "msvcr100.dll", "msvcr120.dll"};
+
+// |path| made absolute; false when it does not fit a path buffer.
+bool FullPath(const std::string& path, std::string* full) {
+  if (path.size() >= kPathBufferSize) return false;
+  char buffer[kPathBufferSize] = {};
+  DWORD length = GetFullPathNameA(path.c_str(), kPathBufferSize, buffer, nullptr);
+  if (length == 0 || length >= kPathBufferSize) return false;
+  full->assign(buffer, length);
+  return true;
+}
+
+void LoadRuntimeCLibraries(const std::string& binDirectory) {
+  for (const char* name : kRuntimeCLibraries) {
+    std::string path = binDirectory + "\\" + name;
+    if (path.size() >= kPathBufferSize) continue;
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+      continue;
+    // A copy that fails to load leaves the VM's import to the system, as before.
+    LoadLibraryA(path.c_str());
+  }
+}
+
+// Loads |vmPath| with |binDirectory| among the searched directories for as long as the
+// load takes; null when the system offers no such search or the load fails. Looked up
+// at run time: systems without the search-order update lack these functions.
+HMODULE LoadWithRuntimeDirectory(const std::string& binDirectory, const std::string& vmPath) {
+  typedef void* (WINAPI * AddDirectory)(PCWSTR);
+  typedef BOOL(WINAPI * RemoveDirectory)(void*);
+  HMODULE kernel = GetModuleHandleA("kernel32.dll");
+  if (kernel == nullptr) return nullptr;
+  auto add = reinterpret_cast<AddDirectory>(
+      reinterpret_cast<void*>(GetProcAddress(kernel, "AddDllDirectory")));
+  auto remove = reinterpret_cast<RemoveDirectory>(
+      reinterpret_cast<void*>(GetProcAddress(kernel, "RemoveDllDirectory")));
+  if (add == nullptr || remove == nullptr) return nullptr;
+  wchar_t wide[kPathBufferSize] = {};
+  if (MultiByteToWideChar(CP_ACP, 0, binDirectory.c_str(), -1, wide, kPathBufferSize) == 0)
+    return nullptr;
+  void* cookie = add(wide);
+  if (cookie == nullptr) return nullptr;
+  // Without SetDefaultDllDirectories: only this load searches that way.
+  HMODULE library = LoadLibraryExA(
+      vmPath.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+  remove(cookie);
+  return library;
+}
+
+}  // namespace
+
+void* LoadRuntimeVmLibrary(const std::string& home, const std::string& vmPath) {
+  std::string binDirectory;
+  std::string fullVmPath;
+  if (!FullPath(home + "\\bin", &binDirectory) || !FullPath(vmPath, &fullVmPath))
+    return LoadSharedLibrary(vmPath);
+  LoadRuntimeCLibraries(binDirectory);
+  HMODULE library = LoadWithRuntimeDirectory(binDirectory, fullVmPath);
+  if (library != nullptr) return reinterpret_cast<void*>(library);
+  return LoadSharedLibrary(vmPath);
+}
+
 void* FindLibrarySymbol(void* library, const char* name) {
   return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
 }

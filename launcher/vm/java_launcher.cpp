@@ -64,7 +64,7 @@ int LoadJavaVm(const std::string& home, const std::string& vmType, CreateJavaVmF
     return 4;
   }
   TraceLine(stdout, "JVM path is %s\n", vmPath.c_str());
-  void* library = LoadSharedLibrary(vmPath);
+  void* library = LoadRuntimeVmLibrary(home, vmPath);
   if (library == nullptr) {
     std::fprintf(stderr, "Error loading: %s\n", vmPath.c_str());
     return 6;

@@ -1,6 +1,8 @@
 // The invocation interface of the test runtime: the DLL's exports and the JavaVM table.
 // Built twice: the second build (ZANDREL_TESTJVM_NO_DEFAULT_ARGS) leaves out
-// JNI_GetDefaultJavaVMInitArgs, for a runtime whose JNI interfaces are incomplete.
+// JNI_GetDefaultJavaVMInitArgs, for a runtime whose JNI interfaces are incomplete. A
+// third (ZANDREL_TESTJVM_C_RUNTIME) calls into the runtime's own vcruntime140_1.dll when
+// a VM is created and records where that library was loaded from.
 #define _JNI_IMPLEMENTATION_
 #include <jni.h>
 
@@ -15,6 +17,10 @@
 #include "testsupport/jvm/runtime_state.h"
 #include "testsupport/jvm/server_class.h"
 #include "testsupport/jvm/vm_options.h"
+
+#ifdef ZANDREL_TESTJVM_C_RUNTIME
+extern "C" __declspec(dllimport) const char* ZandrelTestCRuntimePath();
+#endif
 
 namespace {
 
@@ -42,6 +48,9 @@ void RecordCreation(const JavaVMInitArgs& args) {
   DWORD n = GetCurrentDirectoryA(sizeof(cwd), cwd);
   RecordLine(std::string("cwd ") + (n > 0 && n < sizeof(cwd) ? cwd : ""));
   RecordLine("jvmdll " + RuntimeDllPath());
+#ifdef ZANDREL_TESTJVM_C_RUNTIME
+  RecordLine(std::string("c-runtime ") + ZandrelTestCRuntimePath());
+#endif
 }
 
 // The options as texts, or false after printing the first one the runtime refuses.
