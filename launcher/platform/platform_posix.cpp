@@ -224,6 +224,11 @@ void* OpenLocalMachineKey(const std::string&) { return nullptr; }
 void* OpenRegistrySubkey(void*, const std::string&) { return nullptr; }
 bool ReadRegistryString(void*, const std::string&, size_t, std::string*) { return false; }
 void CloseRegistryKey(void*) {}
+std::vector<std::string> ReadRegistryStrings(void*, size_t) { return {}; }
+
+// No system directory of DLLs, and no PATH search for them.
+std::string SystemDirectory() { return std::string(); }
+std::vector<std::string> PathDirectories() { return {}; }
 
 bool IsWindowsSystem() { return false; }
 

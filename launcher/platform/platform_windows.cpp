@@ -120,11 +120,6 @@ void* LoadSharedLibrary(const std::string& path) {
 
 namespace {
 
-// The C runtime libraries that Java runtimes ship in their bin directory (Java 8: the
-// msvcr ones; Java 9 and later: the others).
-const char* const kRuntimeCLibraries[] = {"vcruntime140.dll", "vcruntime140_1.dll",
-                                          "msvcp140.dll", "msvcr100.dll", "msvcr120.dll"};
-
 // |path| made absolute; false when it does not fit a path buffer.
 bool FullPath(const std::string& path, std::string* full) {
   if (path.size() >= kPathBufferSize) return false;
@@ -264,6 +259,49 @@ bool ReadRegistryString(void* key, const std::string& valueName, size_t limit, s
 
 void CloseRegistryKey(void* key) {
   if (key != nullptr) RegCloseKey(static_cast<HKEY>(key));
+}
+
+std::vector<std::string> ReadRegistryStrings(void* key, size_t limit) {
+  std::vector<std::string> texts;
+  HKEY hkey = static_cast<HKEY>(key);
+  for (DWORD index = 0;; ++index) {
+    char name[16384];
+    DWORD nameLength = sizeof name;
+    DWORD type = 0;
+    DWORD size = 0;
+    LONG result = RegEnumValueA(hkey, index, name, &nameLength, nullptr, &type, nullptr, &size);
+    if (result == ERROR_NO_MORE_ITEMS) break;
+    if (result != ERROR_SUCCESS && result != ERROR_MORE_DATA) break;
+    std::string text;
+    if (type == REG_SZ && size < limit && ReadRegistryString(key, name, limit, &text))
+      texts.push_back(text);
+  }
+  return texts;
+}
+
+std::string SystemDirectory() {
+  char buffer[kPathBufferSize] = {};
+  UINT length = GetSystemDirectoryA(buffer, kPathBufferSize);
+  if (length == 0 || length >= kPathBufferSize) return std::string();
+  return std::string(buffer, length);
+}
+
+std::vector<std::string> PathDirectories() {
+  std::vector<std::string> directories;
+  DWORD size = GetEnvironmentVariableA("PATH", nullptr, 0);
+  if (size == 0) return directories;
+  std::vector<char> buffer(size + 1, '\0');
+  DWORD length = GetEnvironmentVariableA("PATH", buffer.data(), size + 1);
+  if (length == 0 || length > size) return directories;
+  std::string path(buffer.data(), length);
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find(';', start);
+    if (end == std::string::npos) end = path.size();
+    if (end > start) directories.push_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  return directories;
 }
 
 bool IsWindowsSystem() { return true; }

@@ -251,11 +251,12 @@ int LoadAndRun(const std::string& home, const std::string& vmType, int argc, cha
 
 }  // namespace
 
-int JavaLauncherMain(int argc, char** argv) {
+int JavaLauncherMain(VmLaunch* launch, int argc, char** argv) {
+  UseStartSignal(&launch->startSignal);
   if (ReadLauncherDebugSwitch()) std::printf("----_JAVA_LAUNCHER_DEBUG----\n");
   argc = CountPresentArguments(argc, argv);
   std::string home;
-  if (!LocateRuntimeHome(&home)) {
+  if (!LocateRuntimeHome(launch->runtimeSearch, &home)) {
     std::fprintf(stderr, "Error: could not find Java 2 Runtime Environment.\n");
     FlushOutput();
     return 2;
