@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "testsupport/fixtures/demo_tree.h"
@@ -70,10 +71,12 @@ class RuntimeLibrariesTest : public testing::Test {
   }
 
   // The launcher's "start" with |path| before the machine's PATH (none when empty).
-  ProcessResult Start(const std::string& pathDirectory) {
+  ProcessResult Start(const std::string& pathDirectory,
+                      std::vector<std::pair<std::string, std::string>> environment = {}) {
     RunOptions options;
     options.unsetEnvironment = {"JAVA_HOME", "_JAVA_LAUNCHER_DEBUG", "JDK_ALTERNATE_VM"};
-    options.environment = {{"ZANDREL_TEST_JVM_RECORD", demo.tree.Path("record.txt")}};
+    options.environment = environment;
+    options.environment.emplace_back("ZANDREL_TEST_JVM_RECORD", demo.tree.Path("record.txt"));
     if (!pathDirectory.empty()) {
       char path[32767] = {};
       DWORD length = GetEnvironmentVariableA("PATH", path, sizeof path);
@@ -86,8 +89,10 @@ class RuntimeLibrariesTest : public testing::Test {
   void TearDown() override { RegDeleteTreeA(HKEY_CURRENT_USER, wineSettings.c_str()); }
 
   // Where the VM's vcruntime140_1.dll came from, as the VM recorded it.
-  std::vector<std::string> BoundLibraries() const {
-    return LinesAfter(NormalizeLineEnds(demo.tree.ReadFile("record.txt")), "c-runtime ");
+  std::vector<std::string> BoundLibraries() const { return Recorded("c-runtime "); }
+
+  std::vector<std::string> Recorded(const std::string& prefix) const {
+    return LinesAfter(NormalizeLineEnds(demo.tree.ReadFile("record.txt")), prefix);
   }
 
   std::string OwnCopy() const { return Lower(home + "\\bin\\vcruntime140_1.dll"); }
@@ -116,6 +121,21 @@ TEST_F(RuntimeLibrariesTest, ACopyOnPathIsNotTaken) {
   std::vector<std::string> bound = BoundLibraries();
   ASSERT_EQ(bound.size(), 1u) << demo.tree.ReadFile("record.txt");
   EXPECT_EQ(Lower(bound[0]), OwnCopy());
+}
+
+// The runtime's directory is searched only while jvm.dll loads: a library the VM loads
+// afterwards by its bare name is found where the process's usual search finds it (here
+// on PATH), as before.
+TEST_F(RuntimeLibrariesTest, LibrariesLoadedLaterAreFoundAsBefore) {
+  demo.tree.MakeDirs("later");
+  ASSERT_TRUE(demo.tree.CopyFileFrom(TestCRuntimeLibraryPath(), "later/zandrel_later.dll"));
+  ProcessResult result =
+      Start(demo.tree.Path("later"), {{"ZANDREL_TEST_JVM_LOAD_LATER", "zandrel_later.dll"}});
+  ASSERT_FALSE(result.timedOut) << "did not finish";
+  EXPECT_EQ(result.exitCode, 0u) << result.err;
+  std::vector<std::string> later = Recorded("later ");
+  ASSERT_EQ(later.size(), 1u) << demo.tree.ReadFile("record.txt");
+  EXPECT_EQ(Lower(later[0]), Lower(demo.tree.Path("later") + "\\zandrel_later.dll"));
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // Built twice: the second build (ZANDREL_TESTJVM_NO_DEFAULT_ARGS) leaves out
 // JNI_GetDefaultJavaVMInitArgs, for a runtime whose JNI interfaces are incomplete. A
 // third (ZANDREL_TESTJVM_C_RUNTIME) calls into the runtime's own vcruntime140_1.dll when
-// a VM is created and records where that library was loaded from.
+// a VM is created and records where that library was loaded from, and where a library
+// it then loads by its bare name came from.
 #define _JNI_IMPLEMENTATION_
 #include <jni.h>
 
@@ -36,6 +37,21 @@ std::string Hex(jint value) {
   return text;
 }
 
+#ifdef ZANDREL_TESTJVM_C_RUNTIME
+// A library the VM loads by its bare name once it runs, as System.loadLibrary may: the
+// one ZANDREL_TEST_JVM_LOAD_LATER names, recorded as "later <path>" or "later failed".
+void RecordLaterLoad() {
+  char name[MAX_PATH] = {};
+  DWORD length = GetEnvironmentVariableA("ZANDREL_TEST_JVM_LOAD_LATER", name, sizeof name);
+  if (length == 0 || length >= sizeof name) return;
+  HMODULE library = LoadLibraryA(name);
+  char path[MAX_PATH] = {};
+  DWORD pathLength = library != nullptr ? GetModuleFileNameA(library, path, sizeof path) : 0;
+  RecordLine(std::string("later ") +
+             (pathLength > 0 && pathLength < sizeof path ? path : "failed"));
+}
+#endif
+
 void RecordCreation(const JavaVMInitArgs& args) {
   RecordLine("create version=" + Hex(args.version) +
              " ignoreUnrecognized=" + (args.ignoreUnrecognized ? "1" : "0") +
@@ -50,6 +66,7 @@ void RecordCreation(const JavaVMInitArgs& args) {
   RecordLine("jvmdll " + RuntimeDllPath());
 #ifdef ZANDREL_TESTJVM_C_RUNTIME
   RecordLine(std::string("c-runtime ") + ZandrelTestCRuntimePath());
+  RecordLaterLoad();
 #endif
 }
 
