@@ -106,6 +106,7 @@ bool ReadModernRuntimeKey(const RuntimeSearchSystem& system, const std::string& 
               subkey.c_str(), home.c_str());
     return false;
   }
+  TraceLine(stdout, "Registry key '%s\\JavaHome' names %s\n", subkey.c_str(), home.c_str());
   *path = home;
   return true;
 }

@@ -230,6 +230,7 @@ TEST(SearchRuntimeHomeTest, DebugTraceOfTheNewerKeys) {
   launcherDebug = false;
   EXPECT_EQ(output.out,
             "Error opening registry key 'Software\\JavaSoft\\JRE'\n"
+            "Registry key 'Software\\JavaSoft\\JDK\\17\\JavaHome' names C:\\Java\\gone\n"
             "JRE path is C:\\Java\\gone\n");
 }
 

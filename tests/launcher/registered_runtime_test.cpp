@@ -87,8 +87,9 @@ TEST_F(ModernRegistryKeysTest, TheJreKeyComesFirstAndEveryKeyIsTraced) {
   EXPECT_EQ(result.exitCode, 0u) << result.err;
   std::string out = NormalizeLineEnds(result.out);
   EXPECT_NE(out.find("Registry key 'Software\\JavaSoft\\JRE\\CurrentVersion'\nhas value '8', "
-                     "which is no Java version\nJRE path is " +
-                     home + "\n"),
+                     "which is no Java version\nRegistry key 'Software\\JavaSoft\\JDK\\17\\"
+                     "JavaHome' names " +
+                     home + "\nJRE path is " + home + "\n"),
             std::string::npos)
       << out;
   EXPECT_NE(NormalizeLineEnds(result.err)
