@@ -1,16 +1,17 @@
 #include "check/installation_check.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 
 #include "check/check_rules.h"
+#include "check/dll_resolution.h"
 #include "check/pe_image.h"
 #include "launcher/control/application_properties.h"
 #include "launcher/control/launch_configuration.h"
-#include "launcher/control/launcher_state.h"
-#include "launcher/control/runtime_discovery.h"
 #include "launcher/control/start_sequence.h"
 #include "launcher/platform/platform.h"
 #include "launcher/vm/runtime_home.h"
@@ -34,6 +35,11 @@ std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 std::string Shown(const std::string& path) {
   std::string canonical;
   return CanonicalizePath(path, &canonical) ? canonical : path;
+}
+
+const std::string* Setting(const LaunchSettings& settings, const char* key) {
+  auto found = settings.find(key);
+  return found == settings.end() ? nullptr : &found->second;
 }
 
 struct Installation {
@@ -85,7 +91,7 @@ void CheckPrograms(Installation* installation) {
 }
 
 void CheckApplicationProperties(Installation* installation) {
-  std::string path = Shown(ApplicationPropertiesPath());
+  std::string path = Shown(ApplicationPropertiesPath(installation->options.binDirectory));
   std::string text;
   std::string reason;
   if (!ReadFileWithin(path, kLargestConfigFile, &text, &reason)) {
@@ -140,7 +146,8 @@ void CheckClassPath(Installation* installation, const std::string& classPath) {
   std::vector<ListingRecord> records;
   listings = &records;
   listingBase = installation->options.binDirectory;
-  ExpandClassPath(NormalizeClassPath(classPath), RecordingLister);
+  ExpandClassPath(NormalizeClassPath(classPath), installation->options.binDirectory,
+                  RecordingLister);
   listings = nullptr;
   if (records.empty()) {
     installation->Add(Fail("java.class.path is empty: the server's classes cannot be found",
@@ -169,6 +176,41 @@ void CheckClassPath(Installation* installation, const std::string& classPath) {
   }
 }
 
+// The JAVA_VERSION of a runtime's release file ("JAVA_VERSION=\"17.0.2\""), without its
+// quotes; empty when the text has none.
+std::string ReleaseJavaVersion(const std::string& text) {
+  const std::string key = "JAVA_VERSION=";
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.compare(0, key.size(), key) == 0) {
+      std::string value = line.substr(key.size());
+      if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+        value = value.substr(1, value.size() - 2);
+      return value;
+    }
+    start = end + 1;
+  }
+  return std::string();
+}
+
+// The runtime's version, from its release file when it has one.
+void CheckRuntimeVersion(Installation* installation, const std::string& home) {
+  std::string path = home + "\\release";
+  std::string text;
+  std::string reason;
+  if (!ReadFileWithin(path, kLargestConfigFile, &text, &reason)) {
+    installation->Add(Ok("Java runtime version not named: " + path + " " + reason));
+    return;
+  }
+  std::string version = ReleaseJavaVersion(text);
+  installation->Add(Ok(version.empty() ? "Java runtime version not named in " + path
+                                       : "Java runtime version " + version + ", from " + path));
+}
+
 const char* RuleName(RuntimeHomeRule rule, bool javaHomeSet) {
   switch (rule) {
     case RuntimeHomeRule::kConfigured:
@@ -188,16 +230,17 @@ const char* RuleName(RuntimeHomeRule rule, bool javaHomeSet) {
   return "no rule";
 }
 
-// The runtime home, or "" after a FAIL line.
-std::string CheckRuntime(Installation* installation) {
-  const std::string* javaHome = nullptr;
-  auto setting = launchSettings.find("java.home");
-  if (setting != launchSettings.end()) javaHome = &setting->second;
-  std::string configured = ChooseRuntimeHome(javaHome, installation->options.binDirectory);
-  std::memset(configuredRuntimeHome, 0, sizeof configuredRuntimeHome);
-  configured.copy(configuredRuntimeHome, sizeof configuredRuntimeHome - 1);
-  std::string home;
-  RuntimeHomeRule rule = FindRuntimeHome(&home);
+// The runtime home, or "" after a FAIL line. The launcher's search, with the launcher's
+// inputs: its directory and executable in this installation, this console's JAVA_HOME.
+std::string CheckRuntime(Installation* installation, const LaunchSettings& settings) {
+  const std::string* javaHome = Setting(settings, "java.home");
+  const std::string& bin = installation->options.binDirectory;
+  RuntimeSearchInputs inputs = LauncherRuntimeSearchInputs(
+      bin, javaHome ? std::optional<std::string>(*javaHome) : std::nullopt);
+  inputs.executablePath = bin + "\\" + installation->launcherFileName;
+  RuntimeSearchResult found = SearchRuntimeHome(inputs);
+  const std::string& home = found.home;
+  RuntimeHomeRule rule = found.rule;
   std::string pin = "set java.home in config\\jvm.config to a 64-bit Java runtime";
   if (rule == RuntimeHomeRule::kNone) {
     installation->Add(Fail(std::string("no Java runtime found") +
@@ -215,11 +258,73 @@ std::string CheckRuntime(Installation* installation) {
   } else {
     installation->Add(Ok(text));
   }
+  CheckRuntimeVersion(installation, home);
   return home;
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The system's known DLLs, which it loads from its own directory whatever the search.
+std::set<std::string> KnownDlls() {
+  std::set<std::string> names;
+  void* key = OpenLocalMachineKey("System\\CurrentControlSet\\Control\\Session Manager\\KnownDLLs");
+  if (key == nullptr) return names;
+  for (const std::string& name : ReadRegistryStrings(key, kPathBufferSize)) names.insert(Lower(name));
+  CloseRegistryKey(key);
+  return names;
+}
+
+CheckLine ImportLine(const std::string& name, const DllResolution& found, const std::string& home) {
+  std::string text = "jvm.dll imports " + name + ": ";
+  switch (found.place) {
+    case DllResolution::kApiSet:
+      return Ok(text + "the system's (an API set)");
+    case DllResolution::kKnownDll:
+      return Ok(text + "the system's (a known DLL)");
+    case DllResolution::kRuntime:
+      return Ok(text + found.path + ", the runtime's own");
+    case DllResolution::kSystemDirectory:
+      return Ok(text + found.path + ", in the system directory");
+    case DllResolution::kOutside:
+      return Warn(text + found.path + ", outside the runtime and the system directory",
+                  "put the runtime's own copy in " + home + "\\bin, or install the runtime again");
+    case DllResolution::kNowhere:
+      break;
+  }
+  return Fail(text + "found nowhere, so the VM cannot be loaded",
+              "install the runtime again (a JDK ships its C runtime DLLs in its bin), or the "
+              "Visual C++ runtime it needs");
+}
+
+// Each DLL the VM imports, with where the launcher's load of jvm.dll would find it.
+void CheckVmImports(Installation* installation, const std::string& home, const std::string& vmType,
+                    const std::string& bytes) {
+  std::string problem;
+  std::vector<std::string> imports = PeImageImports(bytes, &problem);
+  if (!problem.empty()) {
+    installation->Add(Fail("jvm.dll " + home + "\\bin\\" + vmType + "\\jvm.dll: " + problem,
+                           "java.home must name a complete 64-bit Java runtime"));
+    return;
+  }
+  DllSearch search;
+  search.knownDlls = KnownDlls();
+  search.vmDirectory = home + "\\bin\\" + vmType;
+  search.applicationDirectory = installation->options.binDirectory;
+  search.runtimeBin = home + "\\bin";
+  search.systemDirectory = SystemDirectory();
+  search.pathDirectories = PathDirectories();
+  search.fileExists = [](const std::string& path) { return PathExists(path) && !IsDirectory(path); };
+  for (const std::string& name : imports) {
+    installation->Add(ImportLine(name, ResolveImportedDll(name, search), home));
+  }
 }
 
 void CheckVirtualMachine(Installation* installation, const std::string& home,
                          const std::string& vmArguments, const std::string& classPath) {
+  const std::string& bin = installation->options.binDirectory;
   std::string table = home + "\\lib\\i386\\jvm.cfg";
   if (!PathExists(table)) table = home + "\\lib\\jvm.cfg";
   int count = LoadVmTable(home);
@@ -231,7 +336,7 @@ void CheckVirtualMachine(Installation* installation, const std::string& home,
     return;
   }
   VmArgumentVector arguments = BuildVmArgumentVector(
-      2, "zandrel", vmArguments, ExpandClassPath(NormalizeClassPath(classPath)));
+      2, "zandrel", vmArguments, ExpandClassPath(NormalizeClassPath(classPath), bin));
   int argc = arguments.count;
   char** argv = arguments.vector;
   VmChoice choice = ChooseVmType(&argc, &argv);
@@ -271,11 +376,7 @@ void CheckVirtualMachine(Installation* installation, const std::string& home,
     return;
   }
   installation->Add(Ok("jvm.dll " + library + ": a 64-bit x64 image exporting JNI_CreateJavaVM"));
-}
-
-const std::string* Setting(const char* key) {
-  auto found = launchSettings.find(key);
-  return found == launchSettings.end() ? nullptr : &found->second;
+  CheckVmImports(installation, home, vmType, bytes);
 }
 
 void CheckLaunchConfiguration(Installation* installation) {
@@ -298,14 +399,14 @@ void CheckLaunchConfiguration(Installation* installation) {
                            "make it a readable text file"));
     return;
   }
-  launchSettings.clear();
-  LoadLaunchConfiguration(path);
-  installation->Add(Ok("jvm.config " + Shown(path) + " (" + std::to_string(launchSettings.size()) +
-                       (launchSettings.size() == 1 ? " setting)" : " settings)")));
+  LaunchSettings settings;
+  LoadLaunchConfiguration(path, &settings);
+  installation->Add(Ok("jvm.config " + Shown(path) + " (" + std::to_string(settings.size()) +
+                       (settings.size() == 1 ? " setting)" : " settings)")));
 
-  std::string home = CheckRuntime(installation);
-  const std::string* args = Setting("java.args");
-  const std::string* classPath = Setting("java.class.path");
+  std::string home = CheckRuntime(installation, settings);
+  const std::string* args = Setting(settings, "java.args");
+  const std::string* classPath = Setting(settings, "java.class.path");
   if (!home.empty()) {
     CheckVirtualMachine(installation, home, args ? *args : "", classPath ? *classPath : "");
   }
@@ -356,7 +457,6 @@ std::vector<CheckLine> CheckInstallation(const InstallationOptions& options) {
   Installation installation;
   installation.options = options;
   installation.wrapperPath = options.binDirectory + "\\" + options.wrapperFileName;
-  launcherDirectory = options.binDirectory;
   CheckPrograms(&installation);
   CheckApplicationProperties(&installation);
   if (!installation.launcherFileName.empty()) CheckLaunchConfiguration(&installation);

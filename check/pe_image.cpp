@@ -12,6 +12,9 @@ constexpr uint16_t kMachineArm64 = 0xAA64;
 constexpr uint16_t kPe32PlusMagic = 0x20b;
 // Guards against a table that claims more names than any real image exports.
 constexpr uint32_t kMostExportNames = 1000000;
+// An imported DLL's name is a file name: longer is no name.
+constexpr size_t kLongestImportName = 259;
+constexpr uint32_t kImportDescriptorSize = 20;
 
 // Little-endian reads that fail instead of reading past the end.
 class Bytes {
@@ -26,6 +29,15 @@ class Bytes {
     uint16_t low, high;
     if (!U16(offset, &low) || !U16(offset + 2, &high)) return false;
     *value = low | static_cast<uint32_t>(high) << 16;
+    return true;
+  }
+  // The zero-terminated text at |offset| of at most |limit| characters; false when it is
+  // longer or runs past the end.
+  bool TextOf(uint64_t offset, size_t limit, std::string* text) const {
+    if (offset >= bytes_.size()) return false;
+    size_t end = bytes_.find('\0', offset);
+    if (end == std::string::npos || end - offset > limit) return false;
+    text->assign(bytes_, offset, end - offset);
     return true;
   }
   // True when the zero-terminated text at |offset| equals |text|.
@@ -71,10 +83,14 @@ std::string MachineProblem(uint16_t machine) {
   return text;
 }
 
-}  // namespace
+// The headers every question starts from.
+struct Headers {
+  uint64_t optional = 0;  // offset of the optional header
+  Sections sections;
+};
 
-std::string PeImageProblem(const std::string& data, const char* symbol) {
-  Bytes bytes(data);
+// Empty with |headers| filled when |data| is a 64-bit image for x64; otherwise why not.
+std::string ReadHeaders(const std::string& data, const Bytes& bytes, Headers* headers) {
   if (data.size() < 64 || data[0] != 'M' || data[1] != 'Z') {
     return data.empty() ? "an empty file" : "not a Windows DLL (no MZ header)";
   }
@@ -94,15 +110,33 @@ std::string PeImageProblem(const std::string& data, const char* symbol) {
   if (!bytes.U16(optional, &magic) || magic != kPe32PlusMagic) {
     return "not a 64-bit (PE32+) image";
   }
-  if (symbol == nullptr) return "";
+  headers->optional = optional;
+  headers->sections = Sections{optional + optionalSize, sectionCount};
+  return "";
+}
 
-  uint32_t directoryCount, exportRva, exportSize;
-  if (!bytes.U32(optional + 108, &directoryCount) || directoryCount < 1 ||
-      !bytes.U32(optional + 112, &exportRva) || !bytes.U32(optional + 116, &exportSize) ||
-      exportRva == 0 || exportSize == 0) {
+// The data directory |index| (0 exports, 1 imports); false when the image has none.
+bool ReadDirectory(const Bytes& bytes, const Headers& headers, uint32_t index, uint32_t* rva,
+                   uint32_t* size) {
+  uint32_t directoryCount;
+  uint64_t entry = headers.optional + 112 + 8ull * index;
+  return bytes.U32(headers.optional + 108, &directoryCount) && directoryCount > index &&
+         bytes.U32(entry, rva) && bytes.U32(entry + 4, size) && *rva != 0 && *size != 0;
+}
+
+}  // namespace
+
+std::string PeImageProblem(const std::string& data, const char* symbol) {
+  Bytes bytes(data);
+  Headers headers;
+  std::string problem = ReadHeaders(data, bytes, &headers);
+  if (!problem.empty() || symbol == nullptr) return problem;
+
+  uint32_t exportRva, exportSize;
+  if (!ReadDirectory(bytes, headers, 0, &exportRva, &exportSize)) {
     return std::string("exports nothing, so no ") + symbol;
   }
-  Sections sections{optional + optionalSize, sectionCount};
+  const Sections& sections = headers.sections;
   uint64_t exports;
   uint32_t nameCount, namesRva;
   uint64_t names;
@@ -119,4 +153,46 @@ std::string PeImageProblem(const std::string& data, const char* symbol) {
     if (FileOffsetOf(bytes, sections, nameRva, &name) && bytes.TextAt(name, symbol)) return "";
   }
   return std::string("does not export ") + symbol;
+}
+
+std::vector<std::string> PeImageImports(const std::string& data, std::string* problem) {
+  Bytes bytes(data);
+  Headers headers;
+  *problem = ReadHeaders(data, bytes, &headers);
+  std::vector<std::string> names;
+  if (!problem->empty()) return names;
+  if (headers.sections.count > kMostPeSections) {
+    *problem = "more than " + std::to_string(kMostPeSections) + " sections";
+    return names;
+  }
+  uint32_t importRva, importSize;
+  if (!ReadDirectory(bytes, headers, 1, &importRva, &importSize)) return names;
+  uint64_t table;
+  if (!FileOffsetOf(bytes, headers.sections, importRva, &table)) {
+    *problem = "a damaged import table";
+    return names;
+  }
+  // The table ends with an entry of zeros; its size is not always set exactly.
+  for (uint32_t i = 0;; ++i) {
+    if (i == kMostPeImports) {
+      *problem = "an import table of more than " + std::to_string(kMostPeImports) + " entries";
+      return {};
+    }
+    uint64_t entry = table + static_cast<uint64_t>(kImportDescriptorSize) * i;
+    uint32_t lookup, nameRva, addresses;
+    if (!bytes.U32(entry, &lookup) || !bytes.U32(entry + 12, &nameRva) ||
+        !bytes.U32(entry + 16, &addresses)) {
+      *problem = "a damaged import table";
+      return {};
+    }
+    if (lookup == 0 && nameRva == 0 && addresses == 0) return names;
+    uint64_t nameOffset;
+    std::string name;
+    if (!FileOffsetOf(bytes, headers.sections, nameRva, &nameOffset) ||
+        !bytes.TextOf(nameOffset, kLongestImportName, &name) || name.empty()) {
+      *problem = "a damaged import table";
+      return {};
+    }
+    names.push_back(name);
+  }
 }

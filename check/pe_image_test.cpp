@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -83,6 +85,87 @@ TEST(PeImageTest, AnyCutOrDamageGivesAReasonNotACrash) {
       PeImageProblem(damaged, "JNI_CreateJavaVM");
     }
   }
+}
+
+// A 64-bit image whose one section (RVA 0x1000, file offset 0x200, |sectionSize| bytes)
+// holds an import table at RVA 0x1000 with an entry per name, the names after it, then
+// the entry of zeros.
+std::string MakeImportingImage(const std::vector<std::string>& names,
+                               uint32_t sectionSize = 0x1000) {
+  std::string bytes = MakeImage(0x8664, 0x20b, "x");
+  bytes.resize(0x200 + sectionSize, '\0');
+  std::fill(bytes.begin() + 0x200, bytes.end(), '\0');
+  Put32(&bytes, 0x98 + 112, 0);       // no exports
+  Put32(&bytes, 0x98 + 116, 0);
+  Put32(&bytes, 0x98 + 120, 0x1000);  // import table RVA
+  Put32(&bytes, 0x98 + 124, 20 * static_cast<uint32_t>(names.size() + 1));
+  size_t section = 0x98 + 240;
+  Put32(&bytes, section + 8, sectionSize);
+  Put32(&bytes, section + 16, sectionSize);
+  uint32_t nameRva = 0x1000 + 20 * static_cast<uint32_t>(names.size() + 1);
+  for (size_t i = 0; i < names.size(); ++i) {
+    size_t entry = 0x200 + 20 * i;
+    Put32(&bytes, entry, 0x1f00);       // lookup table
+    Put32(&bytes, entry + 12, nameRva);
+    Put32(&bytes, entry + 16, 0x1f00);  // address table
+    bytes.replace(nameRva - 0x1000 + 0x200, names[i].size(), names[i]);
+    nameRva += static_cast<uint32_t>(names[i].size()) + 1;
+  }
+  return bytes;
+}
+
+TEST(PeImageImportsTest, ListsTheImportedDlls) {
+  const std::vector<std::string> names = {"KERNEL32.dll", "vcruntime140.dll",
+                                          "api-ms-win-crt-runtime-l1-1-0.dll"};
+  std::string problem = "untouched";
+  EXPECT_EQ(names, PeImageImports(MakeImportingImage(names), &problem));
+  EXPECT_EQ("", problem);
+  EXPECT_TRUE(PeImageImports(MakeImportingImage({}), &problem).empty());
+  EXPECT_EQ("", problem);
+  // Without an import directory the image imports nothing.
+  EXPECT_TRUE(PeImageImports(MakeImage(0x8664, 0x20b, "x"), &problem).empty());
+  EXPECT_EQ("", problem);
+}
+
+TEST(PeImageImportsTest, DamagedOrOversizedTablesGiveAReason) {
+  std::string image = MakeImportingImage({"a.dll"});
+  auto problemOf = [](const std::string& bytes) {
+    std::string problem;
+    std::vector<std::string> names = PeImageImports(bytes, &problem);
+    EXPECT_TRUE(names.empty() || problem.empty());
+    return problem;
+  };
+  std::string unterminated = MakeImportingImage({"a.dll"}, 0x2d);
+  std::string longName = MakeImportingImage({std::string(260, 'n')});
+  std::string noEnd = image;
+  for (size_t i = 0x200; i < noEnd.size(); ++i) noEnd[i] = '\x01';
+  std::string manySections = image;
+  Put16(&manySections, 0x86, 97);
+  std::string nameOutside = image;
+  Put32(&nameOutside, 0x200 + 12, 0x9000);
+  // 100,000 entries that all name one DLL, and no end.
+  std::string endless = MakeImportingImage({"a.dll"}, 0x200000);
+  for (uint32_t i = 1; i <= 100000; ++i) {
+    endless.replace(0x200 + 20 * i, 20, endless, 0x200, 20);
+  }
+  Put32(&endless, 0x200 + 12, 0x1000 + 20 * 100001);
+  for (uint32_t i = 1; i <= 100000; ++i) Put32(&endless, 0x200 + 20 * i + 12, 0x1000 + 20 * 100001);
+  endless.replace(0x200 + 20 * 100001, 6, std::string("a.dll\0", 6));
+  const struct {
+    std::string bytes;
+    const char* problem;
+  } kCases[] = {
+      {MakeImage(0x14c, 0x10b, "x"), "a 32-bit (x86) image; a 64-bit Java runtime is needed"},
+      {unterminated, "a damaged import table"},
+      {longName, "a damaged import table"},
+      {noEnd, "a damaged import table"},
+      {manySections, "more than 96 sections"},
+      {nameOutside, "a damaged import table"},
+      {endless, "an import table of more than 100000 entries"},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(c.problem, problemOf(c.bytes));
+  // Cut anywhere: a reason, never a read past the end.
+  for (size_t length = 0; length < image.size(); length += 7) problemOf(image.substr(0, length));
 }
 
 }  // namespace

@@ -4,17 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "launcher/control/launcher_state.h"
 #include "launcher/platform/platform.h"
 
-int httpPort = 0;
-int shutdownPort = 0;
-std::string serverHost;
-std::string serverIp;
 const char kDefaultShutdownWord[] = "HMMMUHZFIQL";
-std::string shutdownWord = kDefaultShutdownWord;
 
-std::string ApplicationPropertiesPath() {
+std::string ApplicationPropertiesPath(const std::string& launcherDirectory) {
   return launcherDirectory + "\\..\\config\\application.properties";
 }
 
@@ -38,8 +32,9 @@ bool ReadWholeFile(const std::string& path, std::string* text, int* error) {
 
 }  // namespace
 
-bool ReadApplicationProperties() {
-  std::string raw = ApplicationPropertiesPath();
+bool ReadApplicationProperties(const std::string& launcherDirectory,
+                               ApplicationProperties* properties) {
+  std::string raw = ApplicationPropertiesPath(launcherDirectory);
   std::string path;
   std::string text;
   int error = 0;
@@ -55,16 +50,7 @@ bool ReadApplicationProperties() {
                  std::strerror(error));
     return false;
   }
-  ApplicationProperties properties;
-  properties.httpPort = httpPort;
-  properties.shutdownPort = shutdownPort;
-  properties.serverHost = serverHost;
-  properties.serverIp = serverIp;
-  ApplyPropertiesText(text, &properties);
-  httpPort = properties.httpPort;
-  shutdownPort = properties.shutdownPort;
-  serverHost = properties.serverHost;
-  serverIp = properties.serverIp;
-  shutdownWord = properties.shutdownWord.empty() ? kDefaultShutdownWord : properties.shutdownWord;
+  ApplyPropertiesText(text, properties);
+  if (properties->shutdownWord.empty()) properties->shutdownWord = kDefaultShutdownWord;
   return true;
 }

@@ -7,22 +7,18 @@
 
 #include "launcher/control/properties_text.h"
 
-// 0 means not configured; only the low 16 bits go on the wire.
-extern int httpPort;
-extern int shutdownPort;
-extern std::string serverHost;
-extern std::string serverIp;
-
-// The word that makes the server shut down: the value of a "zandrel.shutdownCommand" line,
-// or "HMMMUHZFIQL" when the file has none (or an empty one). Never printed.
-extern std::string shutdownWord;
+// The word that makes the server shut down when the file sets none (or an empty one).
 extern const char kDefaultShutdownWord[];
 
-// The file beside the launcher directory: launcherDirectory + "\..\config\application.properties".
-std::string ApplicationPropertiesPath();
+// The file beside |launcherDirectory|: |launcherDirectory| +
+// "\..\config\application.properties".
+std::string ApplicationPropertiesPath(const std::string& launcherDirectory);
 
-// Reads the file into the globals above. On failure writes "Unable to open config file
-// (%s), reason: %s\n" to standard error and returns false, leaving the globals alone.
-bool ReadApplicationProperties();
+// Reads the file into |properties| (ports 0 mean not configured; only their low 16 bits
+// go on the wire), whose shutdown word is then the file's "zandrel.shutdownCommand" or
+// the default; it is never printed. On failure writes "Unable to open config file (%s),
+// reason: %s\n" to standard error and returns false, leaving |properties| alone.
+bool ReadApplicationProperties(const std::string& launcherDirectory,
+                               ApplicationProperties* properties);
 
 #endif  // ZANDREL_LAUNCHER_CONTROL_APPLICATION_PROPERTIES_H_

@@ -1,14 +1,9 @@
 #include "launcher/control/command_line.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <strings.h>
 
-#include "launcher/control/launcher_state.h"
 #include "launcher/platform/platform.h"
-
-int commandCount = 1;
 
 namespace {
 
@@ -17,21 +12,13 @@ bool IsKeyword(const char* argument, const char* word) {
   return strcasecmp(argument, word) == 0;
 }
 
-void StoreStartEventName(const char* name) {
-  std::free(startEventName);
-  startEventName = strdup(name);
-}
-
 }  // namespace
 
-Command ParseCommandLine(int* argc, char** argv) {
-  if (*argc < 2) {
-    *argc = 1;
-    return Command::kNone;
-  }
-  Command command = Command::kNone;
-  int count = 1;
-  for (int i = 1; i < *argc && argv[i] != nullptr; ++i) {
+CommandLine ParseCommandLine(int argc, char** argv) {
+  CommandLine line;
+  Command& command = line.command;
+  int& count = line.count;
+  for (int i = 1; i < argc && argv[i] != nullptr; ++i) {
     const char* argument = argv[i];
     if (IsKeyword(argument, "start")) {
       command = Command::kStart;
@@ -51,15 +38,14 @@ Command ParseCommandLine(int* argc, char** argv) {
       ++count;
     } else if (IsKeyword(argument, "ntservice")) {
       // The next argument is the event's name, whatever it says.
-      if (i + 1 < *argc && argv[i + 1] != nullptr) StoreStartEventName(argv[++i]);
+      if (i + 1 < argc && argv[i + 1] != nullptr) line.startEventName = argv[++i];
       command = Command::kStart;
       ++count;
     } else if (IsKeyword(argument, "nohup")) {
-      noHangupMode = 1;
+      line.noHangup = true;
     }
   }
-  *argc = count;
-  return command;
+  return line;
 }
 
 void PrintCommandUsage() {

@@ -3,19 +3,24 @@
 #ifndef ZANDREL_LAUNCHER_CONTROL_COMMAND_LINE_H_
 #define ZANDREL_LAUNCHER_CONTROL_COMMAND_LINE_H_
 
+#include <optional>
 #include <string>
 
 enum class Command { kNone = 0, kStart = 1, kStop = 2, kRestart = 3, kStatus = 4, kUsage = 5 };
 
-// 1 plus the number of counted keywords; the base of the argument count that the start
-// sequence hands to the VM launcher.
-extern int commandCount;
+struct CommandLine {
+  Command command = Command::kNone;
+  // 1 plus the number of counted keywords; the base of the argument count that the start
+  // sequence hands to the VM launcher.
+  int count = 1;
+  bool noHangup = false;  // "nohup" was given
+  // The start event's name ("ntservice NAME"), kept whole however long: a shortened name
+  // would name another event. Unset when not given.
+  std::optional<std::string> startEventName;
+};
 
-// Walks argv[1..*argc-1] (stopping at a null entry), sets noHangupMode and startEventName
-// and returns the command; *argc is replaced by the count of counted keywords plus 1.
-// The start event's name is kept whole, however long: a shortened name would name
-// another event.
-Command ParseCommandLine(int* argc, char** argv);
+// Walks argv[1..argc-1], stopping at a null entry.
+CommandLine ParseCommandLine(int argc, char** argv);
 
 // Writes the two-line usage text to standard output.
 void PrintCommandUsage();

@@ -3,30 +3,23 @@
 // one of the arguments, whole. Every argument also goes through the directory splitter.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "launcher/control/command_line.h"
-#include "launcher/control/launcher_state.h"
 #include "testsupport/fuzzing/fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzing::ArgumentVector arguments("zandrel.exe",
                                     std::string(reinterpret_cast<const char*>(data), size));
-  int argc = arguments.count();
-  Command command = ParseCommandLine(&argc, arguments.vector());
-  if (argc < 1 || argc > arguments.count()) __builtin_trap();
-  if (startEventName != nullptr) {
+  CommandLine line = ParseCommandLine(arguments.count(), arguments.vector());
+  if (line.count < 1 || line.count > arguments.count()) __builtin_trap();
+  if (line.startEventName) {
     bool found = false;
     for (int i = 1; i < arguments.count(); ++i) {
-      found = found || std::strcmp(arguments.vector()[i], startEventName) == 0;
+      found = found || arguments.vector()[i] == *line.startEventName;
     }
-    if (!found || command == Command::kNone) __builtin_trap();
+    if (!found || line.command == Command::kNone) __builtin_trap();
   }
-  std::free(startEventName);
-  startEventName = nullptr;
-  noHangupMode = 0;
   for (int i = 0; i < arguments.count(); ++i) {
     std::string path = arguments.vector()[i];
     std::string directory = DirectoryOfPath(path);

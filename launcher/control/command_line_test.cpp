@@ -1,12 +1,9 @@
 #include "launcher/control/command_line.h"
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-
-#include "launcher/control/launcher_state.h"
 
 namespace {
 
@@ -19,18 +16,15 @@ struct Parsed {
 };
 
 Parsed Parse(std::vector<std::string> words) {
-  std::free(startEventName);
-  startEventName = nullptr;
-  noHangupMode = 0;
   std::vector<char*> argv;
   std::string program = "zandrel.exe";
   argv.push_back(&program[0]);
   for (std::string& word : words) argv.push_back(&word[0]);
   argv.push_back(nullptr);
   int argc = static_cast<int>(argv.size()) - 1;
-  Command command = ParseCommandLine(&argc, argv.data());
-  Parsed parsed{command, argc, noHangupMode, startEventName ? startEventName : "",
-                startEventName != nullptr};
+  CommandLine line = ParseCommandLine(argc, argv.data());
+  Parsed parsed{line.command, line.count, line.noHangup ? 1 : 0,
+                line.startEventName.value_or(""), line.startEventName.has_value()};
   return parsed;
 }
 
@@ -105,9 +99,9 @@ TEST(ParseCommandLine, NohupSetsTheFlagOnly) {
 TEST(ParseCommandLine, StopsAtANullEntry) {
   std::string program = "zandrel.exe", start = "start";
   char* argv[] = {&program[0], &start[0], nullptr, nullptr};
-  int argc = 4;  // claims more entries than there are
-  EXPECT_EQ(ParseCommandLine(&argc, argv), Command::kStart);
-  EXPECT_EQ(argc, 2);
+  CommandLine line = ParseCommandLine(4, argv);  // claims more entries than there are
+  EXPECT_EQ(line.command, Command::kStart);
+  EXPECT_EQ(line.count, 2);
 }
 
 TEST(DirectoryOfPath, DriveAndDirectoryWithoutTrailingSeparator) {

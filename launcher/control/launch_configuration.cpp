@@ -6,10 +6,7 @@
 #include <fstream>
 
 #include "launcher/control/command_line.h"
-#include "launcher/control/launcher_state.h"
 #include "launcher/platform/platform.h"
-
-std::map<std::string, std::string> launchSettings;
 
 std::string ReplaceAll(std::string text, const std::string& pattern,
                        const std::string& replacement) {
@@ -30,8 +27,7 @@ std::string TrimLeadingBlanks(const std::string& line) {
   return first == std::string::npos ? std::string() : line.substr(first);
 }
 
-void ApplyLaunchConfigurationLine(const std::string& line,
-                                  std::map<std::string, std::string>* settings) {
+void ApplyLaunchConfigurationLine(const std::string& line, LaunchSettings* settings) {
   if (line.empty() || line[0] == '#') return;
   std::string setting = TrimLeadingBlanks(line);
   size_t equals = setting.find('=');
@@ -101,7 +97,7 @@ bool LocateLaunchConfiguration(std::string* path) {
   return false;
 }
 
-bool LoadLaunchConfiguration(const std::string& path) {
+bool LoadLaunchConfiguration(const std::string& path, LaunchSettings* settings) {
   std::ifstream file(NativeFilePath(path), std::ios::binary);
   if (!file) return false;
   std::string line;
@@ -109,7 +105,7 @@ bool LoadLaunchConfiguration(const std::string& path) {
     // Only a carriage return before a line feed belongs to the line end.
     bool endedByLineFeed = !file.eof();
     if (endedByLineFeed && !line.empty() && line.back() == '\r') line.pop_back();
-    ApplyLaunchConfigurationLine(line, &launchSettings);
+    ApplyLaunchConfigurationLine(line, settings);
   }
   return true;
 }

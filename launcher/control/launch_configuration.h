@@ -6,7 +6,7 @@
 #include <string>
 
 // Key to value; the first occurrence of a key in the file wins.
-extern std::map<std::string, std::string> launchSettings;
+using LaunchSettings = std::map<std::string, std::string>;
 
 // Replaces every occurrence of |pattern| in |text|, searching again from the start after
 // each replacement.
@@ -17,8 +17,7 @@ std::string ReplaceAll(std::string text, const std::string& pattern,
 std::string TrimLeadingBlanks(const std::string& line);
 
 // Applies one line (without its line end) to |settings|.
-void ApplyLaunchConfigurationLine(const std::string& line,
-                                  std::map<std::string, std::string>* settings);
+void ApplyLaunchConfigurationLine(const std::string& line, LaunchSettings* settings);
 
 // The per-executable configuration file name for an executable file name
 // ("zandrel.exe" gives "zandrel_jvm.config"). Never the executable itself, never empty
@@ -26,7 +25,7 @@ void ApplyLaunchConfigurationLine(const std::string& line,
 // "_jvm.config" ("exe" gives "_jvm.config").
 std::string PerExecutableConfigName(const std::string& executableFileName);
 
-// launcherDirectory, "\", and the per-executable name of the running executable.
+// The running executable's directory, "\", and its per-executable name.
 std::string GetPerExecutableConfigPath();
 
 // The configuration file a launcher named |executableFileName| in |directory| reads:
@@ -39,7 +38,7 @@ bool FindLaunchConfiguration(const std::string& directory, const std::string& ex
 // directory at either place counts as none.
 bool LocateLaunchConfiguration(std::string* path);
 
-// Reads |path| into launchSettings; false when it cannot be opened.
-bool LoadLaunchConfiguration(const std::string& path);
+// Reads |path| into |settings|; false when it cannot be opened.
+bool LoadLaunchConfiguration(const std::string& path, LaunchSettings* settings);
 
 #endif  // ZANDREL_LAUNCHER_CONTROL_LAUNCH_CONFIGURATION_H_

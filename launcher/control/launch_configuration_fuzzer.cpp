@@ -64,7 +64,8 @@ void CheckExpansion(const std::string& classPath) {
     start = end + 1;
   }
   if (!expected.empty()) expected.pop_back();
-  if (ExpandClassPath(classPath, MadeUpListing) != expected) __builtin_trap();
+  // Windows conventions: entries are taken as written, whatever the launcher directory.
+  if (ExpandClassPath(classPath, "", MadeUpListing) != expected) __builtin_trap();
 }
 
 void CheckPerExecutableName(const std::string& text) {
@@ -78,13 +79,13 @@ void CheckPerExecutableName(const std::string& text) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string path = fuzzing::ScratchDirectory() + "/jvm.config";
   fuzzing::WriteFile(path, data, size);
-  launchSettings.clear();
-  if (!LoadLaunchConfiguration(path)) __builtin_trap();
+  LaunchSettings settings;
+  if (!LoadLaunchConfiguration(path, &settings)) __builtin_trap();
   std::string text(reinterpret_cast<const char*>(data), size);
-  if (launchSettings != SettingsOfText(text)) __builtin_trap();
+  if (settings != SettingsOfText(text)) __builtin_trap();
   std::string classPath;
-  auto found = launchSettings.find("java.class.path");
-  if (found != launchSettings.end()) classPath = found->second;
+  auto found = settings.find("java.class.path");
+  if (found != settings.end()) classPath = found->second;
   CheckExpansion(ReplaceAll(ReplaceAll(classPath, ",", ";"), "/", "\\"));
   CheckExpansion(text);
   CheckPerExecutableName(text);

@@ -79,15 +79,15 @@ TEST(LoadLaunchConfiguration, ReadsLinesKeepsFirstAndHandlesLineEnds) {
   tree.WriteFile("jvm.config",
                  "# comment\r\njava.args=-Xmx512m\r\n  java.home=C:\\jdk\r\n"
                  "java.args=-Xmx1g\njava.class.path=lib\r\nlast=x\r");
-  launchSettings.clear();
-  ASSERT_TRUE(LoadLaunchConfiguration(tree.Path("jvm.config")));
-  EXPECT_EQ(launchSettings, (Settings{{"java.args", "-Xmx512m"},
-                                      {"java.home", "C:\\jdk"},
-                                      {"java.class.path", "lib"},
-                                      {"last", "x\r"}}));
-  launchSettings.clear();
-  EXPECT_FALSE(LoadLaunchConfiguration(tree.Path("missing.config")));
-  EXPECT_TRUE(launchSettings.empty());
+  LaunchSettings settings;
+  ASSERT_TRUE(LoadLaunchConfiguration(tree.Path("jvm.config"), &settings));
+  EXPECT_EQ(settings, (Settings{{"java.args", "-Xmx512m"},
+                                {"java.home", "C:\\jdk"},
+                                {"java.class.path", "lib"},
+                                {"last", "x\r"}}));
+  settings.clear();
+  EXPECT_FALSE(LoadLaunchConfiguration(tree.Path("missing.config"), &settings));
+  EXPECT_TRUE(settings.empty());
 }
 
 }  // namespace

@@ -10,28 +10,27 @@
 
 int main(int argc, char** argv) {
   UseNativeHostSystem();
-  if (!GetLauncherDirectory(&launcherDirectory)) {
+  LauncherState state;
+  if (!GetLauncherDirectory(&state.directory)) {
     std::fprintf(stderr, "Unable to find the directory of the launcher's own executable\n");
     return 1;
   }
-  int count = argc;
-  Command command = ParseCommandLine(&count, argv);
-  commandCount = count;
-  if (!ReadApplicationProperties()) return 1;
+  state.commandLine = ParseCommandLine(argc, argv);
+  if (!ReadApplicationProperties(state.directory, &state.properties)) return 1;
   int exitCode = 0;
-  switch (command) {
+  switch (state.commandLine.command) {
     case Command::kStart:
-      exitCode = StartServer(commandCount, argv);
+      exitCode = StartServer(state, argv);
       break;
     case Command::kStop:
-      StopServer();
+      StopServer(state.properties);
       break;
     case Command::kRestart:
-      StopServer();
-      exitCode = StartServer(commandCount, argv);
+      StopServer(state.properties);
+      exitCode = StartServer(state, argv);
       break;
     case Command::kStatus:
-      ReportServerStatus();
+      ReportServerStatus(state.properties);
       break;
     case Command::kNone:
     case Command::kUsage:

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "launcher/control/application_properties.h"
 #include "launcher/platform/platform.h"
 
 namespace {
@@ -27,28 +26,29 @@ void Write(const char* text) {
 
 bool ProbePort(std::string address, int port) { return ProbeTcpPort(address, port); }
 
-void SendShutdownCommand() {
-  if (SendTcpMessage(kLoopback, shutdownPort, shutdownWord) == SendOutcome::kSendFailed)
+void SendShutdownCommand(const ApplicationProperties& properties) {
+  if (SendTcpMessage(kLoopback, properties.shutdownPort, properties.shutdownWord) ==
+      SendOutcome::kSendFailed)
     Write("Error writing to socket");
 }
 
-void StopServer() {
+void StopServer(const ApplicationProperties& properties) {
   Write("Stopping the Zandrel ...\n");
-  SendShutdownCommand();
-  if (shutdownPort != 0) WaitForPortToClose(kLoopback, shutdownPort);
+  SendShutdownCommand(properties);
+  if (properties.shutdownPort != 0) WaitForPortToClose(kLoopback, properties.shutdownPort);
   Write("..");
-  if (httpPort != 0) WaitForPortToClose(serverIp, httpPort);
+  if (properties.httpPort != 0) WaitForPortToClose(properties.serverIp, properties.httpPort);
   Write("..");
 }
 
-void ReportServerStatus() {
+void ReportServerStatus(const ApplicationProperties& properties) {
   const char* running = "Zandrel is running";
   const char* notRunning = "Zandrel is not running";
-  if (serverHost.empty()) {
+  if (properties.serverHost.empty()) {
     Write(running);
-  } else if (shutdownPort != 0 && !ProbePort(kLoopback, shutdownPort)) {
+  } else if (properties.shutdownPort != 0 && !ProbePort(kLoopback, properties.shutdownPort)) {
     Write(notRunning);
-  } else if (httpPort != 0 && !ProbePort(serverIp, httpPort)) {
+  } else if (properties.httpPort != 0 && !ProbePort(properties.serverIp, properties.httpPort)) {
     Write(notRunning);
   } else {
     Write(running);

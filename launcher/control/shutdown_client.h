@@ -5,18 +5,20 @@
 
 #include <string>
 
+#include "launcher/control/properties_text.h"
+
 // True when a TCP connection to |address| (dotted IPv4) and |port| is accepted.
 bool ProbePort(std::string address, int port);
 
-// Sends the shutdown word to 127.0.0.1 at shutdownPort on a fresh connection. Says
+// Sends the shutdown word to 127.0.0.1 at the shutdown port on a fresh connection. Says
 // nothing when there is no connection; "Error writing to socket" when the send fails.
-void SendShutdownCommand();
+void SendShutdownCommand(const ApplicationProperties& properties);
 
 // The stop command: sends the word, then waits (about 5 probes a second apart per port)
 // for the shutdown port and then the HTTP port to stop accepting connections.
-void StopServer();
+void StopServer(const ApplicationProperties& properties);
 
 // The status command: writes "Zandrel is running" or "Zandrel is not running".
-void ReportServerStatus();
+void ReportServerStatus(const ApplicationProperties& properties);
 
 #endif  // ZANDREL_LAUNCHER_CONTROL_SHUTDOWN_CLIENT_H_

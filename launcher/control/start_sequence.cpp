@@ -5,8 +5,6 @@
 #include <memory>
 
 #include "launcher/control/launch_configuration.h"
-#include "launcher/control/runtime_discovery.h"
-#include "launcher/control/launcher_state.h"
 #include "launcher/platform/platform.h"
 #include "launcher/vm/host_system.h"
 #include "launcher/vm/java_launcher.h"
@@ -37,9 +35,9 @@ char* KeepText(const std::string& text) {
   return keptTexts.back().get();
 }
 
-const std::string* FindSetting(const char* key) {
-  auto setting = launchSettings.find(key);
-  return setting == launchSettings.end() ? nullptr : &setting->second;
+const std::string* FindSetting(const LaunchSettings& settings, const char* key) {
+  auto setting = settings.find(key);
+  return setting == settings.end() ? nullptr : &setting->second;
 }
 
 // A token that opened with a double quote: up to the next quote, both quotes dropped.
@@ -69,11 +67,12 @@ size_t ReadPlainToken(const std::string& text, size_t i, std::string* token) {
 
 }  // namespace
 
-std::string ExpandClassPath(const std::string& classPath) {
-  return ExpandClassPath(classPath, ListDirectory);
+std::string ExpandClassPath(const std::string& classPath, const std::string& launcherDirectory) {
+  return ExpandClassPath(classPath, launcherDirectory, ListDirectory);
 }
 
-std::string ExpandClassPath(const std::string& classPath, DirectoryLister listDirectory) {
+std::string ExpandClassPath(const std::string& classPath, const std::string& launcherDirectory,
+                            DirectoryLister listDirectory) {
   std::string output;
   size_t start = 0;
   while (start <= classPath.size()) {
@@ -131,23 +130,31 @@ std::string NormalizeClassPath(const std::string& classPath) {
   return hostSystem->windows ? ReplaceAll(entries, "/", "\\") : ReplaceAll(entries, "\\", "/");
 }
 
-int StartServer(int commandCount, char** argv) {
+int StartServer(const LauncherState& state, char** argv) {
   std::string path;
   if (!LocateLaunchConfiguration(&path)) return 2;
-  LoadLaunchConfiguration(path);
-  FindJavaRuntime();
+  LaunchSettings settings;
+  LoadLaunchConfiguration(path, &settings);
+  VmLaunch launch;
+  const std::string* javaHome = FindSetting(settings, "java.home");
+  if (javaHome != nullptr) std::printf("%s\n", javaHome->c_str());
+  launch.runtimeSearch = LauncherRuntimeSearchInputs(
+      state.directory, javaHome ? std::optional<std::string>(*javaHome) : std::nullopt);
+  launch.startSignal.noHangup = state.commandLine.noHangup;
+  launch.startSignal.eventName = state.commandLine.startEventName.value_or("");
   std::string vmArguments;
-  if (const std::string* value = FindSetting("java.args")) {
+  if (const std::string* value = FindSetting(settings, "java.args")) {
     vmArguments = *value;
     std::printf("%s\n", value->c_str());
   }
   std::string classPath;
-  if (const std::string* value = FindSetting("java.class.path")) {
+  if (const std::string* value = FindSetting(settings, "java.class.path")) {
     classPath = *value;
     std::printf("%s\n", value->c_str());
   }
   std::fflush(stdout);
-  VmArgumentVector arguments = BuildVmArgumentVector(
-      commandCount, argv[0], vmArguments, ExpandClassPath(NormalizeClassPath(classPath)));
-  return JavaLauncherMain(arguments.count, arguments.vector);
+  VmArgumentVector arguments =
+      BuildVmArgumentVector(state.commandLine.count, argv[0], vmArguments,
+                            ExpandClassPath(NormalizeClassPath(classPath), state.directory));
+  return JavaLauncherMain(&launch, arguments.count, arguments.vector);
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "launcher/control/launcher_state.h"
+
 extern const char kServerMainClass[];
 
 // The "java.class.path" value as the expansion takes it: "," becomes ";", and "/" becomes
@@ -15,12 +17,13 @@ std::string NormalizeClassPath(const std::string& classPath);
 // Each entry of a ";"-separated class path, followed by the .jar and then the .zip files
 // its directory lists; empty entries are dropped. "" when there is no entry. The result
 // is written in the host's way: ";" and "\" on Windows; ":" and "/" on Linux, where a
-// relative entry is taken under the launcher directory.
-std::string ExpandClassPath(const std::string& classPath);
+// relative entry is taken under |launcherDirectory|.
+std::string ExpandClassPath(const std::string& classPath, const std::string& launcherDirectory);
 
-// The same with another lister in place of the platform's ListDirectory (for tests).
+// The same with another lister in place of the platform's ListDirectory.
 using DirectoryLister = std::vector<std::string> (*)(const std::string& pattern);
-std::string ExpandClassPath(const std::string& classPath, DirectoryLister listDirectory);
+std::string ExpandClassPath(const std::string& classPath, const std::string& launcherDirectory,
+                            DirectoryLister listDirectory);
 
 // The tokens of a "java.args" value (blank-separated, with its own quoting).
 std::vector<std::string> SplitVmArguments(const std::string& text);
@@ -37,8 +40,9 @@ VmArgumentVector BuildVmArgumentVector(int commandCount, const char* programName
                                        const std::string& vmArguments,
                                        const std::string& expandedClassPath);
 
-// Runs the start sequence; 2 when there is no launch configuration file, otherwise the
-// VM launcher's status. Returns when the server has ended.
-int StartServer(int commandCount, char** argv);
+// Runs the start sequence for the command line in |state|; |argv| is the launcher's own.
+// 2 when there is no launch configuration file, otherwise the VM launcher's status.
+// Returns when the server has ended.
+int StartServer(const LauncherState& state, char** argv);
 
 #endif  // ZANDREL_LAUNCHER_CONTROL_START_SEQUENCE_H_

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "launcher/control/launcher_state.h"
 #include "launcher/platform/platform.h"
 #include "launcher/vm/host_system.h"
 #include "testsupport/fixtures/temp_tree.h"
@@ -67,17 +66,17 @@ TEST(ExpandClassPath, ArchivesFollowTheirDirectory) {
   tree.WriteFile("single.jar", "");
   std::string lib = tree.Path("lib"), classes = tree.Path("classes"), jar = tree.Path("single.jar");
   std::string missing = tree.Path("missing");
-  EXPECT_EQ(ExpandClassPath(";" + lib + ";;" + classes + ";" + jar + ";" + missing + ";"),
+  EXPECT_EQ(ExpandClassPath(";" + lib + ";;" + classes + ";" + jar + ";" + missing + ";", ""),
             lib + ";" + lib + "\\a.jar;" + lib + "\\b.zip;" + classes + ";" + jar + ";" + missing);
-  EXPECT_EQ(ExpandClassPath(""), "");
-  EXPECT_EQ(ExpandClassPath(";;;"), "");
+  EXPECT_EQ(ExpandClassPath("", ""), "");
+  EXPECT_EQ(ExpandClassPath(";;;", ""), "");
 }
 
 TEST(ExpandClassPath, JarsBeforeZipsInListingOrder) {
   TempTree tree;
   for (const char* name : {"z.zip", "b.jar", "a.zip", "A2.jar", "10.jar"}) tree.WriteFile(std::string("d/") + name, "");
   std::string d = tree.Path("d");
-  EXPECT_EQ(ExpandClassPath(d), d + ";" + d + "\\10.jar;" + d + "\\A2.jar;" + d + "\\b.jar;" + d +
+  EXPECT_EQ(ExpandClassPath(d, ""), d + ";" + d + "\\10.jar;" + d + "\\A2.jar;" + d + "\\b.jar;" + d +
                                     "\\a.zip;" + d + "\\z.zip");
 }
 
@@ -85,7 +84,7 @@ TEST(ExpandClassPath, LongClassPathIsKeptWhole) {
   std::string entry(300, 'e');
   std::string path;
   for (int i = 0; i < 300; ++i) path += entry + std::to_string(i) + ";";
-  std::string expanded = ExpandClassPath(path);
+  std::string expanded = ExpandClassPath(path, "");
   path.pop_back();
   EXPECT_EQ(expanded, path);
 }
@@ -98,13 +97,11 @@ TEST(ExpandClassPath, LinuxEntriesAreJoinedWithColonsAndRelativeOnesLieUnderTheL
   tree.WriteFile("lib/b.zip", "");
   tree.MakeDirs("bin");
   hostSystem = &kLinuxHost;
-  launcherDirectory = tree.Path("bin");
   std::string lib = tree.Path("bin") + "/../lib";
   std::string absolute = tree.Path("lib");
-  EXPECT_EQ(ExpandClassPath("../lib;;" + absolute + "/a.jar"),
+  EXPECT_EQ(ExpandClassPath("../lib;;" + absolute + "/a.jar", tree.Path("bin")),
             lib + ":" + lib + "/a.jar:" + lib + "/b.zip:" + absolute + "/a.jar");
   hostSystem = &kWindowsHost;
-  launcherDirectory.clear();
 }
 
 }  // namespace

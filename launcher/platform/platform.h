@@ -54,6 +54,21 @@ void SleepMilliseconds(unsigned milliseconds);
 
 // Loads a shared library; null on failure. The library is never unloaded.
 void* LoadSharedLibrary(const std::string& path);
+// The C runtime libraries that Java runtimes for Windows ship in their bin directory
+// (Java 8: the msvcr ones; Java 9 and later: the others).
+inline constexpr const char* kRuntimeCLibraries[] = {
+    "vcruntime140.dll", "vcruntime140_1.dll", "msvcp140.dll", "msvcr100.dll", "msvcr120.dll"};
+
+// Loads the VM library |vmPath| of the Java runtime at |home| as the runtime's own
+// launcher does. On Windows each of kRuntimeCLibraries that the runtime ships in
+// <home>\bin is loaded first by its full path, which binds the VM's imports of those
+// names to them; then the VM library is loaded with its own directory, the launcher's,
+// <home>\bin and the system directory searched for its other dependencies, in that order,
+// and the current directory and PATH left out. Only when that load fails (the system
+// lacks that search, or a dependency lies elsewhere) is the VM library loaded as
+// LoadSharedLibrary does. Null on failure; nothing is ever unloaded, and later loads keep
+// the process's usual search.
+void* LoadRuntimeVmLibrary(const std::string& home, const std::string& vmPath);
 // Finds an exported symbol; null when missing.
 void* FindLibrarySymbol(void* library, const char* name);
 // The full path of an already loaded library given its file name ("jvm.dll"); false when
@@ -82,6 +97,15 @@ void* OpenRegistrySubkey(void* key, const std::string& subkeyName);
 // |limit| bytes; then |value| holds it.
 bool ReadRegistryString(void* key, const std::string& valueName, size_t limit, std::string* value);
 void CloseRegistryKey(void* key);
+// The texts of the key's REG_SZ values (each shorter than |limit| bytes with its
+// terminator), in the order the system lists them; others are passed over.
+std::vector<std::string> ReadRegistryStrings(void* key, size_t limit);
+
+// The system directory (where the system's own DLLs lie); empty where there is none.
+std::string SystemDirectory();
+
+// The directories of the PATH environment variable, in order; empty entries dropped.
+std::vector<std::string> PathDirectories();
 
 // True in the Windows build.
 bool IsWindowsSystem();
@@ -96,7 +120,8 @@ bool IgnoreHangupSignal();
 
 // Sends |state| (lines such as "READY=1") to the service manager whose socket the
 // environment names (NOTIFY_SOCKET: a path, or "@" and an abstract name). False when no
-// socket is named or the message could not be sent; always false on Windows.
+// socket is named or the message could not be sent at once (a receiver whose queue is
+// full is not waited for); always false on Windows.
 bool NotifyServiceManager(const std::string& state);
 
 // The id of the running process.

@@ -155,6 +155,11 @@ void* LoadSharedLibrary(const std::string& path) {
   return dlopen(NativePath(path).c_str(), RTLD_NOW | RTLD_GLOBAL);
 }
 
+// A runtime's libjvm.so finds its own libraries through its run path.
+void* LoadRuntimeVmLibrary(const std::string&, const std::string& vmPath) {
+  return LoadSharedLibrary(vmPath);
+}
+
 void* FindLibrarySymbol(void* library, const char* name) { return dlsym(library, name); }
 
 namespace {
@@ -219,6 +224,11 @@ void* OpenLocalMachineKey(const std::string&) { return nullptr; }
 void* OpenRegistrySubkey(void*, const std::string&) { return nullptr; }
 bool ReadRegistryString(void*, const std::string&, size_t, std::string*) { return false; }
 void CloseRegistryKey(void*) {}
+std::vector<std::string> ReadRegistryStrings(void*, size_t) { return {}; }
+
+// No system directory of DLLs, and no PATH search for them.
+std::string SystemDirectory() { return std::string(); }
+std::vector<std::string> PathDirectories() { return {}; }
 
 bool IsWindowsSystem() { return false; }
 
@@ -268,7 +278,9 @@ bool NotifyServiceManager(const std::string& state) {
                                                    (name[0] == '@' ? 0 : 1));
   int s = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
   if (s < 0) return false;
-  ssize_t sent = sendto(s, state.data(), state.size(), MSG_NOSIGNAL,
+  // Never waits: a receiver that does not read (its queue full) must not hold up the
+  // launcher, which goes on whether or not the message went.
+  ssize_t sent = sendto(s, state.data(), state.size(), MSG_NOSIGNAL | MSG_DONTWAIT,
                         reinterpret_cast<sockaddr*>(&address), addressLength);
   close(s);
   return sent == static_cast<ssize_t>(state.size());

@@ -118,6 +118,68 @@ void* LoadSharedLibrary(const std::string& path) {
   return reinterpret_cast<void*>(LoadLibraryA(path.c_str()));
 }
 
+namespace {
+
+// |path| made absolute; false when it does not fit a path buffer.
+bool FullPath(const std::string& path, std::string* full) {
+  if (path.size() >= kPathBufferSize) return false;
+  char buffer[kPathBufferSize] = {};
+  DWORD length = GetFullPathNameA(path.c_str(), kPathBufferSize, buffer, nullptr);
+  if (length == 0 || length >= kPathBufferSize) return false;
+  full->assign(buffer, length);
+  return true;
+}
+
+void LoadRuntimeCLibraries(const std::string& binDirectory) {
+  for (const char* name : kRuntimeCLibraries) {
+    std::string path = binDirectory + "\\" + name;
+    if (path.size() >= kPathBufferSize) continue;
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+      continue;
+    // A copy that fails to load leaves the VM's import to the system, as before.
+    LoadLibraryA(path.c_str());
+  }
+}
+
+// Loads |vmPath| with |binDirectory| among the searched directories for as long as the
+// load takes; null when the system offers no such search or the load fails. Looked up
+// at run time: systems without the search-order update lack these functions.
+HMODULE LoadWithRuntimeDirectory(const std::string& binDirectory, const std::string& vmPath) {
+  typedef void* (WINAPI * AddDirectory)(PCWSTR);
+  typedef BOOL(WINAPI * RemoveDirectory)(void*);
+  HMODULE kernel = GetModuleHandleA("kernel32.dll");
+  if (kernel == nullptr) return nullptr;
+  auto add = reinterpret_cast<AddDirectory>(
+      reinterpret_cast<void*>(GetProcAddress(kernel, "AddDllDirectory")));
+  auto remove = reinterpret_cast<RemoveDirectory>(
+      reinterpret_cast<void*>(GetProcAddress(kernel, "RemoveDllDirectory")));
+  if (add == nullptr || remove == nullptr) return nullptr;
+  wchar_t wide[kPathBufferSize] = {};
+  if (MultiByteToWideChar(CP_ACP, 0, binDirectory.c_str(), -1, wide, kPathBufferSize) == 0)
+    return nullptr;
+  void* cookie = add(wide);
+  if (cookie == nullptr) return nullptr;
+  // Without SetDefaultDllDirectories: only this load searches that way.
+  HMODULE library = LoadLibraryExA(
+      vmPath.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+  remove(cookie);
+  return library;
+}
+
+}  // namespace
+
+void* LoadRuntimeVmLibrary(const std::string& home, const std::string& vmPath) {
+  std::string binDirectory;
+  std::string fullVmPath;
+  if (!FullPath(home + "\\bin", &binDirectory) || !FullPath(vmPath, &fullVmPath))
+    return LoadSharedLibrary(vmPath);
+  LoadRuntimeCLibraries(binDirectory);
+  HMODULE library = LoadWithRuntimeDirectory(binDirectory, fullVmPath);
+  if (library != nullptr) return reinterpret_cast<void*>(library);
+  return LoadSharedLibrary(vmPath);
+}
+
 void* FindLibrarySymbol(void* library, const char* name) {
   return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
 }
@@ -197,6 +259,49 @@ bool ReadRegistryString(void* key, const std::string& valueName, size_t limit, s
 
 void CloseRegistryKey(void* key) {
   if (key != nullptr) RegCloseKey(static_cast<HKEY>(key));
+}
+
+std::vector<std::string> ReadRegistryStrings(void* key, size_t limit) {
+  std::vector<std::string> texts;
+  HKEY hkey = static_cast<HKEY>(key);
+  for (DWORD index = 0;; ++index) {
+    char name[16384];
+    DWORD nameLength = sizeof name;
+    DWORD type = 0;
+    DWORD size = 0;
+    LONG result = RegEnumValueA(hkey, index, name, &nameLength, nullptr, &type, nullptr, &size);
+    if (result == ERROR_NO_MORE_ITEMS) break;
+    if (result != ERROR_SUCCESS && result != ERROR_MORE_DATA) break;
+    std::string text;
+    if (type == REG_SZ && size < limit && ReadRegistryString(key, name, limit, &text))
+      texts.push_back(text);
+  }
+  return texts;
+}
+
+std::string SystemDirectory() {
+  char buffer[kPathBufferSize] = {};
+  UINT length = GetSystemDirectoryA(buffer, kPathBufferSize);
+  if (length == 0 || length >= kPathBufferSize) return std::string();
+  return std::string(buffer, length);
+}
+
+std::vector<std::string> PathDirectories() {
+  std::vector<std::string> directories;
+  DWORD size = GetEnvironmentVariableA("PATH", nullptr, 0);
+  if (size == 0) return directories;
+  std::vector<char> buffer(size + 1, '\0');
+  DWORD length = GetEnvironmentVariableA("PATH", buffer.data(), size + 1);
+  if (length == 0 || length > size) return directories;
+  std::string path(buffer.data(), length);
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find(';', start);
+    if (end == std::string::npos) end = path.size();
+    if (end > start) directories.push_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  return directories;
 }
 
 bool IsWindowsSystem() { return true; }

@@ -64,7 +64,7 @@ int LoadJavaVm(const std::string& home, const std::string& vmType, CreateJavaVmF
     return 4;
   }
   TraceLine(stdout, "JVM path is %s\n", vmPath.c_str());
-  void* library = LoadSharedLibrary(vmPath);
+  void* library = LoadRuntimeVmLibrary(home, vmPath);
   if (library == nullptr) {
     std::fprintf(stderr, "Error loading: %s\n", vmPath.c_str());
     return 6;
@@ -251,11 +251,12 @@ int LoadAndRun(const std::string& home, const std::string& vmType, int argc, cha
 
 }  // namespace
 
-int JavaLauncherMain(int argc, char** argv) {
+int JavaLauncherMain(VmLaunch* launch, int argc, char** argv) {
+  UseStartSignal(&launch->startSignal);
   if (ReadLauncherDebugSwitch()) std::printf("----_JAVA_LAUNCHER_DEBUG----\n");
   argc = CountPresentArguments(argc, argv);
   std::string home;
-  if (!LocateRuntimeHome(&home)) {
+  if (!LocateRuntimeHome(launch->runtimeSearch, &home)) {
     std::fprintf(stderr, "Error: could not find Java 2 Runtime Environment.\n");
     FlushOutput();
     return 2;

@@ -2,9 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
-#include "launcher/control/launcher_state.h"
 #include "launcher/platform/platform.h"
 #include "launcher/vm/debug_trace.h"
 #include "launcher/vm/host_system.h"
@@ -13,6 +11,8 @@
 namespace {
 
 const char kRuntimeKey[] = "Software\\JavaSoft\\Java Runtime Environment";
+// Where Java 9 and 10 register their runtimes, then where later development kits do.
+const char* const kModernRuntimeKeys[] = {"Software\\JavaSoft\\JRE", "Software\\JavaSoft\\JDK"};
 const char kSystemDefaultRuntime[] = "/usr/lib/jvm/default-java";
 
 // Closes a registry key on every path out of a scope.
@@ -28,6 +28,8 @@ class ScopedRegistryKey {
   void* key_;
 };
 
+class PlatformSearchSystem : public RuntimeSearchSystem {};
+
 // The leading decimal digits of |text| as a number, 0 when there are none. Clamped so a
 // long run of digits cannot overflow.
 int LeadingNumber(const char* text) {
@@ -38,45 +40,35 @@ int LeadingNumber(const char* text) {
   return value;
 }
 
-// JAVA_HOME, or JAVA_HOME\jre when that exists. False when JAVA_HOME is unset, names
-// nothing, or leaves no room for "\jre" in a path buffer.
-bool ReadJavaHomeVariable(std::string* path) {
-  const char* javaHome = std::getenv("JAVA_HOME");
-  if (javaHome == nullptr) return false;
-  std::string home = javaHome;
-  std::string jre = JoinHostPath(home, "jre");
-  // Refused rather than shortened: a cut path would name some other directory.
-  if (!FitsPathBuffer(jre)) return false;
-  if (!PathFoundWithinLimit(home)) return false;
-  *path = PathFoundWithinLimit(jre) ? jre : home;
-  return true;
-}
-
 // What the Windows trace does not say, the Linux one does: which home was picked, and why.
 void TracePick(const std::string& home, const std::string& reason) {
   if (!hostSystem->windows)
     TraceLine(stdout, "Runtime home is %s, from %s\n", home.c_str(), reason.c_str());
 }
 
-bool IsHomeOfRuntime(const std::string& home) {
-  return PathFoundWithinLimit(JoinHostPath(home, hostSystem->runtimeLibrary));
+bool IsHomeOfRuntime(const RuntimeSearchSystem& system, const std::string& home) {
+  return system.PathFound(JoinHostPath(home, hostSystem->runtimeLibrary));
+}
+
+std::string HomeIfRuntime(const RuntimeSearchSystem& system, const std::string& home) {
+  return system.PathExists(JoinHostPath(home, hostSystem->runtimeProgram)) ? home : std::string();
 }
 
 // The Linux stand-in for the registry: the system's default runtime, or the runtime that
 // "java" on PATH belongs to (its program lies in <home>/bin).
-bool FindSystemRuntime(std::string* path) {
-  if (IsHomeOfRuntime(kSystemDefaultRuntime)) {
+bool FindSystemRuntime(const RuntimeSearchSystem& system, std::string* path) {
+  if (IsHomeOfRuntime(system, kSystemDefaultRuntime)) {
     *path = kSystemDefaultRuntime;
     TracePick(*path, "the system's default runtime");
     return true;
   }
   std::string program;
-  if (!FindProgramOnPath("java", &program)) {
+  if (!system.FindProgramOnPath("java", &program)) {
     TraceLine(stderr, "No java on PATH\n");
     return false;
   }
   std::string home = GetApplicationHome(program);
-  if (home.empty() || !IsHomeOfRuntime(home)) {
+  if (home.empty() || !IsHomeOfRuntime(system, home)) {
     TraceLine(stderr, "java on PATH (%s) belongs to no runtime\n", program.c_str());
     return false;
   }
@@ -85,26 +77,204 @@ bool FindSystemRuntime(std::string* path) {
   return true;
 }
 
-}  // namespace
-
-RuntimeHomeRule FindRuntimeHome(std::string* path) {
-  size_t configuredLength = strnlen(configuredRuntimeHome, sizeof configuredRuntimeHome - 1);
-  if (configuredLength > 0) {
-    path->assign(configuredRuntimeHome, configuredLength);
-    TracePick(*path, configuredRuntimeReason.empty() ? "jvm.config" : configuredRuntimeReason);
-    return RuntimeHomeRule::kConfigured;
+// One key of Java 9 and later: its CurrentVersion's subkey's JavaHome, when that exists.
+// Says on standard output what the key gave, keeping the older key's lines together.
+bool ReadModernRuntimeKey(const RuntimeSearchSystem& system, const std::string& key,
+                          std::string* path) {
+  if (!system.RegistryKeyExists(key)) {
+    TraceLine(stdout, "Error opening registry key '%s'\n", key.c_str());
+    return false;
   }
-  if (ReadJavaHomeVariable(path)) {
-    TracePick(*path, "JAVA_HOME");
-    return RuntimeHomeRule::kJavaHome;
+  std::string version;
+  if (!system.ReadRegistryString(key, "CurrentVersion", &version)) {
+    TraceLine(stdout, "Failed reading value of registry key:\n\t%s\\CurrentVersion\n", key.c_str());
+    return false;
   }
-  return FindRuntimeNearLauncherRule(path);
+  if (!IsSupportedModernRuntimeVersion(version)) {
+    TraceLine(stdout, "Registry key '%s\\CurrentVersion'\nhas value '%s', which is no Java version\n",
+              key.c_str(), version.c_str());
+    return false;
+  }
+  std::string subkey = key + "\\" + version;
+  std::string home;
+  if (!system.ReadRegistryString(subkey, "JavaHome", &home)) {
+    TraceLine(stdout, "Failed reading value of registry key:\n\t%s\\JavaHome\n", subkey.c_str());
+    return false;
+  }
+  if (!system.PathFound(home)) {
+    TraceLine(stdout, "Registry key '%s\\JavaHome' names %s, which does not exist\n",
+              subkey.c_str(), home.c_str());
+    return false;
+  }
+  TraceLine(stdout, "Registry key '%s\\JavaHome' names %s\n", subkey.c_str(), home.c_str());
+  *path = home;
+  return true;
 }
 
-bool LocateRuntimeHome(std::string* path) {
-  if (FindRuntimeHome(path) != RuntimeHomeRule::kNone) return true;
+// A rule tries one source: the rule with the home in |path|, or kNone.
+using SearchRule = RuntimeHomeRule (*)(const RuntimeSearchInputs& inputs, std::string* path);
+
+RuntimeHomeRule ConfiguredRule(const RuntimeSearchInputs& inputs, std::string* path) {
+  if (!inputs.chosenHome.empty()) {
+    *path = inputs.chosenHome;
+    TracePick(*path, "jvm.config");
+    return RuntimeHomeRule::kConfigured;
+  }
+  const std::string* javaHome = inputs.javaHomeSetting ? &*inputs.javaHomeSetting : nullptr;
+  std::string home = ChooseRuntimeHome(javaHome, inputs.launcherDirectory, *inputs.system);
+  if (home.empty()) return RuntimeHomeRule::kNone;
+  *path = home;
+  TracePick(*path, javaHome != nullptr ? "java.home in jvm.config"
+                                       : "the jre directory beside the launcher's");
+  return RuntimeHomeRule::kConfigured;
+}
+
+// JAVA_HOME, or JAVA_HOME\jre when that exists. Passed over when JAVA_HOME is unset,
+// names nothing, or leaves no room for "\jre" in a path buffer.
+RuntimeHomeRule JavaHomeRule(const RuntimeSearchInputs& inputs, std::string* path) {
+  if (!inputs.javaHomeVariable) return RuntimeHomeRule::kNone;
+  const std::string& home = *inputs.javaHomeVariable;
+  std::string jre = JoinHostPath(home, "jre");
+  // Refused rather than shortened: a cut path would name some other directory.
+  if (!FitsPathBuffer(jre)) return RuntimeHomeRule::kNone;
+  if (!inputs.system->PathFound(home)) return RuntimeHomeRule::kNone;
+  *path = inputs.system->PathFound(jre) ? jre : home;
+  TracePick(*path, "JAVA_HOME");
+  return RuntimeHomeRule::kJavaHome;
+}
+
+// Two levels above the executable, or the jre directory there.
+RuntimeHomeRule ApplicationHomeRule(const RuntimeSearchInputs& inputs, std::string* path) {
+  TraceLine(stderr, "Prog is: %s\n", inputs.executablePath.c_str());
+  std::string home = GetApplicationHome(inputs.executablePath);
+  TraceLine(stderr, "GetApplicationHome: %s\n", home.c_str());
+  if (home.empty()) return RuntimeHomeRule::kNone;
+  const RuntimeSearchSystem& system = *inputs.system;
+  if (IsHomeOfRuntime(system, home)) {
+    *path = home;
+    TraceLine(stdout, "JRE path is %s\n", path->c_str());
+    TracePick(*path, "the launcher's installation directory");
+    return RuntimeHomeRule::kApplicationHome;
+  }
+  if (IsHomeOfRuntime(system, JoinHostPath(home, "jre"))) {
+    *path = JoinHostPath(home, "jre");
+    TraceLine(stdout, "JRE path is %s\n", path->c_str());
+    TracePick(*path, "the jre directory beside the launcher's");
+    return RuntimeHomeRule::kApplicationHome;
+  }
+  return RuntimeHomeRule::kNone;
+}
+
+// The registered runtime: the older key, then those of Java 9 and later. The last rule on
+// Windows, so it says when nothing was found.
+RuntimeHomeRule RegistryRule(const RuntimeSearchInputs& inputs, std::string* path) {
+  const RuntimeSearchSystem& system = *inputs.system;
+  std::string registered;
+  if ((ReadRegisteredRuntimeHome(system, &registered) && system.PathFound(registered)) ||
+      ReadModernRegisteredRuntimeHome(system, &registered)) {
+    *path = registered;
+    TraceLine(stdout, "JRE path is %s\n", path->c_str());
+    return RuntimeHomeRule::kRegistry;
+  }
+  TraceLine(stderr, "Error: could not find java.dll\n");
+  return RuntimeHomeRule::kNone;
+}
+
+RuntimeHomeRule SystemRule(const RuntimeSearchInputs& inputs, std::string* path) {
+  return FindSystemRuntime(*inputs.system, path) ? RuntimeHomeRule::kSystem
+                                                 : RuntimeHomeRule::kNone;
+}
+
+// The rules of each host system, in the order they are tried.
+const SearchRule kWindowsRules[] = {ConfiguredRule, JavaHomeRule, ApplicationHomeRule,
+                                    RegistryRule};
+const SearchRule kLinuxRules[] = {ConfiguredRule, JavaHomeRule, ApplicationHomeRule, SystemRule};
+constexpr size_t kRuleCount = sizeof kWindowsRules / sizeof kWindowsRules[0];
+static_assert(sizeof kLinuxRules / sizeof kLinuxRules[0] == kRuleCount, "one list per system");
+// The rules that look beside the launcher and then at the system: the list's last two.
+constexpr size_t kFirstRuleNearLauncher = 2;
+
+const SearchRule* HostRules() { return hostSystem->windows ? kWindowsRules : kLinuxRules; }
+
+RuntimeHomeRule TryRules(size_t first, const RuntimeSearchInputs& inputs, std::string* path) {
+  const SearchRule* rules = HostRules();
+  for (size_t i = first; i < kRuleCount; ++i) {
+    RuntimeHomeRule rule = rules[i](inputs, path);
+    if (rule != RuntimeHomeRule::kNone) return rule;
+  }
+  return RuntimeHomeRule::kNone;
+}
+
+}  // namespace
+
+bool RuntimeSearchSystem::PathExists(const std::string& path) const {
+  return ::PathExists(path);
+}
+
+bool RuntimeSearchSystem::PathFound(const std::string& path) const {
+  return PathFoundWithinLimit(path);
+}
+
+bool RuntimeSearchSystem::FindProgramOnPath(const std::string& name, std::string* path) const {
+  return ::FindProgramOnPath(name, path);
+}
+
+bool RuntimeSearchSystem::RegistryKeyExists(const std::string& keyPath) const {
+  ScopedRegistryKey key(OpenLocalMachineKey(keyPath));
+  return key.get() != nullptr;
+}
+
+bool RuntimeSearchSystem::ReadRegistryString(const std::string& keyPath,
+                                             const std::string& valueName,
+                                             std::string* value) const {
+  ScopedRegistryKey key(OpenLocalMachineKey(keyPath));
+  return key.get() != nullptr &&
+         ::ReadRegistryString(key.get(), valueName, kPathBufferSize, value);
+}
+
+const RuntimeSearchSystem& PlatformRuntimeSearchSystem() {
+  static const PlatformSearchSystem system;
+  return system;
+}
+
+RuntimeSearchInputs LauncherRuntimeSearchInputs(const std::string& launcherDirectory,
+                                                std::optional<std::string> javaHomeSetting) {
+  RuntimeSearchInputs inputs;
+  inputs.javaHomeSetting = std::move(javaHomeSetting);
+  inputs.launcherDirectory = launcherDirectory;
+  if (!GetExecutablePath(&inputs.executablePath)) inputs.executablePath.clear();
+  if (const char* javaHome = std::getenv("JAVA_HOME")) inputs.javaHomeVariable = javaHome;
+  return inputs;
+}
+
+RuntimeSearchResult SearchRuntimeHome(const RuntimeSearchInputs& inputs) {
+  RuntimeSearchResult result;
+  result.rule = TryRules(0, inputs, &result.home);
+  if (result.rule == RuntimeHomeRule::kNone) result.home.clear();
+  return result;
+}
+
+bool LocateRuntimeHome(const RuntimeSearchInputs& inputs, std::string* path) {
+  RuntimeSearchResult result = SearchRuntimeHome(inputs);
+  if (result.rule != RuntimeHomeRule::kNone) {
+    *path = result.home;
+    return true;
+  }
   std::fprintf(stderr, "Error: could not find JRE\n");
   return false;
+}
+
+std::string ChooseRuntimeHome(const std::string* javaHome, const std::string& launcherDirectory,
+                              const RuntimeSearchSystem& system) {
+  std::string home;
+  if (javaHome != nullptr) {
+    std::string base = HostPathFromConfiguration(*javaHome, launcherDirectory);
+    std::string jre = JoinHostPath(base, "jre");
+    home = system.PathExists(jre) ? HomeIfRuntime(system, jre) : HomeIfRuntime(system, base);
+  } else {
+    home = HomeIfRuntime(system, JoinHostPath(JoinHostPath(launcherDirectory, ".."), "jre"));
+  }
+  return FitsPathBuffer(home) ? home : std::string();
 }
 
 std::string GetApplicationHome(const std::string& executablePath) {
@@ -116,41 +286,12 @@ std::string GetApplicationHome(const std::string& executablePath) {
   return executablePath.substr(0, directorySlash);
 }
 
-bool FindRuntimeNearLauncher(std::string* path) {
-  return FindRuntimeNearLauncherRule(path) != RuntimeHomeRule::kNone;
-}
-
-RuntimeHomeRule FindRuntimeNearLauncherRule(std::string* path) {
-  std::string program;
-  if (!GetExecutablePath(&program)) program.clear();
-  TraceLine(stderr, "Prog is: %s\n", program.c_str());
-  std::string home = GetApplicationHome(program);
-  TraceLine(stderr, "GetApplicationHome: %s\n", home.c_str());
-  if (!home.empty()) {
-    if (IsHomeOfRuntime(home)) {
-      *path = home;
-      TraceLine(stdout, "JRE path is %s\n", path->c_str());
-      TracePick(*path, "the launcher's installation directory");
-      return RuntimeHomeRule::kApplicationHome;
-    }
-    if (IsHomeOfRuntime(JoinHostPath(home, "jre"))) {
-      *path = JoinHostPath(home, "jre");
-      TraceLine(stdout, "JRE path is %s\n", path->c_str());
-      TracePick(*path, "the jre directory beside the launcher's");
-      return RuntimeHomeRule::kApplicationHome;
-    }
-  }
-  if (!hostSystem->windows) {
-    return FindSystemRuntime(path) ? RuntimeHomeRule::kSystem : RuntimeHomeRule::kNone;
-  }
-  std::string registered;
-  if (ReadRegisteredRuntimeHome(&registered) && PathFoundWithinLimit(registered)) {
-    *path = registered;
-    TraceLine(stdout, "JRE path is %s\n", path->c_str());
-    return RuntimeHomeRule::kRegistry;
-  }
-  TraceLine(stderr, "Error: could not find java.dll\n");
-  return RuntimeHomeRule::kNone;
+RuntimeHomeRule FindRuntimeNearLauncher(const std::string& executablePath,
+                                        const RuntimeSearchSystem& system, std::string* path) {
+  RuntimeSearchInputs inputs;
+  inputs.executablePath = executablePath;
+  inputs.system = &system;
+  return TryRules(kFirstRuleNearLauncher, inputs, path);
 }
 
 bool IsSupportedRuntimeVersion(const std::string& version) {
@@ -161,14 +302,17 @@ bool IsSupportedRuntimeVersion(const std::string& version) {
   return major > 1 || (major == 1 && minor >= 3);
 }
 
-bool ReadRegisteredRuntimeHome(std::string* path) {
-  ScopedRegistryKey key(OpenLocalMachineKey(kRuntimeKey));
-  if (key.get() == nullptr) {
+bool IsSupportedModernRuntimeVersion(const std::string& version) {
+  return LeadingNumber(version.c_str()) >= 9 || IsSupportedRuntimeVersion(version);
+}
+
+bool ReadRegisteredRuntimeHome(const RuntimeSearchSystem& system, std::string* path) {
+  if (!system.RegistryKeyExists(kRuntimeKey)) {
     TraceLine(stderr, "Error opening registry key '%s'\n", kRuntimeKey);
     return false;
   }
   std::string version;
-  if (!ReadRegistryString(key.get(), "CurrentVersion", kPathBufferSize, &version)) {
+  if (!system.ReadRegistryString(kRuntimeKey, "CurrentVersion", &version)) {
     TraceLine(stderr, "Failed reading value of registry key:\n\t%s\\CurrentVersion\n", kRuntimeKey);
     return false;
   }
@@ -179,13 +323,13 @@ bool ReadRegisteredRuntimeHome(std::string* path) {
               kRuntimeKey, version.c_str(), 1, 3);
     return false;
   }
-  ScopedRegistryKey subkey(OpenRegistrySubkey(key.get(), version));
-  if (subkey.get() == nullptr) {
+  std::string subkey = std::string(kRuntimeKey) + "\\" + version;
+  if (!system.RegistryKeyExists(subkey)) {
     TraceLine(stderr, "Error opening registry key '%s\\%s'\n", kRuntimeKey, version.c_str());
     return false;
   }
   std::string home;
-  if (!ReadRegistryString(subkey.get(), "JavaHome", kPathBufferSize, &home)) {
+  if (!system.ReadRegistryString(subkey, "JavaHome", &home)) {
     TraceLine(stderr, "Failed reading value of registry key:\n\t%s\\%s\\JavaHome\n", kRuntimeKey,
               version.c_str());
     return false;
@@ -193,11 +337,18 @@ bool ReadRegisteredRuntimeHome(std::string* path) {
   *path = home;
   if (launcherDebug) {
     std::string micro;
-    if (!ReadRegistryString(subkey.get(), "MicroVersion", kPathBufferSize, &micro)) {
+    if (!system.ReadRegistryString(subkey, "MicroVersion", &micro)) {
       std::printf("Warning: Can't read MicroVersion\n");
       micro.clear();
     }
     std::printf("Version major.minor.micro = %s.%s\n", version.c_str(), micro.c_str());
   }
   return true;
+}
+
+bool ReadModernRegisteredRuntimeHome(const RuntimeSearchSystem& system, std::string* path) {
+  for (const char* key : kModernRuntimeKeys) {
+    if (ReadModernRuntimeKey(system, key, path)) return true;
+  }
+  return false;
 }

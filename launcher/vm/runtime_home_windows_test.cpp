@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "launcher/platform/platform.h"
 #include "launcher/vm/debug_trace.h"
 #include "launcher/vm/runtime_home.h"
 #include "launcher/vm/vm_test_support.h"
@@ -35,9 +36,18 @@ class RegisteredRuntimeTest : public testing::Test {
     RegCloseKey(key);
   }
 
+  // The search beside this test's own executable, then in the registry.
+  static bool NearLauncher(std::string* home) {
+    std::string executable;
+    GetExecutablePath(&executable);
+    return FindRuntimeNearLauncher(executable, PlatformRuntimeSearchSystem(), home) !=
+           RuntimeHomeRule::kNone;
+  }
+
   vmtest::Output Read(bool* found, std::string* home) {
     launcherDebug = true;
-    return vmtest::Capture([&] { *found = ReadRegisteredRuntimeHome(home); });
+    return vmtest::Capture(
+        [&] { *found = ReadRegisteredRuntimeHome(PlatformRuntimeSearchSystem(), home); });
   }
 
   vmtest::ScratchDirectory scratch_;
@@ -130,7 +140,7 @@ TEST_F(RegisteredRuntimeTest, RegisteredHomeThatExistsIsFoundNearTheLauncher) {
   SetValue("1.8", "JavaHome", scratch_.path());
   std::string home;
   bool found = false;
-  vmtest::Output output = vmtest::Capture([&] { found = FindRuntimeNearLauncher(&home); });
+  vmtest::Output output = vmtest::Capture([&] { found = NearLauncher(&home); });
   EXPECT_TRUE(found);
   EXPECT_EQ(home, scratch_.path());
 }
@@ -141,7 +151,7 @@ TEST_F(RegisteredRuntimeTest, RegisteredHomeThatDoesNotExistIsRefused) {
   std::string home;
   bool found = true;
   launcherDebug = true;
-  vmtest::Output output = vmtest::Capture([&] { found = FindRuntimeNearLauncher(&home); });
+  vmtest::Output output = vmtest::Capture([&] { found = NearLauncher(&home); });
   EXPECT_FALSE(found);
   EXPECT_NE(output.err.find("Error: could not find java.dll\n"), std::string::npos);
 }

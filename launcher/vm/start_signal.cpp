@@ -1,9 +1,7 @@
 #include "launcher/vm/start_signal.h"
 
 #include <cstdio>
-#include <cstdlib>
 
-#include "launcher/control/launcher_state.h"
 #include "launcher/platform/platform.h"
 #include "launcher/vm/debug_trace.h"
 #include "launcher/vm/host_system.h"
@@ -24,8 +22,8 @@ std::string ReadinessMessage(unsigned long processId) {
   return "READY=1\nMAINPID=" + std::to_string(processId) + "\n";
 }
 
-void SignalServerStarted() {
-  if (noHangupMode == 1) {
+void SignalServerStarted(StartSignal* signal) {
+  if (signal->noHangup) {
     TraceLine(stderr, "set console control handler\n");
     // On Linux the terminal's Ctrl+C and the service manager's SIGTERM stay the VM's,
     // as they are for a plain java; only the hang-up is ignored.
@@ -34,9 +32,18 @@ void SignalServerStarted() {
     else
       IgnoreHangupSignal();
   }
-  if (startEventName != nullptr && SignalNamedEvent(startEventName)) {
-    std::free(startEventName);
-    startEventName = nullptr;
-  }
+  if (!signal->eventName.empty() && SignalNamedEvent(signal->eventName)) signal->eventName.clear();
   if (!hostSystem->windows) NotifyServiceManager(ReadinessMessage(CurrentProcessId()));
+}
+
+namespace {
+// The run's signal; the VM launcher signals it from deep in its call chain.
+StartSignal* runSignal = nullptr;
+}  // namespace
+
+void UseStartSignal(StartSignal* signal) { runSignal = signal; }
+
+void SignalServerStarted() {
+  StartSignal none;
+  SignalServerStarted(runSignal != nullptr ? runSignal : &none);
 }

@@ -7,12 +7,25 @@
 
 #include <string>
 
+// What the command line asked the start to signal.
+struct StartSignal {
+  bool noHangup = false;  // "nohup" was given
+  // The start event's name ("ntservice NAME"); empty when none. Cleared once set.
+  std::string eventName;
+};
+
 // "READY=1" and "MAINPID=<id>", each on a line: what the service manager is told.
 std::string ReadinessMessage(unsigned long processId);
 
 // Runs once the main method has returned normally. When the event can be opened it is
-// set and startEventName is freed and cleared; otherwise the name stays and nothing is
-// printed.
+// set and the name is cleared; otherwise the name stays and nothing is printed.
+void SignalServerStarted(StartSignal* signal);
+
+// The VM launcher's start signal for the run that begins: SignalServerStarted() then
+// signals |signal|, which must outlive the run. Called on the main thread before the VM
+// exists.
+void UseStartSignal(StartSignal* signal);
+// Signals the start signal of the run (nothing when none was given).
 void SignalServerStarted();
 
 // Console control handler of the no-hang-up mode: nonzero (handled) for Ctrl+C (0),

@@ -2,10 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
-
-#include "launcher/control/launcher_state.h"
+#include <string>
 
 namespace {
 
@@ -18,21 +15,21 @@ TEST(NoHangupCtrlHandlerTest, HandlesEverythingButBreak) {
 }
 
 TEST(SignalServerStartedTest, AnEventThatCannotBeOpenedKeepsItsName) {
-  noHangupMode = 0;
-  startEventName = static_cast<char*>(std::malloc(64));
-  std::strcpy(startEventName, "ZandrelVmTestNoSuchEvent-StartEvent");
-  SignalServerStarted();
-  ASSERT_NE(startEventName, nullptr);
-  EXPECT_STREQ(startEventName, "ZandrelVmTestNoSuchEvent-StartEvent");
-  std::free(startEventName);
-  startEventName = nullptr;
+  StartSignal signal;
+  signal.eventName = "ZandrelVmTestNoSuchEvent-StartEvent";
+  SignalServerStarted(&signal);
+  EXPECT_EQ(signal.eventName, "ZandrelVmTestNoSuchEvent-StartEvent");
 }
 
-TEST(SignalServerStartedTest, NoNameOpensNothing) {
-  noHangupMode = 0;
-  startEventName = nullptr;
+TEST(SignalServerStartedTest, TheRunsSignalIsTheOneGiven) {
+  StartSignal signal;
+  signal.eventName = "ZandrelVmTestNoSuchEvent-RunEvent";
+  UseStartSignal(&signal);
   SignalServerStarted();
-  EXPECT_EQ(startEventName, nullptr);
+  UseStartSignal(nullptr);
+  EXPECT_EQ(signal.eventName, "ZandrelVmTestNoSuchEvent-RunEvent");
+  // Without a signal of the run there is nothing to signal.
+  SignalServerStarted();
 }
 
 }  // namespace

@@ -2,10 +2,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <cstdlib>
-#include <cstring>
-
-#include "launcher/control/launcher_state.h"
 #include "launcher/vm/start_signal.h"
 
 namespace {
@@ -14,12 +10,11 @@ TEST(SignalServerStartedWindowsTest, SetsTheNamedEventAndForgetsItsName) {
   const char kName[] = "ZandrelVmTest-StartEvent";
   HANDLE event = CreateEventA(nullptr, TRUE, FALSE, kName);
   ASSERT_NE(event, nullptr);
-  noHangupMode = 0;
-  startEventName = static_cast<char*>(std::malloc(sizeof kName));
-  std::strcpy(startEventName, kName);
-  SignalServerStarted();
+  StartSignal signal;
+  signal.eventName = kName;
+  SignalServerStarted(&signal);
   EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_OBJECT_0);
-  EXPECT_EQ(startEventName, nullptr);
+  EXPECT_EQ(signal.eventName, "");
   CloseHandle(event);
 }
 

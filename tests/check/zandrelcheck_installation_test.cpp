@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/check/zandrelcheck_test_support.h"
+#include "testsupport/fixtures/paths.h"
 
 namespace {
 
@@ -47,7 +48,8 @@ TEST(ZandrelcheckInstallationTest, AGoodInstallationGivesOnlyOkLines) {
   // Every part is looked at.
   for (const char* part : {"launcher", "event message file", "application.properties",
                            "zandrel.shutdownPort", "zandrel.httpPort", "jvm.config", "Java runtime",
-                           "VM \"server\"", "exporting JNI_CreateJavaVM", "1 .jar and 0 .zip files",
+                           "VM \"server\"", "exporting JNI_CreateJavaVM", "jvm.dll imports KERNEL32.dll",
+                           "Java runtime version not named", "1 .jar and 0 .zip files",
                            "main class com.quorbel.kvd.ZandrelServer"}) {
     EXPECT_NE(std::string::npos, report.run.out.find(part)) << part << "\n" << Printed(report);
   }
@@ -207,6 +209,78 @@ TEST(ZandrelcheckInstallationTest, EachFaultTurnsExactlyItsLine) {
       anyFail = anyFail || notOk[i].level == "FAIL";
     }
     EXPECT_EQ(anyFail ? 1u : 0u, report.run.exitCode) << Printed(report);
+  }
+}
+
+// The test runtime that imports vcruntime140_1.dll, with that library in jre\bin and a
+// release file; |importName| replaces the imported name (of the same length) in its
+// copy of jvm.dll.
+void UseCRuntimeVm(CheckInstallation& installation, const std::string& importName) {
+  TempTree& t = installation.tree;
+  std::string vm = BinaryDirectory() + "\\testjvm\\c_runtime_vm\\jvm.dll";
+  ASSERT_TRUE(t.CopyFileFrom(vm, "jre/bin/server/jvm.dll"));
+  ASSERT_TRUE(t.CopyFileFrom(BinaryDirectory() + "\\testjvm\\c_runtime\\vcruntime140_1.dll",
+                             "jre/bin/vcruntime140_1.dll"));
+  ASSERT_TRUE(t.WriteFile("jre/release", "IMPLEMENTOR=\"test\"\nJAVA_VERSION=\"17.0.2\"\n"));
+  if (importName == "vcruntime140_1.dll") return;
+  std::string bytes = t.ReadFile("jre/bin/server/jvm.dll");
+  size_t at = bytes.find(std::string("vcruntime140_1.dll\0", 19));
+  ASSERT_NE(std::string::npos, at);
+  ASSERT_EQ(importName.size(), 18u);
+  bytes.replace(at, importName.size(), importName);
+  ASSERT_TRUE(t.WriteFile("jre/bin/server/jvm.dll", bytes));
+}
+
+TEST(ZandrelcheckInstallationTest, TheRuntimesVersionAndWhereTheVmsImportsResolve) {
+  CheckInstallation installation;
+  ASSERT_TRUE(installation.ready);
+  UseCRuntimeVm(installation, "vcruntime140_1.dll");
+  CheckReport report = RunCheck(installation);
+  ASSERT_FALSE(report.run.timedOut) << "zandrelcheck did not finish";
+  EXPECT_EQ(0u, report.run.exitCode) << Printed(report);
+  EXPECT_TRUE(report.NotOk().empty()) << Printed(report);
+  // No java.home: the runtime is the jre beside bin, as the launcher names it.
+  std::string jre = installation.tree.Path("bin") + "\\..\\jre";
+  for (const std::string& line :
+       {"Java runtime version 17.0.2, from " + jre + "\\release",
+        "jvm.dll imports vcruntime140_1.dll: " + jre + "\\bin\\vcruntime140_1.dll, the runtime's own",
+        std::string("jvm.dll imports KERNEL32.dll: ")}) {
+    EXPECT_NE(std::string::npos, report.run.out.find(line)) << line << "\n" << Printed(report);
+  }
+}
+
+TEST(ZandrelcheckInstallationTest, AnImportFoundNowhereFailsAndOneOutsideTheRuntimeWarns) {
+  const char kGone[] = "zandrel_gone_1.dll";
+  {
+    CheckInstallation installation;
+    ASSERT_TRUE(installation.ready);
+    UseCRuntimeVm(installation, kGone);
+    CheckReport report = RunCheck(installation);
+    ASSERT_FALSE(report.run.timedOut) << "zandrelcheck did not finish";
+    std::vector<ReportLine> notOk = report.NotOk();
+    ASSERT_EQ(1u, notOk.size()) << Printed(report);
+    EXPECT_EQ("FAIL", notOk[0].level);
+    EXPECT_EQ("jvm.dll imports zandrel_gone_1.dll: found nowhere, so the VM cannot be loaded",
+              notOk[0].text);
+    EXPECT_NE(std::string::npos, notOk[0].hint.find("install the runtime again"));
+    EXPECT_EQ(1u, report.run.exitCode);
+  }
+  {
+    CheckInstallation installation;
+    ASSERT_TRUE(installation.ready);
+    UseCRuntimeVm(installation, kGone);
+    ASSERT_TRUE(installation.tree.CopyFileFrom(installation.tree.Path("jre/bin/vcruntime140_1.dll"),
+                                               std::string("bin/") + kGone));
+    CheckReport report = RunCheck(installation);
+    ASSERT_FALSE(report.run.timedOut) << "zandrelcheck did not finish";
+    std::vector<ReportLine> notOk = report.NotOk();
+    ASSERT_EQ(1u, notOk.size()) << Printed(report);
+    EXPECT_EQ("WARN", notOk[0].level);
+    EXPECT_EQ("jvm.dll imports zandrel_gone_1.dll: " + installation.tree.Path("bin") + "\\" +
+                  kGone + ", outside the runtime and the system directory",
+              notOk[0].text);
+    EXPECT_NE(std::string::npos, notOk[0].hint.find(installation.tree.Path("bin") + "\\..\\jre\\bin"));
+    EXPECT_EQ(0u, report.run.exitCode);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -25,21 +26,33 @@ class NotifyListener {
  public:
   explicit NotifyListener(const std::string& name) : name_(name) {
     socket_ = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address;
-    std::memset(&address, 0, sizeof address);
-    address.sun_family = AF_UNIX;
-    if (socket_ < 0 || name.size() >= sizeof address.sun_path) return;
-    std::memcpy(address.sun_path, name.data(), name.size());
-    if (name[0] == '@') address.sun_path[0] = '\0';
-    socklen_t length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + name.size() +
-                                              (name[0] == '@' ? 0 : 1));
-    bound_ = bind(socket_, reinterpret_cast<sockaddr*>(&address), length) == 0;
+    if (socket_ < 0 || name.empty() || name.size() >= sizeof address_.sun_path) return;
+    std::memset(&address_, 0, sizeof address_);
+    address_.sun_family = AF_UNIX;
+    std::memcpy(address_.sun_path, name.data(), name.size());
+    if (name[0] == '@') address_.sun_path[0] = '\0';
+    length_ = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + name.size() +
+                                     (name[0] == '@' ? 0 : 1));
+    bound_ = bind(socket_, reinterpret_cast<sockaddr*>(&address_), length_) == 0;
   }
   ~NotifyListener() {
     if (socket_ >= 0) close(socket_);
   }
   bool bound() const { return bound_; }
   const std::string& name() const { return name_; }
+
+  // Sends to this socket until its queue takes no more; the number of messages queued.
+  int FillQueue() {
+    int sender = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (sender < 0) return 0;
+    int queued = 0;
+    while (sendto(sender, "x", 1, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&address_),
+                  length_) == 1)
+      ++queued;
+    bool full = errno == EAGAIN || errno == EWOULDBLOCK;
+    close(sender);
+    return full ? queued : 0;
+  }
 
   // One message, waiting at most |timeoutMs| (0: only what has arrived); false when none.
   bool Receive(unsigned timeoutMs, std::string* message) {
@@ -54,6 +67,8 @@ class NotifyListener {
 
  private:
   std::string name_;
+  sockaddr_un address_{};
+  socklen_t length_ = 0;
   int socket_ = -1;
   bool bound_ = false;
 };
@@ -116,6 +131,20 @@ TEST_F(LinuxReadinessTest, ReadyOnlyAfterMainReturned) {
     Stop(&server);
     EXPECT_FALSE(listener.Receive(0, &message)) << "a second message: " << message;
   }
+}
+
+// A service manager that does not read: its queue is full before the start. The launcher
+// goes on without its message, and its stop still ends it.
+TEST_F(LinuxReadinessTest, AReceiverThatDoesNotReadHoldsNothingUp) {
+  NotifyListener listener(AbstractName());
+  ASSERT_TRUE(listener.bound());
+  ASSERT_GT(listener.FillQueue(), 0) << "the receiver's queue could not be filled";
+  BackgroundProcess server;
+  ASSERT_TRUE(Start(&server, listener));
+  ASSERT_TRUE(installation.WaitForRecord("main-returned", 1, kStartLimitMs))
+      << "did not finish: main never returned\n"
+      << server.ErrorSoFar();
+  Stop(&server);
 }
 
 TEST_F(LinuxReadinessTest, NoReadinessWhenMainThrows) {

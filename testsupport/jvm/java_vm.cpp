@@ -1,6 +1,9 @@
 // The invocation interface of the test runtime: the DLL's exports and the JavaVM table.
 // Built twice: the second build (ZANDREL_TESTJVM_NO_DEFAULT_ARGS) leaves out
-// JNI_GetDefaultJavaVMInitArgs, for a runtime whose JNI interfaces are incomplete.
+// JNI_GetDefaultJavaVMInitArgs, for a runtime whose JNI interfaces are incomplete. A
+// third (ZANDREL_TESTJVM_C_RUNTIME) calls into the runtime's own vcruntime140_1.dll when
+// a VM is created and records where that library was loaded from, and where a library
+// it then loads by its bare name came from.
 #define _JNI_IMPLEMENTATION_
 #include <jni.h>
 
@@ -16,6 +19,10 @@
 #include "testsupport/jvm/server_class.h"
 #include "testsupport/jvm/vm_options.h"
 
+#ifdef ZANDREL_TESTJVM_C_RUNTIME
+extern "C" __declspec(dllimport) const char* ZandrelTestCRuntimePath();
+#endif
+
 namespace {
 
 constexpr jint kRequiredVersion = 0x00010002;
@@ -30,6 +37,21 @@ std::string Hex(jint value) {
   return text;
 }
 
+#ifdef ZANDREL_TESTJVM_C_RUNTIME
+// A library the VM loads by its bare name once it runs, as System.loadLibrary may: the
+// one ZANDREL_TEST_JVM_LOAD_LATER names, recorded as "later <path>" or "later failed".
+void RecordLaterLoad() {
+  char name[MAX_PATH] = {};
+  DWORD length = GetEnvironmentVariableA("ZANDREL_TEST_JVM_LOAD_LATER", name, sizeof name);
+  if (length == 0 || length >= sizeof name) return;
+  HMODULE library = LoadLibraryA(name);
+  char path[MAX_PATH] = {};
+  DWORD pathLength = library != nullptr ? GetModuleFileNameA(library, path, sizeof path) : 0;
+  RecordLine(std::string("later ") +
+             (pathLength > 0 && pathLength < sizeof path ? path : "failed"));
+}
+#endif
+
 void RecordCreation(const JavaVMInitArgs& args) {
   RecordLine("create version=" + Hex(args.version) +
              " ignoreUnrecognized=" + (args.ignoreUnrecognized ? "1" : "0") +
@@ -42,6 +64,10 @@ void RecordCreation(const JavaVMInitArgs& args) {
   DWORD n = GetCurrentDirectoryA(sizeof(cwd), cwd);
   RecordLine(std::string("cwd ") + (n > 0 && n < sizeof(cwd) ? cwd : ""));
   RecordLine("jvmdll " + RuntimeDllPath());
+#ifdef ZANDREL_TESTJVM_C_RUNTIME
+  RecordLine(std::string("c-runtime ") + ZandrelTestCRuntimePath());
+  RecordLaterLoad();
+#endif
 }
 
 // The options as texts, or false after printing the first one the runtime refuses.

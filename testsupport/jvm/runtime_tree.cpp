@@ -39,6 +39,14 @@ std::string TestJvmNoExportsDllPath() {
   return BinaryDirectory() + "\\testjvm\\noexports\\jvm.dll";
 }
 
+std::string TestJvmCRuntimeDllPath() {
+  return BinaryDirectory() + "\\testjvm\\c_runtime_vm\\jvm.dll";
+}
+
+std::string TestCRuntimeLibraryPath() {
+  return BinaryDirectory() + "\\testjvm\\c_runtime\\vcruntime140_1.dll";
+}
+
 std::string TestJarPath(const std::string& name) {
   return BinaryDirectory() + "\\testjvm\\jars\\" + name;
 }
@@ -51,6 +59,10 @@ std::string MakeRuntimeHome(TempTree& tree, const std::string& relativeHome,
   for (const std::string& vm : layout.vms) AddVm(tree, runtime, vm, TestJvmDllPath(), layout.xusage);
   if (!layout.noExportsVm.empty()) {
     AddVm(tree, runtime, layout.noExportsVm, TestJvmNoExportsDllPath(), layout.xusage);
+  }
+  if (!layout.cRuntimeVm.empty()) {
+    AddVm(tree, runtime, layout.cRuntimeVm, TestJvmCRuntimeDllPath(), layout.xusage);
+    CopyOrFail(tree, TestCRuntimeLibraryPath(), runtime + "/bin/vcruntime140_1.dll");
   }
   if (!layout.brokenVm.empty()) {
     std::string dir = runtime + "/bin/" + layout.brokenVm;

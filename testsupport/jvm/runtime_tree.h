@@ -29,6 +29,9 @@ struct RuntimeHomeSpec {
   std::string brokenVm;
   // A VM directory holding the test runtime without JNI_GetDefaultJavaVMInitArgs.
   std::string noExportsVm;
+  // A VM directory holding the test runtime that calls into bin\vcruntime140_1.dll (the
+  // test C runtime library, copied there) when a VM is created.
+  std::string cRuntimeVm;
 };
 
 // Makes the home at |relativeHome| ('/'-separated, inside |tree|) and returns its
@@ -44,6 +47,8 @@ std::string MakeLibraryDirectory(TempTree& tree, const std::string& relative,
 // Where the build put the test runtimes and the test jars.
 std::string TestJvmDllPath();           // <bin>\testjvm\jvm.dll
 std::string TestJvmNoExportsDllPath();  // <bin>\testjvm\noexports\jvm.dll
+std::string TestJvmCRuntimeDllPath();   // <bin>\testjvm\c_runtime_vm\jvm.dll
+std::string TestCRuntimeLibraryPath();  // <bin>\testjvm\c_runtime\vcruntime140_1.dll
 std::string TestJarPath(const std::string& name);  // <bin>\testjvm\jars\<name>
 
 #endif  // ZANDREL_TESTSUPPORT_JVM_RUNTIME_TREE_H_

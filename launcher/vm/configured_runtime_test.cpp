@@ -1,4 +1,5 @@
-#include "launcher/control/runtime_discovery.h"
+// The java.home rule of the runtime search against real directory trees.
+#include "launcher/vm/runtime_home.h"
 
 #include <string>
 

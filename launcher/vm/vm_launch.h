@@ -1,0 +1,14 @@
+// What the start sequence hands the embedded VM launcher besides the argument vector:
+// how to find the runtime and what to signal once the server has started.
+#ifndef ZANDREL_LAUNCHER_VM_VM_LAUNCH_H_
+#define ZANDREL_LAUNCHER_VM_VM_LAUNCH_H_
+
+#include "launcher/vm/runtime_home.h"
+#include "launcher/vm/start_signal.h"
+
+struct VmLaunch {
+  RuntimeSearchInputs runtimeSearch;
+  StartSignal startSignal;
+};
+
+#endif  // ZANDREL_LAUNCHER_VM_VM_LAUNCH_H_
