@@ -9,6 +9,7 @@
 #include "launcher/vm/allocate.h"
 #include "launcher/vm/debug_trace.h"
 #include "launcher/vm/exit_process.h"
+#include "launcher/vm/option_forms.h"
 #include "launcher/vm/vm_table.h"
 
 namespace {
@@ -99,7 +100,7 @@ VmChoice ChooseVmType(int* argc, char*** argv) {
   int i = 1;
   for (; i < count; ++i) {
     char* argument = old[i];
-    if (std::strcmp(argument, "-classpath") == 0 || std::strcmp(argument, "-cp") == 0) {
+    if (FindValueOption(argument) != nullptr) {
       fresh[kept++] = argument;
       if (i + 1 < count) fresh[kept++] = old[++i];
       continue;

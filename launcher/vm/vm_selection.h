@@ -7,7 +7,8 @@
 
 // The VM type from the last VM-selecting option before the class name ("-server",
 // "-J-server", "-XXaltjvm=x", "-J-XXaltjvm=x"), else JDK_ALTERNATE_VM, else the table's
-// entry 0. The value after "-cp"/"-classpath" is never taken for an option.
+// entry 0. The value after an option that takes one ("-cp", "--add-modules", see
+// option_forms.h) is never taken for an option or the class name.
 // Replaces *argc/*argv with a new null-terminated vector (malloc'd; free() it) without
 // those options; the old vector stays with its owner. Resolves aliases and applies the
 // entry's kind: a WARN entry warns and yields the default, an IGNORE entry yields the

@@ -104,6 +104,16 @@ TEST_F(SelectVmTypeTest, Table) {
        "client",
        {"zandrel", "-classpath", "-client", "Main"}},
       {{"zandrel", "-cp"}, "server", {"zandrel", "-cp"}},
+      // So is the value of any option that takes the next word, and the scan goes on past it.
+      {{"zandrel", "--add-modules", "-client", "Main"},
+       "server",
+       {"zandrel", "--add-modules", "-client", "Main"}},
+      {{"zandrel", "--add-modules", "m", "-client", "-p", "Main", "-client", "App"},
+       "client",
+       {"zandrel", "--add-modules", "m", "-p", "Main", "App"}},
+      {{"zandrel", "--add-modules=m", "-client", "Main"},
+       "client",
+       {"zandrel", "--add-modules=m", "Main"}},
       // After the class name everything belongs to the application.
       {{"zandrel", "Main", "-client", "-XXaltjvm=x"},
        "server",
