@@ -35,13 +35,15 @@ void CheckWords(const std::string& text, const std::vector<std::string>& words) 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text(reinterpret_cast<const char*>(data), size);
   CheckWords(text, ParseArgumentFile(text));
+  // An environment value ends at its first NUL.
+  std::string value = text.substr(0, text.find('\0'));
   std::vector<std::string> split;
-  if (SplitJavaOptionsVariable(text, &split)) CheckWords(text, split);
+  if (SplitJavaOptionsVariable(value, &split)) CheckWords(value, split);
 
   size_t half = size / 2;
   fileText = text.substr(half);
   std::vector<std::string> arguments = ParseArgumentFile(text.substr(0, half));
-  std::string variable = text.substr(0, half / 2);
+  std::string variable = value.substr(0, half / 2);
   ArgumentExpansion expansion =
       ExpandLauncherArguments(arguments, half % 2 == 0 ? &variable : nullptr, ReadFuzzFile);
   if (!expansion.ok && expansion.standardError.find("Error: ") == std::string::npos)
