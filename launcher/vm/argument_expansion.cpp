@@ -13,9 +13,8 @@ const char kVariableName[] = "JDK_JAVA_OPTIONS";
 // launcher without running it.
 bool RefusedInVariable(const std::string& word) {
   static const char* const kRefused[] = {
-      "-jar",     "-m",     "--module",    "-version",    "--version",
-      "-fullversion", "--full-version", "-X", "--help-extra", "-h",
-      "-help",    "-?",     "--help",      "--dry-run",
+      "-jar", "-m",           "--module", "-version", "--version", "-fullversion", "--full-version",
+      "-X",   "--help-extra", "-h",       "-help",    "-?",        "--help",       "--dry-run",
   };
   for (const char* refused : kRefused) {
     if (word == refused) return true;
@@ -29,15 +28,13 @@ class Expander {
   explicit Expander(ArgumentFileReader readFile) : readFile_(readFile) {}
 
   // Adds |word| from the variable; false after an error.
-  bool AddVariableWord(const std::string& word) {
-    return Expand(word, true);
-  }
+  bool AddVariableWord(const std::string& word) { return Expand(word, true); }
 
   // After the variable's last word: a value it left missing is an error.
   bool EndVariable() {
     if (pending_ == nullptr) return true;
-    result_.standardError += std::string("Error: ") + pending_->name + " " + pending_->missing +
-                             "\n";
+    result_.standardError +=
+        std::string("Error: ") + pending_->name + " " + pending_->missing + "\n";
     result_.ok = false;
     return false;
   }
@@ -70,17 +67,16 @@ class Expander {
 
   bool Add(const std::string& word, bool fromVariable) {
     if (fromVariable && pending_ == nullptr && RefusedInVariable(word)) {
-      result_.standardError +=
-          "Error: Option " + word + " is not allowed in environment variable " + kVariableName +
-          "\n";
+      result_.standardError += "Error: Option " + word +
+                               " is not allowed in environment variable " + kVariableName + "\n";
       result_.ok = false;
       return false;
     }
     Classify(word);
     if (fromVariable && classNamed_) {
       result_.standardError +=
-          std::string("Error: Cannot specify main class in environment variable ") +
-          kVariableName + "\n";
+          std::string("Error: Cannot specify main class in environment variable ") + kVariableName +
+          "\n";
       result_.ok = false;
       return false;
     }

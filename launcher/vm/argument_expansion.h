@@ -12,8 +12,8 @@
 typedef bool (*ArgumentFileReader)(const std::string& name, std::string* text);
 
 struct ArgumentExpansion {
-  bool ok = true;               // false: stop with status 1 before any VM is created
-  std::string standardError;    // the JDK_JAVA_OPTIONS note, then the error when !ok
+  bool ok = true;             // false: stop with status 1 before any VM is created
+  std::string standardError;  // the JDK_JAVA_OPTIONS note, then the error when !ok
   std::vector<std::string> words;
 };
 

@@ -71,11 +71,20 @@ class ArgumentFileReader {
       return;
     }
     switch (c) {
-      case 'n': word_ += '\n'; break;
-      case 't': word_ += '\t'; break;
-      case 'r': word_ += '\r'; break;
-      case 'f': word_ += '\f'; break;
-      default: word_ += c;
+      case 'n':
+        word_ += '\n';
+        break;
+      case 't':
+        word_ += '\t';
+        break;
+      case 'r':
+        word_ += '\r';
+        break;
+      case 'f':
+        word_ += '\f';
+        break;
+      default:
+        word_ += c;
     }
   }
 

@@ -291,8 +291,8 @@ int RunJavaProgram(CreateJavaVmFunction create, LaunchContext* launch, int statu
 }
 
 // Steps after the VM type is known. |argv| still holds the program path.
-int LoadAndRun(LaunchContext* launch, const std::string& home, const std::string& vmType,
-               int argc, char** argv) {
+int LoadAndRun(LaunchContext* launch, const std::string& home, const std::string& vmType, int argc,
+               char** argv) {
   CreateJavaVmFunction create = nullptr;
   int status = LoadJavaVm(home, vmType, &create);
   if (status != 0) return status;

@@ -70,11 +70,11 @@ void AppendTranslatedOption(LauncherOptions* options, char* argument) {
     AppendVmOption(options, vmOption);
   } else if (StartsWith(argument, "-prof")) {
     if (Is(argument, "-prof"))
-      AppendVmOption(options, MakeOptionText(options, length + 50, "%s",
-                                             "-Xrunhprof:cpu=old,file=java.prof"));
+      AppendVmOption(
+          options, MakeOptionText(options, length + 50, "%s", "-Xrunhprof:cpu=old,file=java.prof"));
     else
-      AppendVmOption(options, MakeOptionText(options, length + 50,
-                                             "-Xrunhprof:cpu=old,file=%s", argument + 6));
+      AppendVmOption(options, MakeOptionText(options, length + 50, "-Xrunhprof:cpu=old,file=%s",
+                                             argument + 6));
   } else if (StartsWith(argument, "-ss") || StartsWith(argument, "-oss") ||
              StartsWith(argument, "-ms") || StartsWith(argument, "-mx")) {
     AppendVmOption(options, MakeOptionText(options, length + 6, "-X%s", argument + 1));
@@ -274,8 +274,7 @@ std::string NonStandardHelpPath() {
 }
 
 bool CopyNonStandardHelp(const std::string& path) {
-  std::FILE* file =
-      FitsPathBuffer(path) ? std::fopen(NativeFilePath(path).c_str(), "r") : nullptr;
+  std::FILE* file = FitsPathBuffer(path) ? std::fopen(NativeFilePath(path).c_str(), "r") : nullptr;
   if (file == nullptr) return false;
   char piece[128];
   size_t length;

@@ -227,18 +227,25 @@ TEST_F(RealJvmTest, ModuleOptionsTakeEffectInBothForms) {
   // The patched module gets a resource; the upgrade path is the probe's directory too.
   ASSERT_TRUE(tree.WriteFile("patch/zandrel-patch.txt", "patched\n"));
   std::string patch = tree.Path("patch");
-  const std::vector<std::string> kQueries = {
-      "opens:java.base/java.lang",     "exports:java.base/jdk.internal.misc",
-      "reads:java.sql/java.desktop",   "module:zandrel.probe",
-      "prop:jdk.module.path",          "prop:jdk.module.upgrade.path",
-      "resource:java.sql/zandrel-patch.txt"};
-  std::string expected = "opens:java.base/java.lang true\n"
-                         "exports:java.base/jdk.internal.misc true\n"
-                         "reads:java.sql/java.desktop true\n"
-                         "module:zandrel.probe true\n"
-                         "prop:jdk.module.path " + Modules() + "\n"
-                         "prop:jdk.module.upgrade.path " + Modules() + "\n"
-                         "resource:java.sql/zandrel-patch.txt true\n";
+  const std::vector<std::string> kQueries = {"opens:java.base/java.lang",
+                                             "exports:java.base/jdk.internal.misc",
+                                             "reads:java.sql/java.desktop",
+                                             "module:zandrel.probe",
+                                             "prop:jdk.module.path",
+                                             "prop:jdk.module.upgrade.path",
+                                             "resource:java.sql/zandrel-patch.txt"};
+  std::string expected =
+      "opens:java.base/java.lang true\n"
+      "exports:java.base/jdk.internal.misc true\n"
+      "reads:java.sql/java.desktop true\n"
+      "module:zandrel.probe true\n"
+      "prop:jdk.module.path " +
+      Modules() +
+      "\n"
+      "prop:jdk.module.upgrade.path " +
+      Modules() +
+      "\n"
+      "resource:java.sql/zandrel-patch.txt true\n";
   const std::vector<std::vector<std::string>> kForms = {
       {"--add-opens", "java.base/java.lang=ALL-UNNAMED", "--add-exports",
        "java.base/jdk.internal.misc=ALL-UNNAMED", "--add-reads", "java.sql=java.desktop",
@@ -270,7 +277,8 @@ TEST_F(RealJvmTest, LimitedModulesAreGoneInBothForms) {
        {std::vector<std::string>{"--limit-modules", "java.base"},
         std::vector<std::string>{"--limit-modules=java.base"}}) {
     std::vector<std::string> arguments = limit;
-    arguments.insert(arguments.end(), {ClassPath(), "Reports", "module:java.sql", "module:java.base"});
+    arguments.insert(arguments.end(),
+                     {ClassPath(), "Reports", "module:java.sql", "module:java.base"});
     ProcessResult result = Launch(arguments);
     EXPECT_EQ(result.out, "module:java.sql false\nmodule:java.base true\n") << result.err;
     EXPECT_EQ(result.exitCode, 0u);
@@ -303,11 +311,19 @@ TEST_F(RealJvmTest, ArgumentFileWordsAreOptionsUpToTheClass) {
                              "# the server's options\n"
                              "--add-opens java.base/java.lang=ALL-UNNAMED\n"
                              "-Dzandrel.quoted=\"two  words\"   # why: a comment\n"
-                             "-cp '" + kJavaDir + "/classes'\n"));
-  std::vector<std::string> argv = {BinaryPath("launcher_vm_driver"), "--home", tree.Path("rt"),
-                                    "--", "zandrel", "@conf/server.args", "Reports",
-                                    "opens:java.base/java.lang", "prop:zandrel.quoted",
-                                    "@conf/server.args", "-version"};
+                             "-cp '" +
+                                 kJavaDir + "/classes'\n"));
+  std::vector<std::string> argv = {BinaryPath("launcher_vm_driver"),
+                                   "--home",
+                                   tree.Path("rt"),
+                                   "--",
+                                   "zandrel",
+                                   "@conf/server.args",
+                                   "Reports",
+                                   "opens:java.base/java.lang",
+                                   "prop:zandrel.quoted",
+                                   "@conf/server.args",
+                                   "-version"};
   RunOptions options;
   options.directory = tree.Path("work");
   options.unsetEnvironment = {"JAVA_HOME", "JDK_JAVA_OPTIONS", "_JAVA_LAUNCHER_DEBUG"};
@@ -333,8 +349,10 @@ TEST_F(RealJvmTest, UnreadableArgumentFileStopsBeforeTheVm) {
 
 TEST_F(RealJvmTest, JavaOptionsVariableComesFirstWithItsNote) {
   ASSERT_TRUE(tree.WriteFile("env.args", "--add-opens java.base/java.lang=ALL-UNNAMED\n"));
-  std::string value = "--add-exports java.base/jdk.internal.misc=ALL-UNNAMED "
-                      "-Dzandrel.env='from env' -Dzandrel.both=env @" + tree.Path("env.args");
+  std::string value =
+      "--add-exports java.base/jdk.internal.misc=ALL-UNNAMED "
+      "-Dzandrel.env='from env' -Dzandrel.both=env @" +
+      tree.Path("env.args");
   ProcessResult result =
       Launch({"-Dzandrel.both=args", ClassPath(), "Reports", "exports:java.base/jdk.internal.misc",
               "opens:java.base/java.lang", "prop:zandrel.env", "prop:zandrel.both"},
@@ -353,14 +371,16 @@ TEST_F(RealJvmTest, JavaOptionsVariableRefusesAClassOrAnEndingOption) {
     const char* value;
     const char* error;
   } kCases[] = {
-      {"-jar x.jar", "Error: Option -jar is not allowed in environment variable JDK_JAVA_OPTIONS\n"},
-      {"-version", "Error: Option -version is not allowed in environment variable JDK_JAVA_OPTIONS\n"},
+      {"-jar x.jar",
+       "Error: Option -jar is not allowed in environment variable JDK_JAVA_OPTIONS\n"},
+      {"-version",
+       "Error: Option -version is not allowed in environment variable JDK_JAVA_OPTIONS\n"},
       {"Hello", "Error: Cannot specify main class in environment variable JDK_JAVA_OPTIONS\n"},
   };
   for (const auto& c : kCases) {
     ProcessResult result = Launch({ClassPath(), "Hello"}, {{"JDK_JAVA_OPTIONS", c.value}});
-    EXPECT_EQ(result.err, std::string("NOTE: Picked up JDK_JAVA_OPTIONS: ") + c.value + "\n" +
-                              c.error);
+    EXPECT_EQ(result.err,
+              std::string("NOTE: Picked up JDK_JAVA_OPTIONS: ") + c.value + "\n" + c.error);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.exitCode, 1u);
   }

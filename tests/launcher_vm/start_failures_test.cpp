@@ -197,7 +197,8 @@ TEST_F(StartTest, JavaOptionsVariableAndArgumentFilesReachTheVmOfAModularRuntime
                       "\"-Dq=a b\" -client\r\n");
   std::string args = "@" + demo.tree.Path("config\\vm.args") + " -p mods";
   Configure(args);
-  ProcessResult result = Start({{"JDK_JAVA_OPTIONS", "-Denv='x y'"}, {"_JAVA_LAUNCHER_DEBUG", "1"}});
+  ProcessResult result =
+      Start({{"JDK_JAVA_OPTIONS", "-Denv='x y'"}, {"_JAVA_LAUNCHER_DEBUG", "1"}});
   EXPECT_EQ(result.err,
             "NOTE: Picked up JDK_JAVA_OPTIONS: -Denv='x y'\n"
             "Could not create the Java virtual machine.\n");
