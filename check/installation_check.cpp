@@ -222,7 +222,8 @@ void CheckVirtualMachine(Installation* installation, const std::string& home,
                          const std::string& vmArguments, const std::string& classPath) {
   std::string table = home + "\\lib\\i386\\jvm.cfg";
   if (!PathExists(table)) table = home + "\\lib\\jvm.cfg";
-  int count = LoadVmTable(home);
+  VmTable vmTable;
+  int count = LoadVmTable(home, &vmTable);
   if (count == 0) {
     installation->Add(Fail("no VM: " + table +
                                " lists none, and no bin\\client, bin\\server or "
@@ -234,7 +235,7 @@ void CheckVirtualMachine(Installation* installation, const std::string& home,
       2, "zandrel", vmArguments, ExpandClassPath(NormalizeClassPath(classPath)));
   int argc = arguments.count;
   char** argv = arguments.vector;
-  VmChoice choice = ChooseVmType(&argc, &argv);
+  VmChoice choice = ChooseVmType(vmTable, &argc, &argv);
   std::free(argv);
   std::string source = PathExists(table) ? table : "the VMs found in bin (no jvm.cfg)";
   std::string message = choice.message;
@@ -242,7 +243,6 @@ void CheckVirtualMachine(Installation* installation, const std::string& home,
   if (choice.outcome == VmChoice::kRefused) {
     installation->Add(Fail("VM choice from " + source + ": " + message,
                            "fix the VM option in java.args or the runtime's jvm.cfg"));
-    ReleaseVmTable();
     return;
   }
   std::string vmType = choice.vmType;
@@ -254,7 +254,6 @@ void CheckVirtualMachine(Installation* installation, const std::string& home,
     installation->Add(Ok(
         text + (choice.outcome == VmChoice::kDefault ? ", the table's default" : ", as chosen")));
   }
-  ReleaseVmTable();
 
   std::string library = home + "\\bin\\" + vmType + "\\jvm.dll";
   std::string bytes;

@@ -40,6 +40,7 @@ struct JavaProgram {
 
 // The state of one run, passed down the sequence.
 struct LaunchContext {
+  VmTable vmTable;
   // The launcher's words after JDK_JAVA_OPTIONS and argument files, and the vector of
   // them (program path first, null-terminated) that the selection and the walk read.
   std::vector<std::string> words;
@@ -277,9 +278,9 @@ int RunJavaProgram(CreateJavaVmFunction create, LaunchContext* launch, int statu
     status = PrintRuntimeExtraHelp(env, launch->options.xusagePath);
   } else if (PrintVersionIfAsked(env, launch->options, &status)) {
     if (program.className == nullptr && program.jarFile == nullptr) {
-      PrintLauncherUsage();
+      PrintLauncherUsage(&launch->vmTable);
     } else {
-      ReleaseVmTable();
+      ReleaseVmTable(&launch->vmTable);
       TraceProgram(program, start);
       status = RunMainMethod(vm, env, program);
     }
@@ -344,11 +345,12 @@ int JavaLauncherMain(int argc, char** argv) {
     FlushOutput();
     return 2;
   }
-  if (LoadVmTable(home) == 0) {
+  LaunchContext launch;
+  if (LoadVmTable(home, &launch.vmTable) == 0) {
     std::fprintf(stderr, "Error: no known VMs. (check for corrupt jvm.cfg file)\n");
     ExitLauncher(1);
   }
-  LaunchContext launch;
+  launch.options.vmTable = &launch.vmTable;
   if (!ExpandArguments(&launch, home, argc, argv)) {
     FlushOutput();
     return 1;
@@ -356,7 +358,7 @@ int JavaLauncherMain(int argc, char** argv) {
   argc = static_cast<int>(launch.vector.size()) - 1;
   argv = launch.vector.data();
   // The VM type may point into the table, which is released before the main class loads.
-  std::string vmType = SelectVmType(&argc, &argv);
+  std::string vmType = SelectVmType(launch.vmTable, &argc, &argv);
   char** selectionVector = argv;
   TraceLine(stdout, "Using jvmtype %s\n", vmType.c_str());
   int status = LoadAndRun(&launch, home, vmType, argc, argv);

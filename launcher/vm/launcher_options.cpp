@@ -187,7 +187,7 @@ bool ParseLauncherOptions(LauncherOptions* options, int* argc, char*** argv, cha
     if (const ValueOption* valueOption = FindValueOption(argument)) {
       if (count == 0) {
         std::fprintf(stderr, "%s %s\n", argument, valueOption->missing);
-        PrintLauncherUsage();
+        PrintLauncherUsage(options->vmTable);
         return false;
       }
       char* value = arguments[0];
@@ -197,7 +197,7 @@ bool ParseLauncherOptions(LauncherOptions* options, int* argc, char*** argv, cha
     } else if (Is(argument, "-jar")) {
       jarMode = true;
     } else if (Is(argument, "-help") || Is(argument, "-h") || Is(argument, "-?")) {
-      PrintLauncherUsage();
+      PrintLauncherUsage(options->vmTable);
       *status = 0;
       return false;
     } else if (Is(argument, "-version")) {
@@ -260,8 +260,11 @@ std::string FormatLauncherUsage(const char* program, const VmTableEntry* table, 
   return usage;
 }
 
-void PrintLauncherUsage() {
-  std::fputs(FormatLauncherUsage(programName, vmTable, vmTableCount).c_str(), stdout);
+void PrintLauncherUsage(const VmTable* table) {
+  std::string usage = table != nullptr
+                          ? FormatLauncherUsage(programName, table->entries, table->count)
+                          : FormatLauncherUsage(programName, nullptr, 0);
+  std::fputs(usage.c_str(), stdout);
   std::fflush(stdout);
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+struct VmTable;
 struct VmTableEntry;
 
 // Program name shown by the usage text and "-fullversion"; set before parsing.
@@ -18,8 +19,10 @@ extern const char* programName;
 // options in command-line order. Option texts are constants, argument texts or heap texts
 // made here, which live as long as the record (the VM may hold on to them while it runs).
 struct LauncherOptions {
-  // Input: the runtime is of Java 9 or later ("-X" may then ask it for its help).
+  // Input: the runtime is of Java 9 or later ("-X" may then ask it for its help), and
+  // the VM table the usage text lists (none when null).
   bool runtimeHasModules = false;
+  const VmTable* vmTable = nullptr;
 
   bool printVersion = false;    // "-version"
   bool showVersion = false;     // "-showversion"
@@ -55,8 +58,8 @@ void FreeVmOptionArray(LauncherOptions* options);
 // The usage text for |programName| and the VM table; pure.
 std::string FormatLauncherUsage(const char* program, const VmTableEntry* table, int count);
 
-// Writes the usage text for programName and the VM table to standard output.
-void PrintLauncherUsage();
+// Writes the usage text for programName and |table| (none when null) to standard output.
+void PrintLauncherUsage(const VmTable* table);
 
 // The Xusage.txt beside the loaded jvm.dll.
 std::string NonStandardHelpPath();

@@ -178,7 +178,7 @@ TEST_F(LauncherOptionsTest, TwoWordOptionWithoutValueStopsWithUsage) {
     EXPECT_FALSE(result.goOn) << c.option;
     EXPECT_EQ(result.status, 1) << c.option;
     EXPECT_EQ(result.output.err, c.err);
-    EXPECT_EQ(result.output.out, FormatLauncherUsage("zandrel.exe", vmTable, vmTableCount));
+    EXPECT_EQ(result.output.out, FormatLauncherUsage("zandrel.exe", nullptr, 0));
   }
 }
 
@@ -194,7 +194,7 @@ TEST_F(LauncherOptionsTest, ClassPathWithoutValueStopsWithUsage) {
   EXPECT_FALSE(result.goOn);
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.output.err, "-cp requires class path specification\n");
-  EXPECT_EQ(result.output.out, FormatLauncherUsage("zandrel.exe", vmTable, vmTableCount));
+  EXPECT_EQ(result.output.out, FormatLauncherUsage("zandrel.exe", nullptr, 0));
 }
 
 TEST_F(LauncherOptionsTest, HelpStopsWithUsageAndStatusZero) {
