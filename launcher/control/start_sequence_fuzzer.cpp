@@ -36,8 +36,8 @@ void CheckTranslation(std::vector<std::string> tokens, size_t longest) {
   char* jarFile = nullptr;
   char* className = nullptr;
   int status = -1;
-  programName = "zandrel";
   LauncherOptions options;
+  options.programName = "zandrel";
   if (ParseLauncherOptions(&options, &argc, &argv, &jarFile, &className, &status)) {
     if (argc < 0 || argv + argc != vector.data() + tokens.size()) __builtin_trap();
     if (jarFile != nullptr && className != nullptr) __builtin_trap();

@@ -278,7 +278,7 @@ int RunJavaProgram(CreateJavaVmFunction create, LaunchContext* launch, int statu
     status = PrintRuntimeExtraHelp(env, launch->options.xusagePath);
   } else if (PrintVersionIfAsked(env, launch->options, &status)) {
     if (program.className == nullptr && program.jarFile == nullptr) {
-      PrintLauncherUsage(&launch->vmTable);
+      PrintLauncherUsage(launch->options);
     } else {
       ReleaseVmTable(&launch->vmTable);
       TraceProgram(program, start);
@@ -297,7 +297,7 @@ int LoadAndRun(LaunchContext* launch, const std::string& home, const std::string
   CreateJavaVmFunction create = nullptr;
   int status = LoadJavaVm(home, vmType, &create);
   if (status != 0) return status;
-  programName = argc > 0 ? BaseName(argv[0]) : "";
+  launch->options.programName = argc > 0 ? BaseName(argv[0]) : "";
   if (argc > 0) {
     --argc;
     ++argv;

@@ -12,8 +12,6 @@
 #include "launcher/vm/path_buffer.h"
 #include "launcher/vm/vm_table.h"
 
-const char* programName = "";
-
 namespace {
 
 // A heap text of |size| bytes filled from |format| and |argument|.
@@ -187,7 +185,7 @@ bool ParseLauncherOptions(LauncherOptions* options, int* argc, char*** argv, cha
     if (const ValueOption* valueOption = FindValueOption(argument)) {
       if (count == 0) {
         std::fprintf(stderr, "%s %s\n", argument, valueOption->missing);
-        PrintLauncherUsage(options->vmTable);
+        PrintLauncherUsage(*options);
         return false;
       }
       char* value = arguments[0];
@@ -197,7 +195,7 @@ bool ParseLauncherOptions(LauncherOptions* options, int* argc, char*** argv, cha
     } else if (Is(argument, "-jar")) {
       jarMode = true;
     } else if (Is(argument, "-help") || Is(argument, "-h") || Is(argument, "-?")) {
-      PrintLauncherUsage(options->vmTable);
+      PrintLauncherUsage(*options);
       *status = 0;
       return false;
     } else if (Is(argument, "-version")) {
@@ -213,7 +211,7 @@ bool ParseLauncherOptions(LauncherOptions* options, int* argc, char*** argv, cha
       *argv = arguments;
       return true;
     } else if (Is(argument, "-fullversion")) {
-      std::fprintf(stderr, "%s full version \"%s\"\n", programName, "1.4");
+      std::fprintf(stderr, "%s full version \"%s\"\n", options->programName, "1.4");
       *status = 0;
       return false;
     } else {
@@ -260,10 +258,10 @@ std::string FormatLauncherUsage(const char* program, const VmTableEntry* table, 
   return usage;
 }
 
-void PrintLauncherUsage(const VmTable* table) {
-  std::string usage = table != nullptr
-                          ? FormatLauncherUsage(programName, table->entries, table->count)
-                          : FormatLauncherUsage(programName, nullptr, 0);
+void PrintLauncherUsage(const LauncherOptions& options) {
+  const VmTable* table = options.vmTable;
+  std::string usage = FormatLauncherUsage(options.programName, table ? table->entries : nullptr,
+                                          table ? table->count : 0);
   std::fputs(usage.c_str(), stdout);
   std::fflush(stdout);
 }

@@ -12,15 +12,14 @@
 struct VmTable;
 struct VmTableEntry;
 
-// Program name shown by the usage text and "-fullversion"; set before parsing.
-extern const char* programName;
-
 // What the option walk gathers for the run: the launcher's own requests and the VM
 // options in command-line order. Option texts are constants, argument texts or heap texts
 // made here, which live as long as the record (the VM may hold on to them while it runs).
 struct LauncherOptions {
-  // Input: the runtime is of Java 9 or later ("-X" may then ask it for its help), and
-  // the VM table the usage text lists (none when null).
+  // Input: the program name the usage text and "-fullversion" show, whether the runtime
+  // is of Java 9 or later ("-X" may then ask it for its help), and the VM table the usage
+  // text lists (none when null).
+  const char* programName = "";
   bool runtimeHasModules = false;
   const VmTable* vmTable = nullptr;
 
@@ -55,11 +54,11 @@ void AppendVmOption(LauncherOptions* options, const char* text);
 // Frees the option array once the VM has taken the options; the texts stay.
 void FreeVmOptionArray(LauncherOptions* options);
 
-// The usage text for |programName| and the VM table; pure.
+// The usage text for |program| and the VM table; pure.
 std::string FormatLauncherUsage(const char* program, const VmTableEntry* table, int count);
 
-// Writes the usage text for programName and |table| (none when null) to standard output.
-void PrintLauncherUsage(const VmTable* table);
+// Writes the usage text for the options' program name and VM table to standard output.
+void PrintLauncherUsage(const LauncherOptions& options);
 
 // The Xusage.txt beside the loaded jvm.dll.
 std::string NonStandardHelpPath();

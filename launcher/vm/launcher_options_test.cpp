@@ -25,8 +25,6 @@ struct ParseResult {
 
 class LauncherOptionsTest : public testing::Test {
  protected:
-  void SetUp() override { programName = "zandrel.exe"; }
-
   // The walk over |arguments| with a fresh record.
   ParseResult Parse(std::vector<std::string> arguments, bool runtimeHasModules = false) {
     arguments_ = std::move(arguments);
@@ -39,6 +37,7 @@ class LauncherOptionsTest : public testing::Test {
     char* className = nullptr;
     ParseResult result;
     LauncherOptions options;
+    options.programName = "zandrel.exe";
     options.runtimeHasModules = runtimeHasModules;
     result.output = vmtest::Capture([&] {
       result.goOn =
