@@ -193,9 +193,9 @@ void TraceProgram(const JavaProgram& program, int64_t start) {
 }
 
 // The main class: named, or read from the jar's manifest. Null after a report.
-jclass FindProgramClass(JNIEnv* env, const JavaProgram& program) {
+jclass FindProgramClass(JNIEnv* env, bool utf16le, const JavaProgram& program) {
   if (program.jarFile == nullptr) return LoadMainClass(env, program.className);
-  jstring mainClassName = ReadJarMainClass(env, program.jarFile);
+  jstring mainClassName = ReadJarMainClass(env, utf16le, program.jarFile);
   if (env->ExceptionOccurred() != nullptr) return nullptr;
   if (mainClassName == nullptr) {
     std::fprintf(stderr, "Failed to load Main-Class manifest attribute from\n%s\n",
@@ -219,8 +219,8 @@ int RunMainMethod(JavaVM* vm, JNIEnv* env, const JavaProgram& program) {
   // Java code runs from here on (property lookups, class initialisers): what the
   // launcher wrote so far must come out before anything it prints.
   FlushOutput();
-  DetectPlatformEncoding(env);
-  jclass mainClass = FindProgramClass(env, program);
+  bool utf16le = DetectPlatformEncoding(env);
+  jclass mainClass = FindProgramClass(env, utf16le, program);
   FlushOutput();
   if (mainClass == nullptr) {
     DescribePendingException(env);
@@ -247,7 +247,7 @@ int RunMainMethod(JavaVM* vm, JNIEnv* env, const JavaProgram& program) {
     std::fprintf(stderr, "Main method not public.\n");
     return 1;
   }
-  jobjectArray arguments = MakeJavaStringArray(env, program.argv, program.argc);
+  jobjectArray arguments = MakeJavaStringArray(env, utf16le, program.argv, program.argc);
   if (arguments == nullptr) {
     DescribePendingException(env);
     return 1;
