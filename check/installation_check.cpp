@@ -327,7 +327,8 @@ void CheckVirtualMachine(Installation* installation, const std::string& home,
   const std::string& bin = installation->options.binDirectory;
   std::string table = home + "\\lib\\i386\\jvm.cfg";
   if (!PathExists(table)) table = home + "\\lib\\jvm.cfg";
-  int count = LoadVmTable(home);
+  VmTable vmTable;
+  int count = LoadVmTable(home, &vmTable);
   if (count == 0) {
     installation->Add(Fail("no VM: " + table +
                                " lists none, and no bin\\client, bin\\server or "
@@ -339,7 +340,7 @@ void CheckVirtualMachine(Installation* installation, const std::string& home,
       2, "zandrel", vmArguments, ExpandClassPath(NormalizeClassPath(classPath), bin));
   int argc = arguments.count;
   char** argv = arguments.vector;
-  VmChoice choice = ChooseVmType(&argc, &argv);
+  VmChoice choice = ChooseVmType(vmTable, &argc, &argv);
   std::free(argv);
   std::string source = PathExists(table) ? table : "the VMs found in bin (no jvm.cfg)";
   std::string message = choice.message;
@@ -347,7 +348,6 @@ void CheckVirtualMachine(Installation* installation, const std::string& home,
   if (choice.outcome == VmChoice::kRefused) {
     installation->Add(Fail("VM choice from " + source + ": " + message,
                            "fix the VM option in java.args or the runtime's jvm.cfg"));
-    ReleaseVmTable();
     return;
   }
   std::string vmType = choice.vmType;
@@ -359,7 +359,6 @@ void CheckVirtualMachine(Installation* installation, const std::string& home,
     installation->Add(Ok(
         text + (choice.outcome == VmChoice::kDefault ? ", the table's default" : ", as chosen")));
   }
-  ReleaseVmTable();
 
   std::string library = home + "\\bin\\" + vmType + "\\jvm.dll";
   std::string bytes;

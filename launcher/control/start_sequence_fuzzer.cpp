@@ -36,18 +36,18 @@ void CheckTranslation(std::vector<std::string> tokens, size_t longest) {
   char* jarFile = nullptr;
   char* className = nullptr;
   int status = -1;
-  programName = "zandrel";
-  if (ParseLauncherOptions(&argc, &argv, &jarFile, &className, &status)) {
+  LauncherOptions options;
+  options.programName = "zandrel";
+  if (ParseLauncherOptions(&options, &argc, &argv, &jarFile, &className, &status)) {
     if (argc < 0 || argv + argc != vector.data() + tokens.size()) __builtin_trap();
     if (jarFile != nullptr && className != nullptr) __builtin_trap();
   } else if (status != 0 && status != 1) {
     __builtin_trap();
   }
   // "-prof<file>" grows most: into "-Xrunhprof:cpu=old,file=<file>".
-  for (int i = 0; i < vmOptionCount; ++i) {
-    if (std::strlen(vmOptions[i].optionString) > longest + 40) __builtin_trap();
+  for (int i = 0; i < options.vmOptionCount; ++i) {
+    if (std::strlen(options.vmOptions[i].optionString) > longest + 40) __builtin_trap();
   }
-  ResetLauncherOptions();
 }
 
 }  // namespace

@@ -127,4 +127,11 @@ bool NotifyServiceManager(const std::string& state);
 // The id of the running process.
 unsigned long CurrentProcessId();
 
+// The value of the environment variable |name|; false when it is not set.
+bool ReadEnvironmentVariable(const std::string& name, std::string* value);
+
+// The whole content of the file |path| (a relative path from the current directory);
+// false when it cannot be opened or read (a directory cannot) or holds 2^31 bytes or more.
+bool ReadWholeFile(const std::string& path, std::string* text);
+
 #endif  // ZANDREL_LAUNCHER_PLATFORM_PLATFORM_H_

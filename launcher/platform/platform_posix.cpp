@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 #include <dirent.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <fnmatch.h>
 #include <link.h>
 #include <netinet/in.h>
@@ -287,3 +288,27 @@ bool NotifyServiceManager(const std::string& state) {
 }
 
 unsigned long CurrentProcessId() { return static_cast<unsigned long>(getpid()); }
+
+bool ReadEnvironmentVariable(const std::string& name, std::string* value) {
+  const char* text = std::getenv(name.c_str());
+  if (text == nullptr) return false;
+  value->assign(text);
+  return true;
+}
+
+bool ReadWholeFile(const std::string& path, std::string* text) {
+  int fd = open(NativeFilePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat status;
+  bool ok = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+  text->clear();
+  char piece[4096];
+  while (ok) {
+    ssize_t length = read(fd, piece, sizeof piece);
+    if (length == 0) break;
+    if (length < 0 || text->size() + static_cast<size_t>(length) > INT_MAX) ok = false;
+    if (ok) text->append(piece, static_cast<size_t>(length));
+  }
+  close(fd);
+  return ok;
+}

@@ -315,3 +315,41 @@ bool IgnoreHangupSignal() { return false; }
 bool NotifyServiceManager(const std::string&) { return false; }
 
 unsigned long CurrentProcessId() { return GetCurrentProcessId(); }
+
+bool ReadEnvironmentVariable(const std::string& name, std::string* value) {
+  // The size asked for first includes the terminator; a value that grew in between is
+  // asked for again.
+  DWORD size = GetEnvironmentVariableA(name.c_str(), nullptr, 0);
+  while (size > 0) {
+    std::string buffer(size, '\0');
+    DWORD length = GetEnvironmentVariableA(name.c_str(), &buffer[0], size);
+    if (length < size) {
+      buffer.resize(length);
+      *value = buffer;
+      return true;
+    }
+    size = length;
+  }
+  return false;
+}
+
+bool ReadWholeFile(const std::string& path, std::string* text) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  text->clear();
+  bool ok = true;
+  char piece[4096];
+  while (ok) {
+    DWORD length = 0;
+    if (!ReadFile(file, piece, sizeof piece, &length, nullptr) ||
+        text->size() + length > 0x7fffffffu)
+      ok = false;
+    else if (length == 0)
+      break;
+    else
+      text->append(piece, length);
+  }
+  CloseHandle(file);
+  return ok;
+}

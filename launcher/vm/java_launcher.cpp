@@ -10,8 +10,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "launcher/platform/platform.h"
+#include "launcher/vm/argument_expansion.h"
 #include "launcher/vm/debug_trace.h"
 #include "launcher/vm/exit_process.h"
 #include "launcher/vm/host_system.h"
@@ -19,6 +21,7 @@
 #include "launcher/vm/launcher_options.h"
 #include "launcher/vm/path_buffer.h"
 #include "launcher/vm/runtime_home.h"
+#include "launcher/vm/runtime_release.h"
 #include "launcher/vm/start_signal.h"
 #include "launcher/vm/vm_selection.h"
 #include "launcher/vm/vm_table.h"
@@ -33,6 +36,17 @@ struct JavaProgram {
   char* className = nullptr;
   int argc = 0;
   char** argv = nullptr;
+};
+
+// The state of one run, passed down the sequence.
+struct LaunchContext {
+  VmTable vmTable;
+  // The launcher's words after JDK_JAVA_OPTIONS and argument files, and the vector of
+  // them (program path first, null-terminated) that the selection and the walk read.
+  std::vector<std::string> words;
+  std::vector<char*> vector;
+  LauncherOptions options;
+  JavaProgram program;
 };
 
 // Output written before the VM takes over the console must not be overtaken by the VM's.
@@ -90,16 +104,17 @@ void TraceVmArguments(const JavaVMInitArgs& args) {
 }
 
 // Creates the VM with the parsed options; the option array is freed whatever the result.
-bool CreateJavaVm(CreateJavaVmFunction create, JavaVM** vm, JNIEnv** env) {
+bool CreateJavaVm(CreateJavaVmFunction create, LauncherOptions* options, JavaVM** vm,
+                  JNIEnv** env) {
   JavaVMInitArgs args;
   args.version = 0x00010002;
-  args.nOptions = vmOptionCount;
-  args.options = vmOptions;
+  args.nOptions = options->vmOptionCount;
+  args.options = options->vmOptions;
   args.ignoreUnrecognized = JNI_FALSE;
   TraceVmArguments(args);
   FlushOutput();
   jint result = create(vm, reinterpret_cast<void**>(env), &args);
-  FreeVmOptionArray();
+  FreeVmOptionArray(options);
   if (result != 0) {
     std::fprintf(stderr, "Could not create the Java virtual machine.\n");
     return false;
@@ -107,20 +122,61 @@ bool CreateJavaVm(CreateJavaVmFunction create, JavaVM** vm, JNIEnv** env) {
   return true;
 }
 
-// Prints the runtime's version for "-version" and "-showversion". Returns false when the
-// run ends here (*status then holds the result).
-bool PrintVersionIfAsked(JNIEnv* env, int* status) {
-  if (!printVersion && !showVersion) return true;
+// Describes and clears a pending exception; true when there was one.
+bool DescribedPendingException(JNIEnv* env) {
+  if (env->ExceptionOccurred() == nullptr) return false;
+  env->ExceptionDescribe();
+  return true;
+}
+
+// The runtime's version on standard error: sun.misc.Version.print() where it exists (to
+// Java 8), else VersionProps.print(true), which is what java -version prints from Java 9
+// on. False after a description: a runtime with neither class gets the description of the
+// missing sun.misc.Version.
+bool PrintRuntimeVersion(JNIEnv* env) {
   jclass version = env->FindClass("sun/misc/Version");
   if (version != nullptr) {
     jmethodID print = env->GetStaticMethodID(version, "print", "()V");
     if (print != nullptr) env->CallStaticVoidMethod(version, print);
+    return !DescribedPendingException(env);
   }
-  if (env->ExceptionOccurred() != nullptr) {
-    env->ExceptionDescribe();
+  env->ExceptionClear();
+  jclass props = env->FindClass("java/lang/VersionProps");
+  if (props == nullptr) {
+    env->ExceptionClear();
+    // Asked again, rather than held across the calls, the old class gives the failure
+    // a runtime without it has always described.
+    env->FindClass("sun/misc/Version");
+    DescribedPendingException(env);
     return false;
   }
-  if (printVersion) {
+  jmethodID print = env->GetStaticMethodID(props, "print", "(Z)V");
+  if (print != nullptr) env->CallStaticVoidMethod(props, print, JNI_TRUE);
+  return !DescribedPendingException(env);
+}
+
+// "-X" on a runtime without Xusage.txt: its launcher helper prints the help on standard
+// error, as its java -X does. Returns the status; 1 after the "Can't open" line when the
+// runtime has no such helper either.
+int PrintRuntimeExtraHelp(JNIEnv* env, const std::string& xusagePath) {
+  jclass helper = env->FindClass("sun/launcher/LauncherHelper");
+  jmethodID print = nullptr;
+  if (helper != nullptr) print = env->GetStaticMethodID(helper, "printXUsageMessage", "(Z)V");
+  if (print == nullptr) {
+    env->ExceptionClear();
+    ReportMissingNonStandardHelp(xusagePath);
+    return 1;
+  }
+  env->CallStaticVoidMethod(helper, print, JNI_TRUE);
+  return DescribedPendingException(env) ? 1 : 0;
+}
+
+// Prints the runtime's version for "-version" and "-showversion". Returns false when the
+// run ends here (*status then holds the result).
+bool PrintVersionIfAsked(JNIEnv* env, const LauncherOptions& options, int* status) {
+  if (!options.printVersion && !options.showVersion) return true;
+  if (!PrintRuntimeVersion(env)) return false;
+  if (options.printVersion) {
     *status = 0;
     return false;
   }
@@ -137,9 +193,9 @@ void TraceProgram(const JavaProgram& program, int64_t start) {
 }
 
 // The main class: named, or read from the jar's manifest. Null after a report.
-jclass FindProgramClass(JNIEnv* env, const JavaProgram& program) {
+jclass FindProgramClass(JNIEnv* env, bool utf16le, const JavaProgram& program) {
   if (program.jarFile == nullptr) return LoadMainClass(env, program.className);
-  jstring mainClassName = ReadJarMainClass(env, program.jarFile);
+  jstring mainClassName = ReadJarMainClass(env, utf16le, program.jarFile);
   if (env->ExceptionOccurred() != nullptr) return nullptr;
   if (mainClassName == nullptr) {
     std::fprintf(stderr, "Failed to load Main-Class manifest attribute from\n%s\n",
@@ -163,8 +219,8 @@ int RunMainMethod(JavaVM* vm, JNIEnv* env, const JavaProgram& program) {
   // Java code runs from here on (property lookups, class initialisers): what the
   // launcher wrote so far must come out before anything it prints.
   FlushOutput();
-  DetectPlatformEncoding(env);
-  jclass mainClass = FindProgramClass(env, program);
+  bool utf16le = DetectPlatformEncoding(env);
+  jclass mainClass = FindProgramClass(env, utf16le, program);
   FlushOutput();
   if (mainClass == nullptr) {
     DescribePendingException(env);
@@ -191,7 +247,7 @@ int RunMainMethod(JavaVM* vm, JNIEnv* env, const JavaProgram& program) {
     std::fprintf(stderr, "Main method not public.\n");
     return 1;
   }
-  jobjectArray arguments = MakeJavaStringArray(env, program.argv, program.argc);
+  jobjectArray arguments = MakeJavaStringArray(env, utf16le, program.argv, program.argc);
   if (arguments == nullptr) {
     DescribePendingException(env);
     return 1;
@@ -211,16 +267,20 @@ int RunMainMethod(JavaVM* vm, JNIEnv* env, const JavaProgram& program) {
 }
 
 // From VM creation to the end of the Java program. |status| is what parsing left.
-int RunJavaProgram(CreateJavaVmFunction create, const JavaProgram& program, int status) {
+int RunJavaProgram(CreateJavaVmFunction create, LaunchContext* launch, int status) {
+  const JavaProgram& program = launch->program;
   int64_t start = ReadTimerTicks();
   JavaVM* vm = nullptr;
   JNIEnv* env = nullptr;
-  if (!CreateJavaVm(create, &vm, &env)) return 1;
-  if (PrintVersionIfAsked(env, &status)) {
+  if (!CreateJavaVm(create, &launch->options, &vm, &env)) return 1;
+  if (launch->options.printExtraHelp) {
+    FlushOutput();
+    status = PrintRuntimeExtraHelp(env, launch->options.xusagePath);
+  } else if (PrintVersionIfAsked(env, launch->options, &status)) {
     if (program.className == nullptr && program.jarFile == nullptr) {
-      PrintLauncherUsage();
+      PrintLauncherUsage(launch->options);
     } else {
-      ReleaseVmTable();
+      ReleaseVmTable(&launch->vmTable);
       TraceProgram(program, start);
       status = RunMainMethod(vm, env, program);
     }
@@ -232,21 +292,46 @@ int RunJavaProgram(CreateJavaVmFunction create, const JavaProgram& program, int 
 }
 
 // Steps after the VM type is known. |argv| still holds the program path.
-int LoadAndRun(const std::string& home, const std::string& vmType, int argc, char** argv) {
+int LoadAndRun(LaunchContext* launch, const std::string& home, const std::string& vmType, int argc,
+               char** argv) {
   CreateJavaVmFunction create = nullptr;
   int status = LoadJavaVm(home, vmType, &create);
   if (status != 0) return status;
-  programName = argc > 0 ? BaseName(argv[0]) : "";
+  launch->options.programName = argc > 0 ? BaseName(argv[0]) : "";
   if (argc > 0) {
     --argc;
     ++argv;
   }
-  JavaProgram program;
-  if (!ParseLauncherOptions(&argc, &argv, &program.jarFile, &program.className, &status))
+  JavaProgram& program = launch->program;
+  if (!ParseLauncherOptions(&launch->options, &argc, &argv, &program.jarFile, &program.className,
+                            &status))
     return status;
   program.argc = argc;
   program.argv = argv;
-  return RunJavaProgram(create, program, status);
+  return RunJavaProgram(create, launch, status);
+}
+
+bool ReadArgumentFile(const std::string& name, std::string* text) {
+  return ReadWholeFile(name, text);
+}
+
+// JDK_JAVA_OPTIONS (read by Java 9 and later only, as by java) and the argument files,
+// into launch->vector. False after the error on standard error: the run stops with 1.
+bool ExpandArguments(LaunchContext* launch, const std::string& home, int argc, char** argv) {
+  std::string javaOptions;
+  bool readVariable = RuntimeHasModules(home);
+  launch->options.runtimeHasModules = readVariable;
+  readVariable = readVariable && ReadEnvironmentVariable("JDK_JAVA_OPTIONS", &javaOptions);
+  std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  ArgumentExpansion expansion =
+      ExpandLauncherArguments(arguments, readVariable ? &javaOptions : nullptr, ReadArgumentFile);
+  std::fputs(expansion.standardError.c_str(), stderr);
+  if (!expansion.ok) return false;
+  if (argc > 0) launch->words.push_back(argv[0]);
+  launch->words.insert(launch->words.end(), expansion.words.begin(), expansion.words.end());
+  for (std::string& word : launch->words) launch->vector.push_back(&word[0]);
+  launch->vector.push_back(nullptr);
+  return true;
 }
 
 }  // namespace
@@ -261,15 +346,23 @@ int JavaLauncherMain(VmLaunch* launch, int argc, char** argv) {
     FlushOutput();
     return 2;
   }
-  if (LoadVmTable(home) == 0) {
+  LaunchContext launch;
+  if (LoadVmTable(home, &launch.vmTable) == 0) {
     std::fprintf(stderr, "Error: no known VMs. (check for corrupt jvm.cfg file)\n");
     ExitLauncher(1);
   }
+  launch.options.vmTable = &launch.vmTable;
+  if (!ExpandArguments(&launch, home, argc, argv)) {
+    FlushOutput();
+    return 1;
+  }
+  argc = static_cast<int>(launch.vector.size()) - 1;
+  argv = launch.vector.data();
   // The VM type may point into the table, which is released before the main class loads.
-  std::string vmType = SelectVmType(&argc, &argv);
+  std::string vmType = SelectVmType(launch.vmTable, &argc, &argv);
   char** selectionVector = argv;
   TraceLine(stdout, "Using jvmtype %s\n", vmType.c_str());
-  int status = LoadAndRun(home, vmType, argc, argv);
+  int status = LoadAndRun(&launch, home, vmType, argc, argv);
   std::free(selectionVector);
   FlushOutput();
   return status;

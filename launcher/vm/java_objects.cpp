@@ -8,26 +8,24 @@
 #include "launcher/vm/allocate.h"
 #include "launcher/vm/debug_trace.h"
 
-bool platformEncodingIsUtf16le = false;
-
-void DetectPlatformEncoding(JNIEnv* env) {
-  platformEncodingIsUtf16le = false;
+bool DetectPlatformEncoding(JNIEnv* env) {
   jclass system = env->FindClass("java/lang/System");
-  if (system == nullptr) return;
+  if (system == nullptr) return false;
   jmethodID getProperty =
       env->GetStaticMethodID(system, "getProperty", "(Ljava/lang/String;)Ljava/lang/String;");
-  if (getProperty == nullptr) return;
+  if (getProperty == nullptr) return false;
   jstring key = env->NewStringUTF("file.encoding");
   auto value = static_cast<jstring>(env->CallStaticObjectMethod(system, getProperty, key));
-  if (value == nullptr) return;
+  if (value == nullptr) return false;
   const char* encoding = env->GetStringUTFChars(value, nullptr);
-  if (encoding == nullptr) return;
-  platformEncodingIsUtf16le = std::strcmp(encoding, "utf-16le") == 0;
+  if (encoding == nullptr) return false;
+  bool utf16le = std::strcmp(encoding, "utf-16le") == 0;
   env->ReleaseStringUTFChars(value, encoding);
+  return utf16le;
 }
 
-jstring MakeJavaString(JNIEnv* env, const char* text) {
-  if (platformEncodingIsUtf16le) return env->NewStringUTF(text);
+jstring MakeJavaString(JNIEnv* env, bool utf16le, const char* text) {
+  if (utf16le) return env->NewStringUTF(text);
   jclass stringClass = env->FindClass("java/lang/String");
   if (stringClass == nullptr) return nullptr;
   jmethodID constructor = env->GetMethodID(stringClass, "<init>", "([B)V");
@@ -44,13 +42,13 @@ jstring MakeJavaString(JNIEnv* env, const char* text) {
   return result;
 }
 
-jobjectArray MakeJavaStringArray(JNIEnv* env, char** vector, int count) {
+jobjectArray MakeJavaStringArray(JNIEnv* env, bool utf16le, char** vector, int count) {
   jclass stringClass = env->FindClass("java/lang/String");
   if (stringClass == nullptr) return nullptr;
   jobjectArray array = env->NewObjectArray(count, stringClass, nullptr);
   if (array == nullptr) return nullptr;
   for (int i = 0; i < count; ++i) {
-    jstring element = MakeJavaString(env, vector[i]);
+    jstring element = MakeJavaString(env, utf16le, vector[i]);
     if (element == nullptr) return nullptr;
     env->SetObjectArrayElement(array, i, element);
     env->DeleteLocalRef(element);
@@ -58,12 +56,12 @@ jobjectArray MakeJavaStringArray(JNIEnv* env, char** vector, int count) {
   return array;
 }
 
-jstring ReadJarMainClass(JNIEnv* env, const char* jarPath) {
+jstring ReadJarMainClass(JNIEnv* env, bool utf16le, const char* jarPath) {
   jclass jarFileClass = env->FindClass("java/util/jar/JarFile");
   if (jarFileClass == nullptr) return nullptr;
   jmethodID constructor = env->GetMethodID(jarFileClass, "<init>", "(Ljava/lang/String;)V");
   if (constructor == nullptr) return nullptr;
-  jstring path = MakeJavaString(env, jarPath);
+  jstring path = MakeJavaString(env, utf16le, jarPath);
   if (path == nullptr) return nullptr;
   jobject jarFile = env->NewObject(jarFileClass, constructor, path);
   if (jarFile == nullptr) return nullptr;
@@ -80,7 +78,7 @@ jstring ReadJarMainClass(JNIEnv* env, const char* jarPath) {
   jmethodID getValue = env->GetMethodID(env->GetObjectClass(attributes), "getValue",
                                         "(Ljava/lang/String;)Ljava/lang/String;");
   if (getValue == nullptr) return nullptr;
-  jstring key = MakeJavaString(env, "Main-Class");
+  jstring key = MakeJavaString(env, utf16le, "Main-Class");
   if (key == nullptr) return nullptr;
   return static_cast<jstring>(env->CallObjectMethod(attributes, getValue, key));
 }

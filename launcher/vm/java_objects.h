@@ -6,23 +6,21 @@
 
 #include <jni.h>
 
-// Set when the VM's "file.encoding" is exactly "utf-16le": text then goes through
-// NewStringUTF instead of the platform charset.
-extern bool platformEncodingIsUtf16le;
-
-// Reads System.getProperty("file.encoding") and sets platformEncodingIsUtf16le.
-void DetectPlatformEncoding(JNIEnv* env);
+// True when the VM's "file.encoding" (System.getProperty) is exactly "utf-16le": text
+// then goes through NewStringUTF instead of the platform charset. False when it cannot
+// be read.
+bool DetectPlatformEncoding(JNIEnv* env);
 
 // A java.lang.String of |text| (decoded with the VM's default charset, or taken as
-// modified UTF-8 under utf-16le); null on failure, maybe with an exception pending.
-jstring MakeJavaString(JNIEnv* env, const char* text);
+// modified UTF-8 when |utf16le|); null on failure, maybe with an exception pending.
+jstring MakeJavaString(JNIEnv* env, bool utf16le, const char* text);
 
 // A String[] of the |count| texts of |vector|; null on any failure.
-jobjectArray MakeJavaStringArray(JNIEnv* env, char** vector, int count);
+jobjectArray MakeJavaStringArray(JNIEnv* env, bool utf16le, char** vector, int count);
 
 // The "Main-Class" attribute of the jar's manifest; null when any step yields null. The
 // JarFile is left open.
-jstring ReadJarMainClass(JNIEnv* env, const char* jarPath);
+jstring ReadJarMainClass(JNIEnv* env, bool utf16le, const char* jarPath);
 
 // FindClass on |name| with '.' made '/'; null (an exception pending) when not found.
 jclass LoadMainClass(JNIEnv* env, const char* name);

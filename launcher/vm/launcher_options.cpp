@@ -8,42 +8,27 @@
 #include "launcher/platform/platform.h"
 #include "launcher/vm/allocate.h"
 #include "launcher/vm/host_system.h"
+#include "launcher/vm/option_forms.h"
 #include "launcher/vm/path_buffer.h"
 #include "launcher/vm/vm_table.h"
 
-const char* programName = "";
-bool printVersion = false;
-bool showVersion = false;
-JavaVMOption* vmOptions = nullptr;
-int vmOptionCount = 0;
-
 namespace {
 
-int vmOptionCapacity = 0;
-
-// Heap option texts, kept reachable after the option array is gone: the VM may hold on
-// to them for the life of the process.
-char** heapTexts = nullptr;
-int heapTextCount = 0;
-int heapTextCapacity = 0;
-
-void RetainHeapText(char* text) {
-  if (heapTextCount == heapTextCapacity) {
-    int capacity = heapTextCapacity == 0 ? 4 : heapTextCapacity * 2;
-    auto** grown = static_cast<char**>(AllocateOrExit(sizeof(char*) * capacity));
-    if (heapTextCount > 0) std::memcpy(grown, heapTexts, sizeof(char*) * heapTextCount);
-    std::free(heapTexts);
-    heapTexts = grown;
-    heapTextCapacity = capacity;
-  }
-  heapTexts[heapTextCount++] = text;
-}
-
 // A heap text of |size| bytes filled from |format| and |argument|.
-char* MakeOptionText(size_t size, const char* format, const char* argument) {
+char* MakeOptionText(LauncherOptions* options, size_t size, const char* format,
+                     const char* argument) {
   auto* text = static_cast<char*>(AllocateOrExit(size));
   std::snprintf(text, size, format, argument);
-  RetainHeapText(text);
+  options->heapTexts.push_back(text);
+  return text;
+}
+
+// |prefix| and |value| as one heap text.
+char* JoinOptionText(LauncherOptions* options, const char* prefix, const char* value) {
+  size_t size = std::strlen(prefix) + std::strlen(value) + 1;
+  auto* text = static_cast<char*>(AllocateOrExit(size));
+  std::snprintf(text, size, "%s%s", prefix, value);
+  options->heapTexts.push_back(text);
   return text;
 }
 
@@ -77,23 +62,43 @@ const char* TranslatedOption(const char* argument) {
 
 // One option that is neither a launcher action nor a class path: translated, warned
 // about or passed on.
-void AppendTranslatedOption(char* argument) {
+void AppendTranslatedOption(LauncherOptions* options, char* argument) {
   size_t length = std::strlen(argument);
   if (const char* vmOption = TranslatedOption(argument)) {
-    AppendVmOption(vmOption);
+    AppendVmOption(options, vmOption);
   } else if (StartsWith(argument, "-prof")) {
     if (Is(argument, "-prof"))
-      AppendVmOption(MakeOptionText(length + 50, "%s", "-Xrunhprof:cpu=old,file=java.prof"));
+      AppendVmOption(
+          options, MakeOptionText(options, length + 50, "%s", "-Xrunhprof:cpu=old,file=java.prof"));
     else
-      AppendVmOption(MakeOptionText(length + 50, "-Xrunhprof:cpu=old,file=%s", argument + 6));
+      AppendVmOption(options, MakeOptionText(options, length + 50, "-Xrunhprof:cpu=old,file=%s",
+                                             argument + 6));
   } else if (StartsWith(argument, "-ss") || StartsWith(argument, "-oss") ||
              StartsWith(argument, "-ms") || StartsWith(argument, "-mx")) {
-    AppendVmOption(MakeOptionText(length + 6, "-X%s", argument + 1));
+    AppendVmOption(options, MakeOptionText(options, length + 6, "-X%s", argument + 1));
   } else if (Is(argument, "-checksource") || Is(argument, "-cs") || Is(argument, "-noasyncgc")) {
     std::fprintf(stderr, "Warning: %s option is no longer supported.\n", argument);
   } else {
-    AppendVmOption(argument);
+    AppendVmOption(options, argument);
   }
+}
+
+// "-X": Xusage.txt when there is one; else the runtime's own help, when it is of Java 9
+// or later (which has none). Returns true when the VM is to print it.
+bool HandleNonStandardHelp(LauncherOptions* options, int* status) {
+  std::string path = NonStandardHelpPath();
+  if (CopyNonStandardHelp(path)) {
+    *status = 0;
+    return false;
+  }
+  if (options->runtimeHasModules) {
+    options->printExtraHelp = true;
+    options->xusagePath = path;
+    return true;
+  }
+  ReportMissingNonStandardHelp(path);
+  *status = 1;
+  return false;
 }
 
 void AppendFormat(std::string* out, const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -137,40 +142,36 @@ const char kOptionSummary[] =
 
 }  // namespace
 
-void AppendVmOption(const char* text) {
-  if (vmOptionCount == vmOptionCapacity) {
-    int capacity = vmOptionCapacity == 0 ? 4 : vmOptionCapacity * 2;
+LauncherOptions::~LauncherOptions() {
+  FreeVmOptionArray(this);
+  for (char* text : heapTexts) std::free(text);
+}
+
+void AppendVmOption(LauncherOptions* options, const char* text) {
+  if (options->vmOptionCount == options->vmOptionCapacity) {
+    int capacity = options->vmOptionCapacity == 0 ? 4 : options->vmOptionCapacity * 2;
     auto* grown = static_cast<JavaVMOption*>(AllocateOrExit(sizeof(JavaVMOption) * capacity));
-    if (vmOptionCount > 0) std::memcpy(grown, vmOptions, sizeof(JavaVMOption) * vmOptionCount);
-    std::free(vmOptions);
-    vmOptions = grown;
-    vmOptionCapacity = capacity;
+    if (options->vmOptionCount > 0)
+      std::memcpy(grown, options->vmOptions, sizeof(JavaVMOption) * options->vmOptionCount);
+    std::free(options->vmOptions);
+    options->vmOptions = grown;
+    options->vmOptionCapacity = capacity;
   }
   // The VM's record type is not const-correct; it never writes to the text.
-  vmOptions[vmOptionCount].optionString = const_cast<char*>(text);
-  vmOptions[vmOptionCount].extraInfo = nullptr;
-  ++vmOptionCount;
+  JavaVMOption& option = options->vmOptions[options->vmOptionCount++];
+  option.optionString = const_cast<char*>(text);
+  option.extraInfo = nullptr;
 }
 
-void FreeVmOptionArray() {
-  std::free(vmOptions);
-  vmOptions = nullptr;
-  vmOptionCount = 0;
-  vmOptionCapacity = 0;
+void FreeVmOptionArray(LauncherOptions* options) {
+  std::free(options->vmOptions);
+  options->vmOptions = nullptr;
+  options->vmOptionCount = 0;
+  options->vmOptionCapacity = 0;
 }
 
-void ResetLauncherOptions() {
-  FreeVmOptionArray();
-  for (int i = 0; i < heapTextCount; ++i) std::free(heapTexts[i]);
-  std::free(heapTexts);
-  heapTexts = nullptr;
-  heapTextCount = 0;
-  heapTextCapacity = 0;
-  printVersion = false;
-  showVersion = false;
-}
-
-bool ParseLauncherOptions(int* argc, char*** argv, char** jarFile, char** className, int* status) {
+bool ParseLauncherOptions(LauncherOptions* options, int* argc, char*** argv, char** jarFile,
+                          char** className, int* status) {
   int count = *argc;
   char** arguments = *argv;
   bool jarMode = false;
@@ -181,39 +182,40 @@ bool ParseLauncherOptions(int* argc, char*** argv, char** jarFile, char** classN
     char* argument = arguments[0];
     --count;
     ++arguments;
-    if (Is(argument, "-classpath") || Is(argument, "-cp")) {
+    if (const ValueOption* valueOption = FindValueOption(argument)) {
       if (count == 0) {
-        std::fprintf(stderr, "%s requires class path specification\n", argument);
-        PrintLauncherUsage();
+        std::fprintf(stderr, "%s %s\n", argument, valueOption->missing);
+        PrintLauncherUsage(*options);
         return false;
       }
-      char* classPath = arguments[0];
+      char* value = arguments[0];
       --count;
       ++arguments;
-      AppendVmOption(
-          MakeOptionText(std::strlen(classPath) + 40, "-Djava.class.path=%s", classPath));
+      AppendVmOption(options, JoinOptionText(options, valueOption->vmPrefix, value));
     } else if (Is(argument, "-jar")) {
       jarMode = true;
     } else if (Is(argument, "-help") || Is(argument, "-h") || Is(argument, "-?")) {
-      PrintLauncherUsage();
+      PrintLauncherUsage(*options);
       *status = 0;
       return false;
     } else if (Is(argument, "-version")) {
-      printVersion = true;
+      options->printVersion = true;
       *argc = count;
       *argv = arguments;
       return true;
     } else if (Is(argument, "-showversion")) {
-      showVersion = true;
+      options->showVersion = true;
     } else if (Is(argument, "-X")) {
-      *status = PrintNonStandardHelp();
-      return false;
+      if (!HandleNonStandardHelp(options, status)) return false;
+      *argc = count;
+      *argv = arguments;
+      return true;
     } else if (Is(argument, "-fullversion")) {
-      std::fprintf(stderr, "%s full version \"%s\"\n", programName, "1.4");
+      std::fprintf(stderr, "%s full version \"%s\"\n", options->programName, "1.4");
       *status = 0;
       return false;
     } else {
-      AppendTranslatedOption(argument);
+      AppendTranslatedOption(options, argument);
     }
   }
   if (count > 0) {
@@ -256,28 +258,34 @@ std::string FormatLauncherUsage(const char* program, const VmTableEntry* table, 
   return usage;
 }
 
-void PrintLauncherUsage() {
-  std::fputs(FormatLauncherUsage(programName, vmTable, vmTableCount).c_str(), stdout);
+void PrintLauncherUsage(const LauncherOptions& options) {
+  const VmTable* table = options.vmTable;
+  std::string usage = FormatLauncherUsage(options.programName, table ? table->entries : nullptr,
+                                          table ? table->count : 0);
+  std::fputs(usage.c_str(), stdout);
   std::fflush(stdout);
 }
 
-int PrintNonStandardHelp() {
+std::string NonStandardHelpPath() {
   std::string fileName;
   if (!GetLoadedLibraryPath(hostSystem->vmLibrary, &fileName)) fileName.clear();
   size_t separator = fileName.find_last_of("\\/");
   fileName.erase(separator == std::string::npos ? 0 : separator);
-  fileName = JoinHostPath(fileName, "Xusage.txt");
-  std::FILE* file =
-      FitsPathBuffer(fileName) ? std::fopen(NativeFilePath(fileName).c_str(), "r") : nullptr;
-  if (file == nullptr) {
-    std::fprintf(stderr, "Can't open %s\n", fileName.c_str());
-    return 1;
-  }
+  return JoinHostPath(fileName, "Xusage.txt");
+}
+
+bool CopyNonStandardHelp(const std::string& path) {
+  std::FILE* file = FitsPathBuffer(path) ? std::fopen(NativeFilePath(path).c_str(), "r") : nullptr;
+  if (file == nullptr) return false;
   char piece[128];
   size_t length;
   while ((length = std::fread(piece, 1, sizeof piece, file)) > 0)
     std::fwrite(piece, 1, length, stdout);
   std::fclose(file);
   std::fflush(stdout);
-  return 0;
+  return true;
+}
+
+void ReportMissingNonStandardHelp(const std::string& path) {
+  std::fprintf(stderr, "Can't open %s\n", path.c_str());
 }

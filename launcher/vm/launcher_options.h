@@ -1,51 +1,73 @@
 // Translation of java-launcher options into the VM option list, the launcher's own
-// options (help, version requests, non-standard help) and the usage text.
+// options (help, version requests, non-standard help) and the usage text. The options
+// that take the next word as their value are in option_forms.h.
 #ifndef ZANDREL_LAUNCHER_VM_LAUNCHER_OPTIONS_H_
 #define ZANDREL_LAUNCHER_VM_LAUNCHER_OPTIONS_H_
 
 #include <jni.h>
 
 #include <string>
+#include <vector>
 
+struct VmTable;
 struct VmTableEntry;
 
-// Program name shown by the usage text and "-fullversion"; set before parsing.
-extern const char* programName;
+// What the option walk gathers for the run: the launcher's own requests and the VM
+// options in command-line order. Option texts are constants, argument texts or heap texts
+// made here, which live as long as the record (the VM may hold on to them while it runs).
+struct LauncherOptions {
+  // Input: the program name the usage text and "-fullversion" show, whether the runtime
+  // is of Java 9 or later ("-X" may then ask it for its help), and the VM table the usage
+  // text lists (none when null).
+  const char* programName = "";
+  bool runtimeHasModules = false;
+  const VmTable* vmTable = nullptr;
 
-// Set by "-version" and "-showversion".
-extern bool printVersion;
-extern bool showVersion;
+  bool printVersion = false;    // "-version"
+  bool showVersion = false;     // "-showversion"
+  bool printExtraHelp = false;  // "-X" without Xusage.txt: the runtime prints its own
+  std::string xusagePath;       // the Xusage.txt "-X" looked for
 
-// The VM options in command-line order. Texts are constants, argument texts or heap texts
-// made here that live until the process ends.
-extern JavaVMOption* vmOptions;
-extern int vmOptionCount;
+  JavaVMOption* vmOptions = nullptr;
+  int vmOptionCount = 0;
+  int vmOptionCapacity = 0;
+  std::vector<char*> heapTexts;
+
+  LauncherOptions() = default;
+  LauncherOptions(const LauncherOptions&) = delete;
+  LauncherOptions& operator=(const LauncherOptions&) = delete;
+  ~LauncherOptions();
+};
 
 // Walks the options before the class name (the vector starts after the program path).
 // Returns true to go on: then exactly one of *jarFile (after "-jar") and *className is
 // set and *argc/*argv are the application arguments, or neither is set when no class
-// was named (or "-version" ended the walk). Returns false to stop, with the status to
-// return in *status (0 after help or "-fullversion", 1 after a usage error, the result
-// of PrintNonStandardHelp after "-X").
-bool ParseLauncherOptions(int* argc, char*** argv, char** jarFile, char** className, int* status);
+// was named (or "-version", or "-X" for the runtime's own help, ended the walk). Returns
+// false to stop, with the status to return in *status (0 after help or "-fullversion", 1
+// after a usage error; after "-X" 0 once Xusage.txt was copied, 1 when there is none).
+bool ParseLauncherOptions(LauncherOptions* options, int* argc, char*** argv, char** jarFile,
+                          char** className, int* status);
 
 // Appends one VM option (|text| is kept, not copied).
-void AppendVmOption(const char* text);
+void AppendVmOption(LauncherOptions* options, const char* text);
 
 // Frees the option array once the VM has taken the options; the texts stay.
-void FreeVmOptionArray();
+void FreeVmOptionArray(LauncherOptions* options);
 
-// Frees the array and every heap text, and clears the flags; for tests.
-void ResetLauncherOptions();
-
-// The usage text for |programName| and the VM table; pure.
+// The usage text for |program| and the VM table; pure.
 std::string FormatLauncherUsage(const char* program, const VmTableEntry* table, int count);
 
-// Writes the usage text for programName and the VM table to standard output.
-void PrintLauncherUsage();
+// Writes the usage text for the options' program name and VM table to standard output.
+void PrintLauncherUsage(const LauncherOptions& options);
 
-// Copies Xusage.txt from beside the loaded jvm.dll to standard output and returns 0;
-// returns 1 after "Can't open <file>\n" on standard error.
-int PrintNonStandardHelp();
+// The Xusage.txt beside the loaded jvm.dll.
+std::string NonStandardHelpPath();
+
+// Copies the file |path| to standard output; false, having written nothing, when it
+// cannot be opened.
+bool CopyNonStandardHelp(const std::string& path);
+
+// "Can't open <path>\n" on standard error: "-X" found no help to print.
+void ReportMissingNonStandardHelp(const std::string& path);
 
 #endif  // ZANDREL_LAUNCHER_VM_LAUNCHER_OPTIONS_H_

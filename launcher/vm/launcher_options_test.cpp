@@ -17,18 +17,16 @@ struct ParseResult {
   std::string jarFile;
   std::string className;
   std::vector<std::string> applicationArguments;
+  bool printVersion = false;
+  bool showVersion = false;
+  bool printExtraHelp = false;
   vmtest::Output output;
 };
 
 class LauncherOptionsTest : public testing::Test {
  protected:
-  void SetUp() override {
-    ResetLauncherOptions();
-    programName = "zandrel.exe";
-  }
-  void TearDown() override { ResetLauncherOptions(); }
-
-  ParseResult Parse(std::vector<std::string> arguments) {
+  // The walk over |arguments| with a fresh record.
+  ParseResult Parse(std::vector<std::string> arguments, bool runtimeHasModules = false) {
     arguments_ = std::move(arguments);
     std::vector<char*> vector;
     for (std::string& argument : arguments_) vector.push_back(&argument[0]);
@@ -38,13 +36,20 @@ class LauncherOptionsTest : public testing::Test {
     char* jarFile = nullptr;
     char* className = nullptr;
     ParseResult result;
+    LauncherOptions options;
+    options.programName = "zandrel.exe";
+    options.runtimeHasModules = runtimeHasModules;
     result.output = vmtest::Capture([&] {
-      result.goOn = ParseLauncherOptions(&argc, &argv, &jarFile, &className, &result.status);
+      result.goOn =
+          ParseLauncherOptions(&options, &argc, &argv, &jarFile, &className, &result.status);
     });
-    for (int i = 0; i < vmOptionCount; ++i) {
-      result.options.push_back(vmOptions[i].optionString);
-      EXPECT_EQ(vmOptions[i].extraInfo, nullptr);
+    for (int i = 0; i < options.vmOptionCount; ++i) {
+      result.options.push_back(options.vmOptions[i].optionString);
+      EXPECT_EQ(options.vmOptions[i].extraInfo, nullptr);
     }
+    result.printVersion = options.printVersion;
+    result.showVersion = options.showVersion;
+    result.printExtraHelp = options.printExtraHelp;
     if (jarFile != nullptr) result.jarFile = jarFile;
     if (className != nullptr) result.className = className;
     if (result.goOn && (jarFile != nullptr || className != nullptr)) {
@@ -90,7 +95,6 @@ TEST_F(LauncherOptionsTest, TranslatesEveryOldOption) {
       {"-tx", "-tx"},
   };
   for (const auto& c : kCases) {
-    ResetLauncherOptions();
     ParseResult result = Parse({c.argument, "Main"});
     EXPECT_TRUE(result.goOn) << c.argument;
     EXPECT_EQ(result.options, Options{c.vmOption}) << c.argument;
@@ -101,7 +105,6 @@ TEST_F(LauncherOptionsTest, TranslatesEveryOldOption) {
 
 TEST_F(LauncherOptionsTest, RetiredOptionsWarnAndAddNothing) {
   for (const char* retired : {"-checksource", "-cs", "-noasyncgc"}) {
-    ResetLauncherOptions();
     ParseResult result = Parse({retired, "-Dx=1", "Main"});
     EXPECT_TRUE(result.goOn);
     EXPECT_EQ(result.options, Options{"-Dx=1"});
@@ -112,12 +115,69 @@ TEST_F(LauncherOptionsTest, RetiredOptionsWarnAndAddNothing) {
 
 TEST_F(LauncherOptionsTest, ClassPathBecomesOneOptionInPlace) {
   for (const char* option : {"-cp", "-classpath"}) {
-    ResetLauncherOptions();
     ParseResult result = Parse({"-Da=1", option, "-lib;x.jar", "-Db=2", "Main", "arg"});
     EXPECT_TRUE(result.goOn);
     EXPECT_EQ(result.options, (Options{"-Da=1", "-Djava.class.path=-lib;x.jar", "-Db=2"}));
     EXPECT_EQ(result.className, "Main");
     EXPECT_EQ(result.applicationArguments, Options{"arg"});
+  }
+}
+
+TEST_F(LauncherOptionsTest, EveryTwoWordOptionBecomesItsOneVmOption) {
+  const struct {
+    const char* option;
+    const char* vmOption;
+  } kCases[] = {
+      {"--class-path", "-Djava.class.path=-v"},
+      {"--add-opens", "--add-opens=-v"},
+      {"--add-exports", "--add-exports=-v"},
+      {"--add-reads", "--add-reads=-v"},
+      {"--add-modules", "--add-modules=-v"},
+      {"--limit-modules", "--limit-modules=-v"},
+      {"--module-path", "--module-path=-v"},
+      {"-p", "--module-path=-v"},
+      {"--upgrade-module-path", "--upgrade-module-path=-v"},
+      {"--patch-module", "--patch-module=-v"},
+      {"--enable-native-access", "--enable-native-access=-v"},
+  };
+  // A value that looks like an option ("-v") or a class ("Main") is the value all the same.
+  for (const auto& c : kCases) {
+    ParseResult result = Parse({"-Da=1", c.option, "-v", "-Db=2", "Main", "arg"});
+    EXPECT_TRUE(result.goOn) << c.option;
+    EXPECT_EQ(result.options, (Options{"-Da=1", c.vmOption, "-Db=2"})) << c.option;
+    EXPECT_EQ(result.className, "Main") << c.option;
+    EXPECT_EQ(result.applicationArguments, Options{"arg"}) << c.option;
+    result = Parse({c.option, "Main", "Other"});
+    EXPECT_EQ(result.className, "Other") << c.option;
+  }
+}
+
+TEST_F(LauncherOptionsTest, NameValueFormsAndLookAlikesPassUnchanged) {
+  for (const char* option : {"--add-opens=java.base/java.lang=ALL-UNNAMED", "--module-path=mods",
+                             "--add-modules=ALL-SYSTEM", "-pp", "--add-opensx", "-cpx"}) {
+    ParseResult result = Parse({option, "Main"});
+    EXPECT_EQ(result.options, Options{option});
+    EXPECT_EQ(result.className, "Main") << option;
+  }
+}
+
+TEST_F(LauncherOptionsTest, TwoWordOptionWithoutValueStopsWithUsage) {
+  const struct {
+    const char* option;
+    const char* err;
+  } kCases[] = {
+      {"--add-opens", "--add-opens requires modules to be specified\n"},
+      {"--enable-native-access", "--enable-native-access requires modules to be specified\n"},
+      {"-p", "-p requires module path specification\n"},
+      {"--upgrade-module-path", "--upgrade-module-path requires module path specification\n"},
+      {"--class-path", "--class-path requires class path specification\n"},
+  };
+  for (const auto& c : kCases) {
+    ParseResult result = Parse({"-Dx=1", c.option});
+    EXPECT_FALSE(result.goOn) << c.option;
+    EXPECT_EQ(result.status, 1) << c.option;
+    EXPECT_EQ(result.output.err, c.err);
+    EXPECT_EQ(result.output.out, FormatLauncherUsage("zandrel.exe", nullptr, 0));
   }
 }
 
@@ -133,7 +193,7 @@ TEST_F(LauncherOptionsTest, ClassPathWithoutValueStopsWithUsage) {
   EXPECT_FALSE(result.goOn);
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.output.err, "-cp requires class path specification\n");
-  EXPECT_EQ(result.output.out, FormatLauncherUsage("zandrel.exe", vmTable, vmTableCount));
+  EXPECT_EQ(result.output.out, FormatLauncherUsage("zandrel.exe", nullptr, 0));
 }
 
 TEST_F(LauncherOptionsTest, HelpStopsWithUsageAndStatusZero) {
@@ -148,7 +208,7 @@ TEST_F(LauncherOptionsTest, HelpStopsWithUsageAndStatusZero) {
 TEST_F(LauncherOptionsTest, VersionEndsTheWalkWithoutClass) {
   ParseResult result = Parse({"-Da=1", "-version", "-Db=2", "Main"});
   EXPECT_TRUE(result.goOn);
-  EXPECT_TRUE(printVersion);
+  EXPECT_TRUE(result.printVersion);
   EXPECT_EQ(result.options, Options{"-Da=1"});
   EXPECT_EQ(result.className, "");
   EXPECT_EQ(result.jarFile, "");
@@ -157,8 +217,8 @@ TEST_F(LauncherOptionsTest, VersionEndsTheWalkWithoutClass) {
 TEST_F(LauncherOptionsTest, ShowVersionGoesOn) {
   ParseResult result = Parse({"-showversion", "Main"});
   EXPECT_TRUE(result.goOn);
-  EXPECT_TRUE(showVersion);
-  EXPECT_FALSE(printVersion);
+  EXPECT_TRUE(result.showVersion);
+  EXPECT_FALSE(result.printVersion);
   EXPECT_EQ(result.className, "Main");
   EXPECT_TRUE(result.options.empty());
 }
@@ -178,6 +238,15 @@ TEST_F(LauncherOptionsTest, NonStandardHelpWithoutXusageStopsWithOne) {
   EXPECT_EQ(result.output.err.substr(result.output.err.size() - 11), "Xusage.txt\n");
 }
 
+TEST_F(LauncherOptionsTest, NonStandardHelpWithoutXusageOnAModularRuntimeAsksTheVm) {
+  ParseResult result = Parse({"-Dx=1", "-X", "Main"}, true);
+  EXPECT_TRUE(result.goOn);
+  EXPECT_TRUE(result.printExtraHelp);
+  EXPECT_EQ(result.options, Options{"-Dx=1"});
+  EXPECT_EQ(result.className, "");
+  EXPECT_EQ(result.output.err, "");
+}
+
 TEST_F(LauncherOptionsTest, JarAfterOtherOptionsTakesTheFirstNonOption) {
   ParseResult result = Parse({"-Dx=1", "-jar", "-Dy=2", "server.jar", "-console", "a"});
   EXPECT_TRUE(result.goOn);
@@ -195,7 +264,7 @@ TEST_F(LauncherOptionsTest, OptionsAfterTheClassAreApplicationArguments) {
   EXPECT_EQ(result.className, "com.quorbel.kvd.ZandrelServer");
   EXPECT_EQ(result.options, Options{"-Djava.class.path=lib"});
   EXPECT_EQ(result.applicationArguments, (Options{"-console", "-version", "-help"}));
-  EXPECT_FALSE(printVersion);
+  EXPECT_FALSE(result.printVersion);
 }
 
 TEST_F(LauncherOptionsTest, NoClassGoesOnWithNeither) {

@@ -9,6 +9,7 @@
 #include "launcher/vm/allocate.h"
 #include "launcher/vm/debug_trace.h"
 #include "launcher/vm/exit_process.h"
+#include "launcher/vm/option_forms.h"
 #include "launcher/vm/vm_table.h"
 
 namespace {
@@ -18,9 +19,9 @@ bool StartsWith(const char* text, const char* prefix) {
 }
 
 // Index of the first entry named exactly |name|, or -1.
-int FindEntry(const char* name) {
-  for (int i = 0; i < vmTableCount; ++i) {
-    if (std::strcmp(vmTable[i].name, name) == 0) return i;
+int FindEntry(const VmTable& table, const char* name) {
+  for (int i = 0; i < table.count; ++i) {
+    if (std::strcmp(table.entries[i].name, name) == 0) return i;
   }
   return -1;
 }
@@ -37,20 +38,21 @@ std::string Formatted(const char* format, const char* first, const char* second 
 
 // Follows aliases from |entry| to an entry that is not an alias; -1 with the error in
 // |choice| when an alias names no entry or the aliases form a cycle.
-int ResolveAliases(int entry, VmChoice* choice) {
-  std::vector<bool> visited(static_cast<size_t>(vmTableCount), false);
-  std::string chain = vmTable[entry].name;
-  while (vmTable[entry].vmType == VM_ALIASED_TO) {
+int ResolveAliases(const VmTable& table, int entry, VmChoice* choice) {
+  const VmTableEntry* entries = table.entries;
+  std::vector<bool> visited(static_cast<size_t>(table.count), false);
+  std::string chain = entries[entry].name;
+  while (entries[entry].vmType == VM_ALIASED_TO) {
     visited[entry] = true;
-    const char* alias = vmTable[entry].alias;
-    int next = FindEntry(StartsWith(alias, "-J") ? alias + 2 : alias);
+    const char* alias = entries[entry].alias;
+    int next = FindEntry(table, StartsWith(alias, "-J") ? alias + 2 : alias);
     if (next < 0) {
       choice->outcome = VmChoice::kRefused;
       choice->message = Formatted("Error: Unable to resolve VM alias %s\n", alias);
       return -1;
     }
     chain += " -> ";
-    chain += vmTable[next].name;
+    chain += entries[next].name;
     if (visited[next]) {
       choice->outcome = VmChoice::kRefused;
       choice->message =
@@ -63,10 +65,10 @@ int ResolveAliases(int entry, VmChoice* choice) {
   return entry;
 }
 
-void ApplyEntryKind(int entry, VmChoice* choice) {
-  const char* vmType = VmTypeOf(vmTable[entry]);
-  const char* defaultType = VmTypeOf(vmTable[0]);
-  switch (vmTable[entry].vmType) {
+void ApplyEntryKind(const VmTable& table, int entry, VmChoice* choice) {
+  const char* vmType = VmTypeOf(table.entries[entry]);
+  const char* defaultType = VmTypeOf(table.entries[0]);
+  switch (table.entries[entry].vmType) {
     case VM_WARN:
       choice->outcome = VmChoice::kDefaultInstead;
       choice->message =
@@ -87,7 +89,7 @@ void ApplyEntryKind(int entry, VmChoice* choice) {
 
 }  // namespace
 
-VmChoice ChooseVmType(int* argc, char*** argv) {
+VmChoice ChooseVmType(const VmTable& table, int* argc, char*** argv) {
   VmChoice choice;
   const char* vmType = std::getenv("JDK_ALTERNATE_VM");
   int selected = -1;
@@ -99,16 +101,16 @@ VmChoice ChooseVmType(int* argc, char*** argv) {
   int i = 1;
   for (; i < count; ++i) {
     char* argument = old[i];
-    if (std::strcmp(argument, "-classpath") == 0 || std::strcmp(argument, "-cp") == 0) {
+    if (FindValueOption(argument) != nullptr) {
       fresh[kept++] = argument;
       if (i + 1 < count) fresh[kept++] = old[++i];
       continue;
     }
     if (argument[0] != '-') break;
-    int match = FindEntry(StartsWith(argument, "-J") ? argument + 2 : argument);
+    int match = FindEntry(table, StartsWith(argument, "-J") ? argument + 2 : argument);
     if (match >= 0) {
       selected = match;
-      vmType = VmTypeOf(vmTable[match]);
+      vmType = VmTypeOf(table.entries[match]);
     } else if (StartsWith(argument, "-XXaltjvm=") || StartsWith(argument, "-J-XXaltjvm=")) {
       vmType = argument + (argument[1] == 'X' ? 10 : 12);
       selected = -1;
@@ -123,18 +125,18 @@ VmChoice ChooseVmType(int* argc, char*** argv) {
 
   if (vmType == nullptr) {
     choice.outcome = VmChoice::kDefault;
-    choice.vmType = VmTypeOf(vmTable[0]);
+    choice.vmType = VmTypeOf(table.entries[0]);
   } else if (selected < 0) {
     choice.vmType = vmType;
   } else {
-    int entry = ResolveAliases(selected, &choice);
-    if (entry >= 0) ApplyEntryKind(entry, &choice);
+    int entry = ResolveAliases(table, selected, &choice);
+    if (entry >= 0) ApplyEntryKind(table, entry, &choice);
   }
   return choice;
 }
 
-const char* SelectVmType(int* argc, char*** argv) {
-  VmChoice choice = ChooseVmType(argc, argv);
+const char* SelectVmType(const VmTable& table, int* argc, char*** argv) {
+  VmChoice choice = ChooseVmType(table, argc, argv);
   switch (choice.outcome) {
     case VmChoice::kDefault:
       TraceLine(stdout, "Default VM: %s\n", choice.vmType);

@@ -5,17 +5,19 @@
 
 #include <string>
 
+struct VmTable;
+
 // The VM type from the last VM-selecting option before the class name ("-server",
 // "-J-server", "-XXaltjvm=x", "-J-XXaltjvm=x"), else JDK_ALTERNATE_VM, else the table's
-// entry 0. The value after "-cp"/"-classpath" is never taken for an option.
+// entry 0. The value after an option that takes one ("-cp", "--add-modules", see
+// option_forms.h) is never taken for an option or the class name.
 // Replaces *argc/*argv with a new null-terminated vector (malloc'd; free() it) without
 // those options; the old vector stays with its owner. Resolves aliases and applies the
 // entry's kind: a WARN entry warns and yields the default, an IGNORE entry yields the
 // default, an ERROR entry or an alias that names no entry (or leads round in a cycle) ends
-// the process with exit code 1. The VM table must hold at least one entry; the result
-// points into the table, the environment or the vector, so copy it before the table is
-// released.
-const char* SelectVmType(int* argc, char*** argv);
+// the process with exit code 1. |table| must hold at least one entry; the result points
+// into the table, the environment or the vector, so copy it before the table is released.
+const char* SelectVmType(const VmTable& table, int* argc, char*** argv);
 
 // The same choice without printing or ending the process: what SelectVmType would
 // return, print (|message|, the exact text) or refuse.
@@ -30,6 +32,6 @@ struct VmChoice {
   const char* vmType = nullptr;  // null when refused
   std::string message;
 };
-VmChoice ChooseVmType(int* argc, char*** argv);
+VmChoice ChooseVmType(const VmTable& table, int* argc, char*** argv);
 
 #endif  // ZANDREL_LAUNCHER_VM_VM_SELECTION_H_

@@ -37,15 +37,11 @@ struct Selection {
 class SelectVmTypeTest : public testing::Test {
  protected:
   void SetUp() override {
-    ReleaseVmTable();
     launcherDebug = false;
     home_.Write("lib/jvm.cfg", kTable);
-    ASSERT_EQ(LoadVmTable(home_.path()), 14);
+    ASSERT_EQ(LoadVmTable(home_.path(), &table_), 14);
   }
-  void TearDown() override {
-    ReleaseVmTable();
-    launcherDebug = false;
-  }
+  void TearDown() override { launcherDebug = false; }
 
   Selection Select(std::vector<std::string> arguments) {
     arguments_ = std::move(arguments);
@@ -54,7 +50,8 @@ class SelectVmTypeTest : public testing::Test {
     int argc = static_cast<int>(vector.size());
     char** argv = vector.data();
     Selection selection;
-    selection.output = vmtest::Capture([&] { selection.vmType = SelectVmType(&argc, &argv); });
+    selection.output =
+        vmtest::Capture([&] { selection.vmType = SelectVmType(table_, &argc, &argv); });
     EXPECT_NE(argv, vector.data());
     EXPECT_EQ(argv[argc], nullptr);
     for (int i = 0; i < argc; ++i) selection.vector.push_back(argv[i]);
@@ -69,11 +66,12 @@ class SelectVmTypeTest : public testing::Test {
     for (std::string& argument : arguments_) vector.push_back(&argument[0]);
     int argc = static_cast<int>(vector.size());
     char** argv = vector.data();
-    SelectVmType(&argc, &argv);
+    SelectVmType(table_, &argc, &argv);
     std::free(argv);
   }
 
   vmtest::ScratchDirectory home_;
+  VmTable table_;
   vmtest::ScopedEnvironment noAlternateVm_{"JDK_ALTERNATE_VM", nullptr};
   std::vector<std::string> arguments_;
 };
@@ -104,6 +102,16 @@ TEST_F(SelectVmTypeTest, Table) {
        "client",
        {"zandrel", "-classpath", "-client", "Main"}},
       {{"zandrel", "-cp"}, "server", {"zandrel", "-cp"}},
+      // So is the value of any option that takes the next word, and the scan goes on past it.
+      {{"zandrel", "--add-modules", "-client", "Main"},
+       "server",
+       {"zandrel", "--add-modules", "-client", "Main"}},
+      {{"zandrel", "--add-modules", "m", "-client", "-p", "Main", "-client", "App"},
+       "client",
+       {"zandrel", "--add-modules", "m", "-p", "Main", "App"}},
+      {{"zandrel", "--add-modules=m", "-client", "Main"},
+       "client",
+       {"zandrel", "--add-modules=m", "Main"}},
       // After the class name everything belongs to the application.
       {{"zandrel", "Main", "-client", "-XXaltjvm=x"},
        "server",

@@ -1,4 +1,3 @@
-#include "launcher/platform/platform.h"
 #include "launcher/vm/vm_table.h"
 
 #include <cstdint>
@@ -6,18 +5,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "launcher/platform/platform.h"
 #include "launcher/vm/allocate.h"
 #include "launcher/vm/debug_trace.h"
 #include "launcher/vm/exit_process.h"
 #include "launcher/vm/host_system.h"
 #include "launcher/vm/path_buffer.h"
 
-VmTableEntry* vmTable = nullptr;
-int vmTableCount = 0;
-
 namespace {
-
-int vmTableCapacity = 0;
 
 // jvm.cfg's own line buffer: longer lines arrive in pieces of 279 bytes.
 constexpr int kLineBufferSize = 280;
@@ -69,19 +64,20 @@ void ReadKind(const char* keyword, VmTableLine* line) {
                    line->warning == VmLineWarning::kMissingServerClass;
 }
 
-void GrowTable() {
-  if (vmTableCount < vmTableCapacity) return;
-  int capacity = vmTableCapacity == 0 ? 10 : vmTableCapacity * 2;
+void GrowTable(VmTable* table) {
+  if (table->count < table->capacity) return;
+  int capacity = table->capacity == 0 ? 10 : table->capacity * 2;
   auto* grown = static_cast<VmTableEntry*>(AllocateOrExit(sizeof(VmTableEntry) * capacity));
-  if (vmTableCount > 0) std::memcpy(grown, vmTable, sizeof(VmTableEntry) * vmTableCount);
-  std::free(vmTable);
-  vmTable = grown;
-  vmTableCapacity = capacity;
+  if (table->count > 0) std::memcpy(grown, table->entries, sizeof(VmTableEntry) * table->count);
+  std::free(table->entries);
+  table->entries = grown;
+  table->capacity = capacity;
 }
 
-void AppendEntry(const char* name, int vmType, const char* alias, const char* serverClass) {
-  GrowTable();
-  VmTableEntry& entry = vmTable[vmTableCount++];
+void AppendEntry(VmTable* table, const char* name, int vmType, const char* alias,
+                 const char* serverClass) {
+  GrowTable(table);
+  VmTableEntry& entry = table->entries[table->count++];
   entry.name = CopyTextOrExit(name);
   entry.vmType = vmType;
   entry.alias = alias != nullptr ? CopyTextOrExit(alias) : nullptr;
@@ -104,18 +100,19 @@ const char* WarningFormat(VmLineWarning warning) {
   return nullptr;
 }
 
-void ApplyLine(const VmTableLine& line, int lineNumber, const std::string& fileName) {
+void ApplyLine(VmTable* table, const VmTableLine& line, int lineNumber,
+               const std::string& fileName) {
   if (line.comment) return;
   if (line.noLeadingDash)
     std::fprintf(stderr, "Warning: no leading - on line %d of `%s'\n", lineNumber,
                  fileName.c_str());
   if (const char* format = WarningFormat(line.warning))
     std::fprintf(stderr, format, lineNumber, fileName.c_str());
-  TraceLine(stdout, "jvm.cfg[%d] = ->%s<-\n", vmTableCount, line.name.c_str());
+  TraceLine(stdout, "jvm.cfg[%d] = ->%s<-\n", table->count, line.name.c_str());
   if (line.rejected) return;
   const char* alias = line.vmType == VM_ALIASED_TO ? line.alias.c_str() : nullptr;
   const char* serverClass = line.vmType == VM_IF_SERVER_CLASS ? line.alias.c_str() : nullptr;
-  AppendEntry(line.name.c_str(), line.vmType, alias, serverClass);
+  AppendEntry(table, line.name.c_str(), line.vmType, alias, serverClass);
   if (alias != nullptr)
     TraceLine(stdout, "    name: %s  vmType: %s  alias: %s\n", line.name.c_str(), "VM_ALIASED_TO",
               alias);
@@ -125,13 +122,13 @@ void ApplyLine(const VmTableLine& line, int lineNumber, const std::string& fileN
 }
 
 // Without a jvm.cfg, the VMs that are present are the table.
-int AddDefaultVms(const std::string& runtimeHome) {
+int AddDefaultVms(const std::string& runtimeHome, VmTable* table) {
   for (const char* name : {"-client", "-server", "-classic"}) {
     if (!PathFoundWithinLimit(VmLibraryPath(runtimeHome, name + 1))) continue;
-    AppendEntry(name, VM_KNOWN, nullptr, nullptr);
+    AppendEntry(table, name, VM_KNOWN, nullptr, nullptr);
     TraceLine(stdout, "Adding default VM ->%s<-\n", name + 1);
   }
-  return vmTableCount;
+  return table->count;
 }
 
 }  // namespace
@@ -173,7 +170,9 @@ const char* VmTypeOf(const VmTableEntry& entry) {
   return entry.name[0] == '\0' ? entry.name : entry.name + 1;
 }
 
-int LoadVmTable(const std::string& runtimeHome) {
+VmTable::~VmTable() { ReleaseVmTable(this); }
+
+int LoadVmTable(const std::string& runtimeHome, VmTable* table) {
   int64_t start = ReadTimerTicks();
   std::string lib = JoinHostPath(runtimeHome, "lib");
   const char* arch = hostSystem->vmTableArchDirectory;
@@ -185,26 +184,26 @@ int LoadVmTable(const std::string& runtimeHome) {
   }
   std::FILE* file =
       FitsPathBuffer(fileName) ? std::fopen(NativeFilePath(fileName).c_str(), "r") : nullptr;
-  if (file == nullptr) return AddDefaultVms(runtimeHome);
+  if (file == nullptr) return AddDefaultVms(runtimeHome, table);
   char piece[kLineBufferSize];
   int lineNumber = 0;
   while (std::fgets(piece, sizeof piece, file) != nullptr) {
     ++lineNumber;
-    ApplyLine(ParseVmTableLine(piece, fromLibDirectory), lineNumber, fileName);
+    ApplyLine(table, ParseVmTableLine(piece, fromLibDirectory), lineNumber, fileName);
   }
   std::fclose(file);
   TraceLine(stdout, "%ld micro seconds to parse jvm.cfg\n", ElapsedMicros(start, ReadTimerTicks()));
-  return vmTableCount;
+  return table->count;
 }
 
-void ReleaseVmTable() {
-  for (int i = 0; i < vmTableCount; ++i) {
-    std::free(vmTable[i].name);
-    std::free(vmTable[i].alias);
-    std::free(vmTable[i].server_class);
+void ReleaseVmTable(VmTable* table) {
+  for (int i = 0; i < table->count; ++i) {
+    std::free(table->entries[i].name);
+    std::free(table->entries[i].alias);
+    std::free(table->entries[i].server_class);
   }
-  std::free(vmTable);
-  vmTable = nullptr;
-  vmTableCount = 0;
-  vmTableCapacity = 0;
+  std::free(table->entries);
+  table->entries = nullptr;
+  table->count = 0;
+  table->capacity = 0;
 }

@@ -1,6 +1,6 @@
 // The Java runtime's table of virtual machines (jvm.cfg) and the choice of the VM that
-// the launcher loads. One table per process, built once, read by the selection and by
-// the usage text.
+// the launcher loads. The launcher builds one table per run and hands it to the selection
+// and to the usage text.
 #ifndef ZANDREL_LAUNCHER_VM_VM_TABLE_H_
 #define ZANDREL_LAUNCHER_VM_VM_TABLE_H_
 
@@ -23,9 +23,18 @@ struct VmTableEntry {
   char* server_class;  // VM_IF_SERVER_CLASS only, else null
 };
 
-// The table; entry 0 is the default VM. Empty (null, 0) until LoadVmTable.
-extern VmTableEntry* vmTable;
-extern int vmTableCount;
+// The table; entry 0 is the default VM. Empty (null, 0) until LoadVmTable. It owns its
+// entries and their texts.
+struct VmTable {
+  VmTableEntry* entries = nullptr;
+  int count = 0;
+  int capacity = 0;
+
+  VmTable() = default;
+  VmTable(const VmTable&) = delete;
+  VmTable& operator=(const VmTable&) = delete;
+  ~VmTable();
+};
 
 // What one piece of jvm.cfg says. A piece is what one read of at most 279 bytes gives: a
 // whole line with its line end, or part of a longer line.
@@ -47,12 +56,12 @@ VmTableLine ParseVmTableLine(const char* piece, bool fromLibDirectory);
 // The VM type of an entry: its name without the first character ("" for an empty name).
 const char* VmTypeOf(const VmTableEntry& entry);
 
-// Reads runtimeHome\lib\i386\jvm.cfg, else runtimeHome\lib\jvm.cfg, into the table,
+// Reads runtimeHome\lib\i386\jvm.cfg, else runtimeHome\lib\jvm.cfg, into |table|,
 // printing a warning per faulty line to standard error. Without either file, adds the
 // VMs among client, server and classic whose bin\<type>\jvm.dll exists. Returns the count.
-int LoadVmTable(const std::string& runtimeHome);
+int LoadVmTable(const std::string& runtimeHome, VmTable* table);
 
-// Frees the table and every text of it; the table is empty afterwards.
-void ReleaseVmTable();
+// Frees the entries and every text of them; the table is empty afterwards.
+void ReleaseVmTable(VmTable* table);
 
 #endif  // ZANDREL_LAUNCHER_VM_VM_TABLE_H_

@@ -43,23 +43,23 @@ const std::string& RuntimeHome(bool i386) {
   return homes[i386 ? 1 : 0];
 }
 
-void CheckTable() {
-  for (int i = 0; i < vmTableCount; ++i) {
-    const VmTableEntry& entry = vmTable[i];
+void CheckTable(const VmTable& table) {
+  for (int i = 0; i < table.count; ++i) {
+    const VmTableEntry& entry = table.entries[i];
     if (entry.name == nullptr || std::strpbrk(entry.name, " \t") != nullptr) __builtin_trap();
     if ((entry.alias != nullptr) != (entry.vmType == VM_ALIASED_TO)) __builtin_trap();
     if ((entry.server_class != nullptr) != (entry.vmType == VM_IF_SERVER_CLASS)) __builtin_trap();
   }
-  std::string usage = FormatLauncherUsage("zandrel", vmTable, vmTableCount);
+  std::string usage = FormatLauncherUsage("zandrel", table.entries, table.count);
   if (usage.find("The default VM is ") == std::string::npos) __builtin_trap();
 }
 
-void CheckSelection(const std::string& options) {
+void CheckSelection(const VmTable& table, const std::string& options) {
   fuzzing::ArgumentVector arguments("zandrel", options);
   int argc = arguments.count();
   char** argv = arguments.vector();
   try {
-    std::string vmType = SelectVmType(&argc, &argv);
+    std::string vmType = SelectVmType(table, &argc, &argv);
     if (argc > arguments.count() || argv[argc] != nullptr) __builtin_trap();
     int from = 0;
     for (int i = 0; i < argc; ++i) {
@@ -86,10 +86,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string& home = RuntimeHome(i386);
   fuzzing::WriteFile(home + (i386 ? "/lib/i386/jvm.cfg" : "/lib/jvm.cfg"),
                      reinterpret_cast<const uint8_t*>(file.data()), file.size());
-  ReleaseVmTable();
-  if (LoadVmTable(home) != vmTableCount) __builtin_trap();
-  CheckTable();
-  if (vmTableCount > 0) CheckSelection(cut == std::string::npos ? "" : text.substr(cut + 1));
-  ReleaseVmTable();
+  VmTable table;
+  if (LoadVmTable(home, &table) != table.count) __builtin_trap();
+  CheckTable(table);
+  if (table.count > 0) CheckSelection(table, cut == std::string::npos ? "" : text.substr(cut + 1));
   return 0;
 }

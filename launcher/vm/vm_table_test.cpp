@@ -112,25 +112,22 @@ TEST(ParseVmTableLineTest, ArbitraryPiecesAreReadSafely) {
 
 class VmTableTest : public testing::Test {
  protected:
-  void SetUp() override {
-    ReleaseVmTable();
-    launcherDebug = false;
-  }
-  void TearDown() override {
-    ReleaseVmTable();
-    launcherDebug = false;
-  }
+  void SetUp() override { launcherDebug = false; }
+  void TearDown() override { launcherDebug = false; }
+
+  int Load() { return LoadVmTable(home_.path(), &table_); }
 
   std::string Names() const {
     std::string names;
-    for (int i = 0; i < vmTableCount; ++i) {
+    for (int i = 0; i < table_.count; ++i) {
       if (i > 0) names += ' ';
-      names += vmTable[i].name;
+      names += table_.entries[i].name;
     }
     return names;
   }
 
   vmtest::ScratchDirectory home_;
+  VmTable table_;
 };
 
 TEST_F(VmTableTest, WarnsWithLineNumbersAndTheFileOpened) {
@@ -144,7 +141,7 @@ TEST_F(VmTableTest, WarnsWithLineNumbersAndTheFileOpened) {
               "-e \n"
               "-f ALIASED_TO -a\n");
   int count = 0;
-  vmtest::Output output = vmtest::Capture([&] { count = LoadVmTable(home_.path()); });
+  vmtest::Output output = vmtest::Capture([&] { count = Load(); });
   std::string file = home_.path() + "\\lib\\jvm.cfg";
   EXPECT_EQ(output.err, "Warning: no leading - on line 2 of `" + file + "'\n" +
                             "Warning: unknown VM type on line 4 of `" + file + "'\n" +
@@ -154,15 +151,15 @@ TEST_F(VmTableTest, WarnsWithLineNumbersAndTheFileOpened) {
   EXPECT_EQ(output.out, "");
   EXPECT_EQ(count, 4);
   EXPECT_EQ(Names(), "server -a -b -f");
-  EXPECT_EQ(vmTable[3].vmType, VM_ALIASED_TO);
-  EXPECT_STREQ(vmTable[3].alias, "-a");
-  EXPECT_STREQ(VmTypeOf(vmTable[0]), "erver");
+  EXPECT_EQ(table_.entries[3].vmType, VM_ALIASED_TO);
+  EXPECT_STREQ(table_.entries[3].alias, "-a");
+  EXPECT_STREQ(VmTypeOf(table_.entries[0]), "erver");
 }
 
 TEST_F(VmTableTest, PrefersTheI386Table) {
   home_.Write("lib/jvm.cfg", "-client KNOWN\n");
   home_.Write("lib/i386/jvm.cfg", "-server KNOWN\n-hotspot\n");
-  vmtest::Output output = vmtest::Capture([&] { LoadVmTable(home_.path()); });
+  vmtest::Output output = vmtest::Capture([&] { Load(); });
   EXPECT_EQ(Names(), "-server");
   EXPECT_EQ(output.err,
             "Warning: missing VM type on line 2 of `" + home_.path() + "\\lib\\i386\\jvm.cfg'\n");
@@ -170,53 +167,53 @@ TEST_F(VmTableTest, PrefersTheI386Table) {
 
 TEST_F(VmTableTest, LastLineWithoutLineEndKeepsItsKind) {
   home_.Write("lib/jvm.cfg", "-client KNOWN\n-server KNOWN");
-  vmtest::Output output = vmtest::Capture([&] { LoadVmTable(home_.path()); });
+  vmtest::Output output = vmtest::Capture([&] { Load(); });
   EXPECT_EQ(output.err, "");
   EXPECT_EQ(Names(), "-client -server");
 }
 
 TEST_F(VmTableTest, CrLfLinesReadLikeLfLines) {
   home_.Write("lib/jvm.cfg", "-server\r\n-hotspot ALIASED_TO -server\r\n");
-  vmtest::Output output = vmtest::Capture([&] { LoadVmTable(home_.path()); });
+  vmtest::Output output = vmtest::Capture([&] { Load(); });
   EXPECT_EQ(output.err, "");
   EXPECT_EQ(Names(), "-server -hotspot");
-  EXPECT_STREQ(vmTable[1].alias, "-server");
+  EXPECT_STREQ(table_.entries[1].alias, "-server");
 }
 
 TEST_F(VmTableTest, LongLinesArriveInPiecesThatCountAsLines) {
   std::string name = "-" + std::string(300, 'x');
   home_.Write("lib/jvm.cfg", name + " KNOWN\n-server KNOWN\n");
-  vmtest::Output output = vmtest::Capture([&] { LoadVmTable(home_.path()); });
+  vmtest::Output output = vmtest::Capture([&] { Load(); });
   EXPECT_EQ(output.err,
             "Warning: no leading - on line 2 of `" + home_.path() + "\\lib\\jvm.cfg'\n");
-  ASSERT_EQ(vmTableCount, 3);
-  EXPECT_EQ(std::string(vmTable[0].name), name.substr(0, 279));
-  EXPECT_EQ(std::string(vmTable[1].name), std::string(22, 'x'));
-  EXPECT_STREQ(vmTable[2].name, "-server");
+  ASSERT_EQ(table_.count, 3);
+  EXPECT_EQ(std::string(table_.entries[0].name), name.substr(0, 279));
+  EXPECT_EQ(std::string(table_.entries[1].name), std::string(22, 'x'));
+  EXPECT_STREQ(table_.entries[2].name, "-server");
 }
 
 TEST_F(VmTableTest, GrowsPastItsFirstCapacity) {
   std::string text;
   for (int i = 0; i < 25; ++i) text += "-vm" + std::to_string(i) + " KNOWN\n";
   home_.Write("lib/jvm.cfg", text);
-  EXPECT_EQ(LoadVmTable(home_.path()), 25);
-  EXPECT_STREQ(vmTable[24].name, "-vm24");
-  EXPECT_STREQ(vmTable[9].name, "-vm9");
+  EXPECT_EQ(Load(), 25);
+  EXPECT_STREQ(table_.entries[24].name, "-vm24");
+  EXPECT_STREQ(table_.entries[9].name, "-vm9");
 }
 
 TEST_F(VmTableTest, WithoutTableProbesTheVmDirectories) {
   home_.Write("bin/server/jvm.dll", "");
   home_.Write("bin/classic/jvm.dll", "");
   launcherDebug = true;
-  vmtest::Output output = vmtest::Capture([&] { LoadVmTable(home_.path()); });
+  vmtest::Output output = vmtest::Capture([&] { Load(); });
   EXPECT_EQ(Names(), "-server -classic");
   EXPECT_EQ(output.out, "Adding default VM ->server<-\nAdding default VM ->classic<-\n");
-  EXPECT_EQ(vmTable[0].vmType, VM_KNOWN);
+  EXPECT_EQ(table_.entries[0].vmType, VM_KNOWN);
 }
 
 TEST_F(VmTableTest, WithoutTableOrVmsIsEmpty) {
   home_.Write("bin/java.dll", "");
-  EXPECT_EQ(LoadVmTable(home_.path()), 0);
+  EXPECT_EQ(Load(), 0);
 }
 
 TEST_F(VmTableTest, TracesEveryEntryUnderTheDebugSwitch) {
@@ -224,7 +221,7 @@ TEST_F(VmTableTest, TracesEveryEntryUnderTheDebugSwitch) {
               "#x\n-server KNOWN\n-client IF_SERVER_CLASS -server\n-bad\n-hotspot ALIASED_TO "
               "-client\n");
   launcherDebug = true;
-  vmtest::Output output = vmtest::Capture([&] { LoadVmTable(home_.path()); });
+  vmtest::Output output = vmtest::Capture([&] { Load(); });
   std::string expected =
       "jvm.cfg[0] = ->-server<-\n"
       "jvm.cfg[1] = ->-client<-\n"
@@ -235,16 +232,16 @@ TEST_F(VmTableTest, TracesEveryEntryUnderTheDebugSwitch) {
   ASSERT_EQ(output.out.substr(0, expected.size()), expected);
   std::string timing = output.out.substr(expected.size());
   EXPECT_TRUE(vmtest::IsTimingLine(timing, " micro seconds to parse jvm.cfg\n")) << timing;
-  EXPECT_STREQ(vmTable[1].server_class, "-server");
+  EXPECT_STREQ(table_.entries[1].server_class, "-server");
 }
 
 TEST_F(VmTableTest, ReleaseEmptiesTheTable) {
   home_.Write("lib/jvm.cfg", "-server KNOWN\n");
-  LoadVmTable(home_.path());
-  ReleaseVmTable();
-  EXPECT_EQ(vmTableCount, 0);
-  EXPECT_EQ(vmTable, nullptr);
-  EXPECT_EQ(LoadVmTable(home_.path()), 1);
+  Load();
+  ReleaseVmTable(&table_);
+  EXPECT_EQ(table_.count, 0);
+  EXPECT_EQ(table_.entries, nullptr);
+  EXPECT_EQ(Load(), 1);
 }
 
 }  // namespace

@@ -21,10 +21,17 @@ class RealJvmTest : public testing::Test {
     ASSERT_TRUE(tree.WriteFile("rt/bin/java.exe", ""));
     ASSERT_TRUE(tree.WriteFile("rt/bin/java.dll", ""));
     ASSERT_TRUE(tree.WriteFile("rt/lib/jvm.cfg", "-server KNOWN\n"));
-    tree.MakeDirs("rt/bin/server");
+    // The runtime is the JDK's: its release file tells the launcher so.
+    ASSERT_TRUE(tree.WriteFile("rt/release", "JAVA_VERSION=\"17\"\n"));
+    LinkVm("server");
+  }
+
+  // rt/bin/<vmType>/jvm.dll as a link to the JDK's VM.
+  void LinkVm(const std::string& vmType) {
+    tree.MakeDirs("rt/bin/" + vmType);
     std::error_code error;
     std::filesystem::create_symlink(std::string(ZANDREL_TEST_JDK) + "/lib/server/libjvm.so",
-                                    tree.Path("rt/bin/server/jvm.dll"), error);
+                                    tree.Path("rt/bin/" + vmType + "/jvm.dll"), error);
     ASSERT_FALSE(error) << error.message();
   }
 
@@ -77,6 +84,7 @@ class RealJvmTest : public testing::Test {
   }
 
   std::string ClassPath() const { return "-Djava.class.path=" + kJavaDir + "/classes"; }
+  std::string Modules() const { return kJavaDir + "/modules"; }
 
   TempTree tree;
 };
@@ -187,16 +195,204 @@ TEST_F(RealJvmTest, TranslatedOptionsReachTheVm) {
   EXPECT_EQ(result.exitCode, 0u);
 }
 
-TEST_F(RealJvmTest, VersionWithoutTheVersionClassIsDescribedAndReturns1) {
-  // This runtime has no sun.misc.Version: "-version" ends with the pending exception.
-  for (const char* option : {"-version", "-showversion"}) {
-    ProcessResult result = Launch({option, ClassPath(), "Hello"});
-    EXPECT_NE(result.err.find("java.lang.NoClassDefFoundError: sun/misc/Version"),
-              std::string::npos)
-        << result.err;
-    EXPECT_EQ(result.out, "") << option;
-    EXPECT_EQ(result.exitCode, 1u) << option;
+TEST_F(RealJvmTest, VersionComesFromTheRuntimesVersionProperties) {
+  // This runtime has no sun.misc.Version: java.lang.VersionProps prints what java -version
+  // prints, on standard error.
+  ProcessResult result = Launch({"-version", ClassPath(), "Hello"});
+  EXPECT_EQ(result.err.rfind("openjdk version \"17", 0), 0u) << result.err;
+  EXPECT_NE(result.err.find("\nOpenJDK 64-Bit Server VM (build 17"), std::string::npos)
+      << result.err;
+  EXPECT_EQ(result.err.find("Exception"), std::string::npos) << result.err;
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.exitCode, 0u);
+}
+
+TEST_F(RealJvmTest, ShowVersionPrintsTheVersionThenRunsMain) {
+  ProcessResult result = Launch({"-showversion", ClassPath(), "Hello", "a"});
+  EXPECT_EQ(result.err.rfind("openjdk version \"17", 0), 0u) << result.err;
+  EXPECT_EQ(result.err.substr(result.err.size() - 3), ")\n\n") << result.err;
+  EXPECT_EQ(result.out, "Hello 1 [a]\n");
+  EXPECT_EQ(result.exitCode, 0u);
+}
+
+TEST_F(RealJvmTest, NonStandardHelpWithoutXusageComesFromTheRuntime) {
+  ProcessResult result = Launch({"-X"});
+  EXPECT_NE(result.err.find("\n    -Xmx<size>"), std::string::npos) << result.err;
+  EXPECT_EQ(result.err.find("Can't open"), std::string::npos) << result.err;
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.exitCode, 0u);
+}
+
+TEST_F(RealJvmTest, ModuleOptionsTakeEffectInBothForms) {
+  // The patched module gets a resource; the upgrade path is the probe's directory too.
+  ASSERT_TRUE(tree.WriteFile("patch/zandrel-patch.txt", "patched\n"));
+  std::string patch = tree.Path("patch");
+  const std::vector<std::string> kQueries = {"opens:java.base/java.lang",
+                                             "exports:java.base/jdk.internal.misc",
+                                             "reads:java.sql/java.desktop",
+                                             "module:zandrel.probe",
+                                             "prop:jdk.module.path",
+                                             "prop:jdk.module.upgrade.path",
+                                             "resource:java.sql/zandrel-patch.txt"};
+  std::string expected =
+      "opens:java.base/java.lang true\n"
+      "exports:java.base/jdk.internal.misc true\n"
+      "reads:java.sql/java.desktop true\n"
+      "module:zandrel.probe true\n"
+      "prop:jdk.module.path " +
+      Modules() +
+      "\n"
+      "prop:jdk.module.upgrade.path " +
+      Modules() +
+      "\n"
+      "resource:java.sql/zandrel-patch.txt true\n";
+  const std::vector<std::vector<std::string>> kForms = {
+      {"--add-opens", "java.base/java.lang=ALL-UNNAMED", "--add-exports",
+       "java.base/jdk.internal.misc=ALL-UNNAMED", "--add-reads", "java.sql=java.desktop",
+       "--module-path", Modules(), "--add-modules", "zandrel.probe", "--upgrade-module-path",
+       Modules(), "--patch-module", "java.sql=" + patch, "--enable-native-access", "ALL-UNNAMED",
+       "--class-path", kJavaDir + "/classes"},
+      {"--add-opens=java.base/java.lang=ALL-UNNAMED",
+       "--add-exports=java.base/jdk.internal.misc=ALL-UNNAMED", "--add-reads=java.sql=java.desktop",
+       "-p", Modules(), "--add-modules=zandrel.probe", "--upgrade-module-path=" + Modules(),
+       "--patch-module=java.sql=" + patch, "--enable-native-access=ALL-UNNAMED", "-cp",
+       kJavaDir + "/classes"},
+      {"--module-path=" + Modules(), "--add-opens", "java.base/java.lang=ALL-UNNAMED",
+       "--add-exports", "java.base/jdk.internal.misc=ALL-UNNAMED", "--add-reads",
+       "java.sql=java.desktop", "--add-modules", "zandrel.probe", "--upgrade-module-path",
+       Modules(), "--patch-module", "java.sql=" + patch, ClassPath()},
+  };
+  for (const auto& form : kForms) {
+    std::vector<std::string> arguments = form;
+    arguments.push_back("Reports");
+    arguments.insert(arguments.end(), kQueries.begin(), kQueries.end());
+    ProcessResult result = Launch(arguments);
+    EXPECT_EQ(result.out, expected) << form[0] << ": " << result.err;
+    EXPECT_EQ(result.exitCode, 0u) << form[0];
   }
+}
+
+TEST_F(RealJvmTest, LimitedModulesAreGoneInBothForms) {
+  for (const std::vector<std::string>& limit :
+       {std::vector<std::string>{"--limit-modules", "java.base"},
+        std::vector<std::string>{"--limit-modules=java.base"}}) {
+    std::vector<std::string> arguments = limit;
+    arguments.insert(arguments.end(),
+                     {ClassPath(), "Reports", "module:java.sql", "module:java.base"});
+    ProcessResult result = Launch(arguments);
+    EXPECT_EQ(result.out, "module:java.sql false\nmodule:java.base true\n") << result.err;
+    EXPECT_EQ(result.exitCode, 0u);
+  }
+}
+
+TEST_F(RealJvmTest, AModuleOptionsValueIsNoVmName) {
+  ASSERT_TRUE(tree.WriteFile("rt/lib/jvm.cfg", "-server KNOWN\n-client KNOWN\n"));
+  LinkVm("client");
+  ProcessResult result = Launch({"--add-modules", "zandrel.probe", "-client", "-p", Modules(),
+                                 ClassPath(), "Reports", "module:zandrel.probe"},
+                                {{"_JAVA_LAUNCHER_DEBUG", "1"}});
+  EXPECT_NE(result.out.find("Using jvmtype client\n"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("\\bin\\client\\jvm.dll\n"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("module:zandrel.probe true\n"), std::string::npos) << result.out;
+  EXPECT_EQ(result.exitCode, 0u);
+}
+
+TEST_F(RealJvmTest, TwoWordOptionWithoutValueStopsWithUsage) {
+  ProcessResult result = Launch({ClassPath(), "--add-modules"});
+  EXPECT_EQ(result.err, "--add-modules requires modules to be specified\n");
+  EXPECT_EQ(result.out.rfind("Usage: zandrel.exe [-options] class [args...]\n", 0), 0u);
+  EXPECT_EQ(result.exitCode, 1u);
+}
+
+TEST_F(RealJvmTest, ArgumentFileWordsAreOptionsUpToTheClass) {
+  // Quotes, a comment, a two-word option; the file is named relative to the current
+  // directory. Words after the class name stay the program's, "@" words too.
+  ASSERT_TRUE(tree.WriteFile("work/conf/server.args",
+                             "# the server's options\n"
+                             "--add-opens java.base/java.lang=ALL-UNNAMED\n"
+                             "-Dzandrel.quoted=\"two  words\"   # why: a comment\n"
+                             "-cp '" +
+                                 kJavaDir + "/classes'\n"));
+  std::vector<std::string> argv = {BinaryPath("launcher_vm_driver"),
+                                   "--home",
+                                   tree.Path("rt"),
+                                   "--",
+                                   "zandrel",
+                                   "@conf/server.args",
+                                   "Reports",
+                                   "opens:java.base/java.lang",
+                                   "prop:zandrel.quoted",
+                                   "@conf/server.args",
+                                   "-version"};
+  RunOptions options;
+  options.directory = tree.Path("work");
+  options.unsetEnvironment = {"JAVA_HOME", "JDK_JAVA_OPTIONS", "_JAVA_LAUNCHER_DEBUG"};
+  options.environment = {{"ASAN_OPTIONS", "detect_leaks=0:handle_segv=0"}};
+  ProcessResult result = RunProcess(argv, options);
+  EXPECT_EQ(result.out,
+            "opens:java.base/java.lang true\n"
+            "prop:zandrel.quoted two  words\n"
+            "@conf/server.args arg\n"
+            "-version arg\n")
+      << result.err;
+  EXPECT_EQ(result.exitCode, 0u);
+}
+
+TEST_F(RealJvmTest, UnreadableArgumentFileStopsBeforeTheVm) {
+  std::string missing = tree.Path("missing.args");
+  ProcessResult result = Launch({"-Dx=1", "@" + missing, "Hello"}, {{"_JAVA_LAUNCHER_DEBUG", "1"}});
+  EXPECT_NE(result.err.find("Error: could not open `" + missing + "'\n"), std::string::npos)
+      << result.err;
+  EXPECT_EQ(result.out.find("JavaVM args:"), std::string::npos) << result.out;
+  EXPECT_EQ(result.exitCode, 1u);
+}
+
+TEST_F(RealJvmTest, JavaOptionsVariableComesFirstWithItsNote) {
+  ASSERT_TRUE(tree.WriteFile("env.args", "--add-opens java.base/java.lang=ALL-UNNAMED\n"));
+  std::string value =
+      "--add-exports java.base/jdk.internal.misc=ALL-UNNAMED "
+      "-Dzandrel.env='from env' -Dzandrel.both=env @" +
+      tree.Path("env.args");
+  ProcessResult result =
+      Launch({"-Dzandrel.both=args", ClassPath(), "Reports", "exports:java.base/jdk.internal.misc",
+              "opens:java.base/java.lang", "prop:zandrel.env", "prop:zandrel.both"},
+             {{"JDK_JAVA_OPTIONS", value}});
+  EXPECT_EQ(result.err, "NOTE: Picked up JDK_JAVA_OPTIONS: " + value + "\n");
+  EXPECT_EQ(result.out,
+            "exports:java.base/jdk.internal.misc true\n"
+            "opens:java.base/java.lang true\n"
+            "prop:zandrel.env from env\n"
+            "prop:zandrel.both args\n");
+  EXPECT_EQ(result.exitCode, 0u);
+}
+
+TEST_F(RealJvmTest, JavaOptionsVariableRefusesAClassOrAnEndingOption) {
+  const struct {
+    const char* value;
+    const char* error;
+  } kCases[] = {
+      {"-jar x.jar",
+       "Error: Option -jar is not allowed in environment variable JDK_JAVA_OPTIONS\n"},
+      {"-version",
+       "Error: Option -version is not allowed in environment variable JDK_JAVA_OPTIONS\n"},
+      {"Hello", "Error: Cannot specify main class in environment variable JDK_JAVA_OPTIONS\n"},
+  };
+  for (const auto& c : kCases) {
+    ProcessResult result = Launch({ClassPath(), "Hello"}, {{"JDK_JAVA_OPTIONS", c.value}});
+    EXPECT_EQ(result.err,
+              std::string("NOTE: Picked up JDK_JAVA_OPTIONS: ") + c.value + "\n" + c.error);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.exitCode, 1u);
+  }
+}
+
+TEST_F(RealJvmTest, AJava8RuntimeIgnoresTheJavaOptionsVariable) {
+  ASSERT_TRUE(tree.WriteFile("rt/release", "JAVA_VERSION=\"1.8.0_292\"\n"));
+  ProcessResult result = Launch({ClassPath(), "Reports", "prop:zandrel.env"},
+                                {{"JDK_JAVA_OPTIONS", "-Dzandrel.env=set Hello"}});
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out, "prop:zandrel.env null\n");
+  EXPECT_EQ(result.exitCode, 0u);
 }
 
 TEST_F(RealJvmTest, NoClassPrintsUsageAfterCreationAndReturns1) {

@@ -185,10 +185,16 @@ TEST_F(ServerStartTest, VersionPrintsAndReturns0WithoutLoadingTheClass) {
   EXPECT_TRUE(Contains(Record(), "destroy"));
 }
 
-TEST_F(ServerStartTest, VersionWithoutTheVersionClassReturns1) {
+TEST_F(ServerStartTest, VersionWithNeitherVersionClassIsDescribedAndReturns1) {
+  // Without sun/misc/Version the launcher asks for the newer runtimes' VersionProps; this
+  // runtime has neither, so the old class's absence is what is described.
   ProcessResult result = Start("-Dzandrel.test.noVersionClass=true -version");
   EXPECT_EQ(result.exitCode, 1u);
-  EXPECT_TRUE(Contains(result.err, "java.lang.NoClassDefFoundError")) << result.err;
+  EXPECT_TRUE(Contains(result.err, "java.lang.NoClassDefFoundError: sun/misc/Version"))
+      << result.err;
+  EXPECT_FALSE(Contains(result.err, "VersionProps")) << result.err;
+  EXPECT_TRUE(Contains(Record(), "findclass java/lang/VersionProps\n")) << Record();
+  EXPECT_FALSE(Contains(Record(), "findclass com/quorbel/kvd/ZandrelServer")) << Record();
 }
 
 TEST_F(ServerStartTest, ShowVersionPrintsThenRunsTheClass) {

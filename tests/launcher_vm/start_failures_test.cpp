@@ -189,6 +189,53 @@ TEST_F(StartTest, AltJvmOptionPicksTheDirectoryAndJOptionsReachTheVm) {
                 ClassPathOption() + "\n");
 }
 
+TEST_F(StartTest, JavaOptionsVariableAndArgumentFilesReachTheVmOfAModularRuntime) {
+  MakeRuntime("-server KNOWN\n-client KNOWN\n", {"server", "client"});
+  demo.tree.WriteFile("runtime/release", "JAVA_VERSION=\"17.0.2\"\r\n");
+  demo.tree.WriteFile("config/vm.args",
+                      "# the VM's options\r\n--add-opens java.base/java.lang=ALL-UNNAMED\r\n"
+                      "\"-Dq=a b\" -client\r\n");
+  std::string args = "@" + demo.tree.Path("config\\vm.args") + " -p mods";
+  Configure(args);
+  ProcessResult result =
+      Start({{"JDK_JAVA_OPTIONS", "-Denv='x y'"}, {"_JAVA_LAUNCHER_DEBUG", "1"}});
+  EXPECT_EQ(result.err,
+            "NOTE: Picked up JDK_JAVA_OPTIONS: -Denv='x y'\n"
+            "Could not create the Java virtual machine.\n");
+  EXPECT_NE(result.out.find("JVM path is " + VmPath("client") + "\n"), std::string::npos)
+      << result.out;
+  EXPECT_EQ(Record(),
+            "version=0x00010002 nOptions=5 ignoreUnrecognized=0\n"
+            "option -Denv=x y\n"
+            "option --add-opens=java.base/java.lang=ALL-UNNAMED\n"
+            "option -Dq=a b\n"
+            "option --module-path=mods\n"
+            "option " +
+                ClassPathOption() + "\n");
+}
+
+TEST_F(StartTest, AJava8RuntimeIgnoresTheJavaOptionsVariable) {
+  MakeRuntime("-server KNOWN\n");
+  Configure("-Dx=1");
+  ProcessResult result = Start({{"JDK_JAVA_OPTIONS", "-Denv=1"}});
+  EXPECT_EQ(result.err, "Could not create the Java virtual machine.\n");
+  EXPECT_EQ(Record(),
+            "version=0x00010002 nOptions=2 ignoreUnrecognized=0\n"
+            "option -Dx=1\n"
+            "option " +
+                ClassPathOption() + "\n");
+}
+
+TEST_F(StartTest, UnreadableArgumentFileStopsWithoutAVm) {
+  MakeRuntime("-server KNOWN\n");
+  std::string missing = demo.tree.Path("config\\missing.args");
+  Configure("-Dx=1 @" + missing);
+  ProcessResult result = Start();
+  EXPECT_EQ(result.err, "Error: could not open `" + missing + "'\n");
+  EXPECT_EQ(result.exitCode, 1u);
+  EXPECT_EQ(Record(), "");
+}
+
 TEST_F(StartTest, AlternateVmVariableSelectsUnlessAnOptionDoes) {
   MakeRuntime("-server KNOWN\n", {"server"});
   Configure("-Dx=1");

@@ -1,0 +1,32 @@
+// The launcher's words as the option walk and the VM selection read them: the words of
+// JDK_JAVA_OPTIONS first, then the given ones, with each "@file" before the class name
+// replaced by the words of that argument file ("@@x" stands for the word "@x"). After the
+// class name (or the jar file) every word is an application argument and stays as it is.
+#ifndef ZANDREL_LAUNCHER_VM_ARGUMENT_EXPANSION_H_
+#define ZANDREL_LAUNCHER_VM_ARGUMENT_EXPANSION_H_
+
+#include <string>
+#include <vector>
+
+// Reads the argument file |name| whole; false when it cannot.
+typedef bool (*ArgumentFileReader)(const std::string& name, std::string* text);
+
+struct ArgumentExpansion {
+  bool ok = true;             // false: stop with status 1 before any VM is created
+  std::string standardError;  // the JDK_JAVA_OPTIONS note, then the error when !ok
+  std::vector<std::string> words;
+};
+
+// |arguments| are the words after the program path. |javaOptions| is the value of
+// JDK_JAVA_OPTIONS, or null when it is unset or the runtime does not read it. Its words
+// may not name the class, nor hold -jar or an option that ends the launcher, as the java
+// tool refuses them there. Pure but for |readFile|.
+ArgumentExpansion ExpandLauncherArguments(const std::vector<std::string>& arguments,
+                                          const std::string* javaOptions,
+                                          ArgumentFileReader readFile);
+
+// The words of a JDK_JAVA_OPTIONS value: white space separates, '"' or '\'' group (the
+// quotes removed), nothing else is special. False on a quote left open. Pure.
+bool SplitJavaOptionsVariable(const std::string& text, std::vector<std::string>* words);
+
+#endif  // ZANDREL_LAUNCHER_VM_ARGUMENT_EXPANSION_H_

@@ -1,0 +1,3 @@
+package zandrel.probe;
+
+public class Probe {}
