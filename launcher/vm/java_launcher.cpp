@@ -336,12 +336,12 @@ bool ExpandArguments(LaunchContext* launch, const std::string& home, int argc, c
 
 }  // namespace
 
-int JavaLauncherMain(VmLaunch* launch, int argc, char** argv) {
-  UseStartSignal(&launch->startSignal);
+int JavaLauncherMain(VmLaunch* request, int argc, char** argv) {
+  UseStartSignal(&request->startSignal);
   if (ReadLauncherDebugSwitch()) std::printf("----_JAVA_LAUNCHER_DEBUG----\n");
   argc = CountPresentArguments(argc, argv);
   std::string home;
-  if (!LocateRuntimeHome(launch->runtimeSearch, &home)) {
+  if (!LocateRuntimeHome(request->runtimeSearch, &home)) {
     std::fprintf(stderr, "Error: could not find Java 2 Runtime Environment.\n");
     FlushOutput();
     return 2;
