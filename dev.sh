@@ -103,9 +103,23 @@ run_ctest() {
   rm -f "$out"
 }
 
+# What tests/run_windows_test.sh recorded of this run's Windows programs: how many ran,
+# and which printed nothing (with the traces it kept of those).
+report_windows_starts() {
+  local records=$windows_build/wine-runs
+  [ -f "$records/runs.log" ] || return 0
+  local runs silent
+  runs=$(wc -l <"$records/runs.log")
+  silent=$(grep -c ' 0 bytes out' "$records/runs.log" || true)
+  echo "windows test programs: $runs runs, $silent printed nothing"
+  [ "$silent" -eq 0 ] || grep ' 0 bytes out' "$records/runs.log" | sed 's/^/  /'
+}
+
 run_tests() {
   run_ctest "$native_build" native "$jobs"
+  rm -rf "$windows_build/wine-runs"
   run_ctest "$windows_build" windows 8
+  report_windows_starts
   echo "tests: $passed passed, $failed failed"
   [ "$failed" -eq 0 ]
 }

@@ -37,4 +37,6 @@ mkdir -p "$(dirname "$prefix")"
 ) 9>"$prefix.lock" || exit 1
 ZANDREL_SERVICE_TRACE_FILE=$prefix.trace
 export ZANDREL_SERVICE_TRACE_FILE
-WINEDEBUG=-all exec "$wine" "$@"
+# The program's own start is recorded beside the build's other test programs'.
+WINEDEBUG=-all exec "$(dirname "$0")/../run_windows_test.sh" "$(dirname "$prefix")/wine-runs" \
+  "$wine" "$@"
