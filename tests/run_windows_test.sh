@@ -5,11 +5,12 @@
 # The program runs once and its exit status is passed on unchanged: nothing here ever
 # runs it a second time.
 #
-# Wine's loader, process and exception channels are added to WINEDEBUG, and the run's
-# Linux standard error (where Wine writes the trace of the program and of every child it
-# starts) goes to a file of its own, named in ZANDREL_TRACE_FILE for the tests that read
-# their children's traces. When the program ends, its standard error without those
-# channels' lines is passed on.
+# Wine's loader, process and exception channels and every channel's errors are added to
+# WINEDEBUG: a start that fails before the program is loaded says why only on an err
+# line, which WINEDEBUG=-all hides. The run's Linux standard error, where Wine writes the
+# trace of the program and of every child it starts, goes to a file of its own, named in
+# ZANDREL_TRACE_FILE for the tests that read their children's traces. When the program
+# ends, its standard error without those channels' lines is passed on.
 #
 # Every run adds one line to <record directory>/runs.log: the time, the Linux exit
 # status, the milliseconds it took, the bytes the program wrote to standard output,
@@ -26,8 +27,8 @@ name=$(basename "$program" .exe)
 trace=$(mktemp "$records/$name.XXXXXX.trace") || exit 1
 output=$(mktemp "$records/$name.XXXXXX.out") || exit 1
 
-channels='^[0-9a-f]+:trace:(loaddll|process|seh):'
-WINEDEBUG="${WINEDEBUG:--all},+loaddll,+process,+seh"
+channels='^[0-9a-f]+:(trace:(loaddll|process|seh)|err:[^:]*):'
+WINEDEBUG="${WINEDEBUG:--all},+loaddll,+process,+seh,err+all"
 ZANDREL_TRACE_FILE=$trace
 export WINEDEBUG ZANDREL_TRACE_FILE
 
