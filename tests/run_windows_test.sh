@@ -40,11 +40,10 @@ ended=$(date +%s%N)
 grep -v -E "$channels" "$trace" >&2
 bytes=$(wc -c <"$output")
 rm -f "$output"
-# The first module Wine loads is the program itself: without that line the program
-# never started.
+# Wine's loader names every module it loads (Loaded L"...\\name.exe" at ...): without
+# the program's own line the program never started.
 loaded="not loaded"
-grep -q -i -F "Loaded L\"" "$trace" && grep -i -F "Loaded L\"" "$trace" | head -n 1 |
-  grep -q -i -F "\\$name.exe\"" && loaded=loaded
+grep -q -i -F "\\$name.exe\" at " "$trace" && loaded=loaded
 milliseconds=$(((ended - started) / 1000000))
 printf '%s status %s, %s ms, %s bytes out, %s: %s\n' "$(date -u +%FT%T.%3N)" "$status" \
   "$milliseconds" "$bytes" "$loaded" "$*" >>"$records/runs.log"
