@@ -20,6 +20,10 @@ linux_build=$build/linux
 export WINEPREFIX=$build/wineprefix
 export WINEDEBUG=-all
 jobs=$(nproc)
+# Wine's programs start with the address space laid out without randomisation; see
+# cmake/wine_fixed_layout.sh.in. What the prefix starts (the service manager, the
+# services) inherits the layout.
+fixed_layout=(setarch "$(uname -m)" --addr-no-randomize)
 
 packages=(g++ make cmake googletest openjdk-17-jdk-headless
           g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 wine zip unzip
@@ -44,7 +48,7 @@ start_prefix() {
   mkdir -p "$build"
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     log "creating the Wine prefix $WINEPREFIX"
-    wineboot -i >/dev/null 2>&1 || true
+    "${fixed_layout[@]}" wineboot -i >/dev/null 2>&1 || true
     # wineboot returns while its session is still ending; anything started before that
     # session's server has gone would get a second service manager.
     wineserver -w
@@ -52,7 +56,7 @@ start_prefix() {
   # Keep the prefix up: services die when the prefix goes idle. (A server that is
   # already persistent makes this exit with 2.)
   wineserver -p || true
-  wineboot >/dev/null 2>&1 || true
+  "${fixed_layout[@]}" wineboot >/dev/null 2>&1 || true
   "$root/tests/one_service_manager.sh" "$WINEPREFIX"
 }
 
@@ -103,21 +107,35 @@ run_ctest() {
   rm -f "$out"
 }
 
+# What tests/run_windows_test.sh recorded of this run's Windows programs: how many ran,
+# and which printed nothing (with the traces it kept of those).
+report_windows_starts() {
+  local records=$windows_build/wine-runs
+  [ -f "$records/runs.log" ] || return 0
+  local runs silent
+  runs=$(wc -l <"$records/runs.log")
+  silent=$(grep -c ' 0 bytes out' "$records/runs.log" || true)
+  echo "windows test programs: $runs runs, $silent printed nothing"
+  [ "$silent" -eq 0 ] || grep ' 0 bytes out' "$records/runs.log" | sed 's/^/  /'
+}
+
 run_tests() {
   run_ctest "$native_build" native "$jobs"
+  rm -rf "$windows_build/wine-runs"
   run_ctest "$windows_build" windows 8
+  report_windows_starts
   echo "tests: $passed passed, $failed failed"
   [ "$failed" -eq 0 ]
 }
 
 run_benchmarks() {
   log "benchmark: launcher start to the server's main"
-  wine "$windows_build/bin/bench_launcher_start.exe" 15 | tr -d '\r'
+  "${fixed_layout[@]}" wine "$windows_build/bin/bench_launcher_start.exe" 15 | tr -d '\r'
   log "benchmark: output capture throughput (32 MB; LogFileSize 10240 KB, then 200 KB)"
-  wine "$windows_build/bin/bench_capture.exe" 32 10240 5 | tr -d '\r'
-  wine "$windows_build/bin/bench_capture.exe" 32 200 3 | tr -d '\r'
+  "${fixed_layout[@]}" wine "$windows_build/bin/bench_capture.exe" 32 10240 5 | tr -d '\r'
+  "${fixed_layout[@]}" wine "$windows_build/bin/bench_capture.exe" 32 200 3 | tr -d '\r'
   log "benchmark: restart soak under the service manager (200 restarts)"
-  wine "$windows_build/bin/bench_restart_soak.exe" 200 | tr -d '\r'
+  "${fixed_layout[@]}" wine "$windows_build/bin/bench_restart_soak.exe" 200 | tr -d '\r'
 }
 
 # Builds the libFuzzer targets (clang, everything instrumented) and runs each for

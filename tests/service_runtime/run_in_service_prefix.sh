@@ -2,6 +2,8 @@
 # Runs a Windows test program in the service runtime tests' own Wine prefix, whose service
 # manager writes the event-log trace of every service it starts into one file.
 #   run_in_service_prefix.sh <prefix> <wine> <program> [argument...]
+# <wine> is the build's Wine (with its fixed address-space layout), which also starts the
+# prefix, so that the service manager and every service it starts keep that layout.
 # Under Wine a service's debug channels and Linux standard error are those of the process
 # that started the prefix, so the prefix is started here with the advapi and eventlog
 # channels on and its standard error in <prefix>.trace; the tests find the events of
@@ -25,16 +27,18 @@ mkdir -p "$(dirname "$prefix")"
   # The lock's descriptor is closed for every Wine program: the servers they start would
   # otherwise hold the lock for as long as the prefix lives.
   if [ ! -f "$prefix/system.reg" ]; then
-    WINEDEBUG=-all wineboot -i >/dev/null 2>&1 9>&-
+    WINEDEBUG=-all "$wine" wineboot.exe -i >/dev/null 2>&1 9>&-
     # Its server must be gone before the traced one starts.
     wineserver -w 9>&-
   fi
   # Exits with 2, doing nothing, when the prefix is already up.
   if wineserver -p300 2>/dev/null 9>&-; then
-    WINEDEBUG=-all,fixme+advapi,+eventlog wineboot >/dev/null 2>>"$prefix.trace" 9>&-
+    WINEDEBUG=-all,fixme+advapi,+eventlog "$wine" wineboot.exe >/dev/null 2>>"$prefix.trace" 9>&-
   fi
   "$(dirname "$0")/../one_service_manager.sh" "$prefix"
 ) 9>"$prefix.lock" || exit 1
 ZANDREL_SERVICE_TRACE_FILE=$prefix.trace
 export ZANDREL_SERVICE_TRACE_FILE
-WINEDEBUG=-all exec "$wine" "$@"
+# The program's own start is recorded beside the build's other test programs'.
+WINEDEBUG=-all exec "$(dirname "$0")/../run_windows_test.sh" "$(dirname "$prefix")/wine-runs" \
+  "$wine" "$@"
