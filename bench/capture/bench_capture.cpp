@@ -23,6 +23,7 @@
 
 #include "service/common/service_globals.h"
 #include "service/runtime/output_capture.h"
+#include "service/runtime/runtime_parts.h"
 #include "tests/service_capture/capture_test_support.h"
 #include "testsupport/fixtures/paths.h"
 #include "testsupport/fixtures/temp_tree.h"
@@ -107,12 +108,13 @@ Figures MeasureCapture(TempTree& tree, const Writer& writer, const std::string& 
   std::string root = tree.Path(name);
   std::string wrapper = root + "\\bin\\zandrelsvc.exe";
   snprintf(modulePath, sizeof modulePath, "%s", wrapper.c_str());
-  StartOutputCapture();
+  OutputCapture capture;
+  capture.Start(CurrentServiceContext());
   std::string stem = root + "\\logs\\zandrel-out";
-  Figures figures = Measure(writer, CapturedOutputWriteHandle(), CapturedErrorWriteHandle(), [&] {
+  Figures figures = Measure(writer, capture.OutputWriteHandle(), capture.ErrorWriteHandle(), [&] {
     return static_cast<uint64_t>(LogSeriesSize(stem)) >= writer.bytes;
   });
-  StopOutputCapture();
+  capture.Stop();
   return figures;
 }
 

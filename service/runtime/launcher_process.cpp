@@ -8,8 +8,7 @@
 #include "service/common/service_globals.h"
 #include "service/common/service_values.h"
 #include "service/runtime/launcher_command_line.h"
-#include "service/runtime/output_capture.h"
-#include "service/runtime/process_containment.h"
+#include "service/runtime/runtime_parts.h"
 #include "service/runtime/service_status.h"
 
 char launcherBaseName[kNameBufferSize] = "";
@@ -81,8 +80,9 @@ HANDLE FillStartupInfo(STARTUPINFOA* startup) {
   memset(startup, 0, sizeof *startup);
   startup->cb = sizeof *startup;
   if (consoleMode) return INVALID_HANDLE_VALUE;
-  HANDLE output = CapturedOutputWriteHandle();
-  HANDLE error = CapturedErrorWriteHandle();
+  const OutputCapture& capture = SharedRuntimeParts().capture;
+  HANDLE output = capture.OutputWriteHandle();
+  HANDLE error = capture.ErrorWriteHandle();
   if (output == INVALID_HANDLE_VALUE && error == INVALID_HANDLE_VALUE) return INVALID_HANDLE_VALUE;
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   HANDLE nullInput = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
@@ -161,11 +161,13 @@ bool StartLauncherProcess(bool start, DWORD extraCount, LPSTR* extraArguments,
 
   STARTUPINFOA startup;
   ScopedHandle nullInput(FillStartupInfo(&startup));
-  if (!CreateProcessA(applicationName, commandLine, nullptr, nullptr, TRUE, LauncherCreationFlags(),
-                      nullptr, directory, &startup, process)) {
+  ProcessContainment& containment = SharedRuntimeParts().containment;
+  if (!CreateProcessA(applicationName, commandLine, nullptr, nullptr, TRUE,
+                      containment.LauncherCreationFlags(), nullptr, directory, &startup,
+                      process)) {
     return CreationFailed(start, GetLastError(), process);
   }
-  ContainLauncher(*process);
+  containment.ContainLauncher(CurrentServiceContext(), *process);
   CloseHandle(process->hThread);
   process->hThread = INVALID_HANDLE_VALUE;
   if (consoleMode) {

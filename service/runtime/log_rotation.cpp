@@ -5,6 +5,7 @@
 
 #include "service/common/event_reporting.h"
 #include "service/common/registry_settings.h"
+#include "service/common/scoped_handle.h"
 #include "service/common/service_values.h"
 #include "service/common/text_buffers.h"
 #include "service/runtime/output_capture_rules.h"
@@ -78,11 +79,10 @@ DWORD TakeRingSlot(const char* logPath) {
 
 // Opens the log as a move would (delete access, all sharing) and closes it again.
 bool LogCanBeMoved(const char* logPath) {
-  HANDLE log = CreateFileA(logPath, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (log == INVALID_HANDLE_VALUE) return false;
-  CloseHandle(log);
-  return true;
+  ScopedHandle log(CreateFileA(logPath, DELETE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  return log.valid();
 }
 
 bool DirectoryExists(const char* path) {

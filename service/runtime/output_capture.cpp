@@ -1,21 +1,17 @@
 #include "service/runtime/output_capture.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <utility>
 
 #include "service/common/event_reporting.h"
 #include "service/common/registry_settings.h"
 #include "service/common/scoped_handle.h"
-#include "service/common/service_globals.h"
 #include "service/common/setting_rules.h"
-#include "service/runtime/launcher_process.h"
 #include "service/runtime/log_rotation.h"
 #include "service/runtime/output_capture_rules.h"
 #include "service/runtime/service_status.h"
-
-std::atomic<bool> captureStopFlag{false};
-char outLogPath[kNameBufferSize];
-char errLogPath[kNameBufferSize];
 
 namespace {
 
@@ -36,44 +32,50 @@ struct Batch {
 
 // One pipe with its copy thread and log.
 struct CapturePipe {
-  CaptureStream stream;
-  char* logPath;
-  DWORD logFailedEvent;
+  CapturePipe(CaptureStream stream, DWORD logFailedEvent, OutputCapture::Pipes* shared)
+      : stream(stream), logFailedEvent(logFailedEvent), shared(shared) {}
+
+  const CaptureStream stream;
+  const DWORD logFailedEvent;
+  OutputCapture::Pipes* const shared;
+  char logPath[kNameBufferSize] = "";
   bool logPathFits = false;
-  HANDLE readEnd = INVALID_HANDLE_VALUE;  // inheritable; closed once duplicated
-  HANDLE writeEnd = INVALID_HANDLE_VALUE;
-  HANDLE keptReadEnd = INVALID_HANDLE_VALUE;
-  HANDLE thread = INVALID_HANDLE_VALUE;
+  ScopedHandle writeEnd;     // inheritable, for the launchers
+  ScopedHandle keptReadEnd;  // the copy thread's, not inheritable
+  ScopedHandle thread;
   // Set by the stop once its wake-up blank is in the pipe.
   std::atomic<bool> wakeUpWritten{false};
   // The copy thread's own.
   Batch batch{};
 };
 
-CapturePipe capturePipes[2] = {
-    {CaptureStream::kOutput, outLogPath, kEventOutLogFailed},
-    {CaptureStream::kError, errLogPath, kEventErrLogFailed},
+}  // namespace
+
+struct OutputCapture::Pipes {
+  // Written by Start before the threads start; read-only while they run.
+  ServiceContext context;
+  // Set by Stop; the copy threads end once their pipe holds nothing more.
+  std::atomic<bool> stopFlag{false};
+  CapturePipe output{CaptureStream::kOutput, kEventOutLogFailed, this};
+  CapturePipe error{CaptureStream::kError, kEventErrLogFailed, this};
+  bool started = false;
+  // Threads that Stop left copying past its time: they keep their pipes until they end.
+  bool threadsLeftRunning = false;
 };
-CapturePipe& outputPipe = capturePipes[0];
-CapturePipe& errorPipe = capturePipes[1];
+
+namespace {
 
 struct LogSize {
   bool remembered = false;
   uint64_t bytes = 0;
 };
 
-bool Valid(HANDLE handle) { return handle != INVALID_HANDLE_VALUE && handle != nullptr; }
-
-void CloseAndClear(HANDLE* handle) {
-  if (Valid(*handle)) CloseHandle(*handle);
-  *handle = INVALID_HANDLE_VALUE;
-}
-
 DWORD ElapsedSince(DWORD startTicks) { return GetTickCount() - startTicks; }
 
 // Every chunk that cannot reach the log is reported, so none is lost unseen.
 void ReportLostChunk(const CapturePipe& pipe) {
-  ReportServiceEvent(EVENTLOG_INFORMATION_TYPE, pipe.logFailedEvent, 2, serviceName, pipe.logPath);
+  ReportServiceEvent(EVENTLOG_INFORMATION_TYPE, pipe.logFailedEvent, 2,
+                     pipe.shared->context.serviceName, pipe.logPath);
 }
 
 bool WriteAll(HANDLE file, const char* data, DWORD length) {
@@ -186,12 +188,12 @@ void WriteBatch(CapturePipe& pipe, const Batch& batch, LogSize* size) {
 void GatherBatch(CapturePipe& pipe, Batch* batch) {
   for (;;) {
     DWORD available = 0;
-    if (!PeekNamedPipe(pipe.keptReadEnd, nullptr, 0, nullptr, &available, nullptr)) return;
+    if (!PeekNamedPipe(pipe.keptReadEnd.get(), nullptr, 0, nullptr, &available, nullptr)) return;
     // The flag is looked at after the look into the pipe: a wake-up byte seen there was
     // written after the flag was set.
-    size_t wanted = NextBatchRead(batch->bytes, available, captureStopFlag.load());
+    size_t wanted = NextBatchRead(batch->bytes, available, pipe.shared->stopFlag.load());
     DWORD length = 0;
-    if (wanted == 0 || !ReadFile(pipe.keptReadEnd, batch->data + batch->bytes,
+    if (wanted == 0 || !ReadFile(pipe.keptReadEnd.get(), batch->data + batch->bytes,
                                  static_cast<DWORD>(wanted), &length, nullptr)) {
       return;
     }
@@ -209,7 +211,7 @@ bool IsWakeUpByte(CapturePipe& pipe) {
   while (ElapsedSince(started) < kStopWaitMs) {
     bool written = pipe.wakeUpWritten.load();
     DWORD available = 0;
-    if (!PeekNamedPipe(pipe.keptReadEnd, nullptr, 0, nullptr, &available, nullptr)) return true;
+    if (!PeekNamedPipe(pipe.keptReadEnd.get(), nullptr, 0, nullptr, &available, nullptr)) return true;
     if (available > 0) return false;
     if (written) return true;
     Sleep(1);
@@ -223,14 +225,14 @@ void CopyPipeToLog(CapturePipe& pipe) {
   Batch& batch = pipe.batch;
   LogSize size;
   for (;;) {
-    if (!Valid(pipe.keptReadEnd)) {
-      if (captureStopFlag.load()) return;
+    if (!pipe.keptReadEnd.valid()) {
+      if (pipe.shared->stopFlag.load()) return;
       Sleep(kIdlePollMs);
       continue;
     }
     DWORD length = 0;
-    BOOL read = ReadFile(pipe.keptReadEnd, batch.data, kCaptureChunkSize, &length, nullptr);
-    bool stopping = captureStopFlag.load();
+    BOOL read = ReadFile(pipe.keptReadEnd.get(), batch.data, kCaptureChunkSize, &length, nullptr);
+    bool stopping = pipe.shared->stopFlag.load();
     ChunkAction action = ClassifyChunk(read != FALSE, length, batch.data, stopping);
     if (action == ChunkAction::kMaybeWakeUp && IsWakeUpByte(pipe)) return;
     if (action == ChunkAction::kNothing) {
@@ -252,45 +254,36 @@ DWORD WINAPI PipeCopyThread(LPVOID parameter) {
   CapturePipe& pipe = *static_cast<CapturePipe*>(parameter);
   CopyPipeToLog(pipe);
   // The stop awaits only the standard-error thread, so that one outlives the other.
-  if (pipe.stream == CaptureStream::kError && Valid(outputPipe.thread)) {
-    WaitForSingleObject(outputPipe.thread, INFINITE);
+  const CapturePipe& output = pipe.shared->output;
+  if (pipe.stream == CaptureStream::kError && output.thread.valid()) {
+    WaitForSingleObject(output.thread.get(), INFINITE);
   }
   return 0;
 }
 
 void CreateCapturePipe(CapturePipe& pipe) {
-  pipe.readEnd = INVALID_HANDLE_VALUE;
-  pipe.writeEnd = INVALID_HANDLE_VALUE;
-  pipe.keptReadEnd = INVALID_HANDLE_VALUE;
+  pipe.writeEnd.Close();
+  pipe.keptReadEnd.Close();
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-  HANDLE readEnd = INVALID_HANDLE_VALUE;
-  HANDLE writeEnd = INVALID_HANDLE_VALUE;
-  if (!CreatePipe(&readEnd, &writeEnd, &inherit, kCapturePipeSize)) {
+  ScopedHandle readEnd;
+  ScopedHandle writeEnd;
+  if (!CreatePipe(readEnd.Receive(), writeEnd.Receive(), &inherit, kCapturePipeSize)) {
     ReportSystemError("SetStdHandle", GetLastError());
     return;
   }
-  pipe.readEnd = readEnd;
-  pipe.writeEnd = writeEnd;
   // Only the write end may reach the launcher: an inherited read end would keep the pipe
-  // open behind the wrapper's back and let a child steal its output.
-  HANDLE kept = INVALID_HANDLE_VALUE;
-  if (!DuplicateHandle(GetCurrentProcess(), readEnd, GetCurrentProcess(), &kept, 0, FALSE,
-                       DUPLICATE_SAME_ACCESS)) {
-    CloseAndClear(&pipe.readEnd);
-    CloseAndClear(&pipe.writeEnd);
+  // open behind the wrapper's back and let a child steal its output. The inheritable read
+  // end closes here.
+  if (!DuplicateHandle(GetCurrentProcess(), readEnd.get(), GetCurrentProcess(),
+                       pipe.keptReadEnd.Receive(), 0, FALSE, DUPLICATE_SAME_ACCESS)) {
     return;
   }
-  pipe.keptReadEnd = kept;
-  CloseAndClear(&pipe.readEnd);
+  pipe.writeEnd = std::move(writeEnd);
 }
 
 void StartCopyThread(CapturePipe& pipe) {
-  HANDLE thread = CreateThread(nullptr, 0, PipeCopyThread, &pipe, 0, nullptr);
-  if (thread != nullptr) {
-    pipe.thread = thread;
-    return;
-  }
-  pipe.thread = INVALID_HANDLE_VALUE;
+  pipe.thread.Reset(CreateThread(nullptr, 0, PipeCopyThread, &pipe, 0, nullptr));
+  if (pipe.thread.valid()) return;
   char code[16];
   snprintf(code, sizeof code, "%lu", static_cast<unsigned long>(GetLastError()));
   ReportServiceEvent(EVENTLOG_INFORMATION_TYPE, kEventCopyThreadFailed, 1, code);
@@ -301,9 +294,11 @@ void StartCopyThread(CapturePipe& pipe) {
 bool WaitUntilDrained(CapturePipe& pipe, DWORD stopStarted) {
   for (;;) {
     DWORD available = 0;
-    if (!PeekNamedPipe(pipe.keptReadEnd, nullptr, 0, nullptr, &available, nullptr)) return false;
+    if (!PeekNamedPipe(pipe.keptReadEnd.get(), nullptr, 0, nullptr, &available, nullptr)) return false;
     if (available == 0) return true;
-    if (!Valid(pipe.thread) || WaitForSingleObject(pipe.thread, 0) != WAIT_TIMEOUT) return false;
+    if (!pipe.thread.valid() || WaitForSingleObject(pipe.thread.get(), 0) != WAIT_TIMEOUT) {
+      return false;
+    }
     if (ElapsedSince(stopStarted) >= kStopWaitMs) return false;
     Sleep(kDrainPollMs);
   }
@@ -313,65 +308,96 @@ bool WaitUntilDrained(CapturePipe& pipe, DWORD stopStarted) {
 // emptied pipe, where it arrives alone and cannot be glued to the launcher's output; and
 // into a pipe that does not drain it would block the stop, so that one gets none.
 void WakeCopyThread(CapturePipe& pipe, DWORD stopStarted) {
-  if (!Valid(pipe.writeEnd) || !Valid(pipe.keptReadEnd)) return;
+  if (!pipe.writeEnd.valid() || !pipe.keptReadEnd.valid()) return;
   if (!WaitUntilDrained(pipe, stopStarted)) return;
   DWORD written = 0;
-  if (WriteFile(pipe.writeEnd, " ", 1, &written, nullptr) && written == 1) {
+  if (WriteFile(pipe.writeEnd.get(), " ", 1, &written, nullptr) && written == 1) {
     pipe.wakeUpWritten.store(true);
   }
 }
 
 // True when the copy threads have ended within the stop's time (or never ran).
-bool AwaitCopyThreads(DWORD stopStarted) {
-  HANDLE last = Valid(errorPipe.thread) ? errorPipe.thread : outputPipe.thread;
-  if (!Valid(last)) return true;
+bool AwaitCopyThreads(const OutputCapture::Pipes& pipes, DWORD stopStarted) {
+  const ScopedHandle& last = pipes.error.thread.valid() ? pipes.error.thread : pipes.output.thread;
+  if (!last.valid()) return true;
   DWORD elapsed = ElapsedSince(stopStarted);
   DWORD left = elapsed < kStopWaitMs ? kStopWaitMs - elapsed : 0;
-  DWORD result = WaitForSingleObject(last, left);
+  DWORD result = WaitForSingleObject(last.get(), left);
   if (result == WAIT_TIMEOUT) ReportServiceStatus(SERVICE_STOP_PENDING, 0, 0, kStopWaitMs);
   return result == WAIT_OBJECT_0;
 }
 
+// Waits for copy threads that an earlier stop left running, then lets their pipes go.
+void AwaitThreadsLeftRunning(OutputCapture::Pipes* pipes) {
+  if (!pipes->threadsLeftRunning) return;
+  for (CapturePipe* pipe : {&pipes->output, &pipes->error}) {
+    if (pipe->thread.valid()) WaitForSingleObject(pipe->thread.get(), INFINITE);
+  }
+  for (CapturePipe* pipe : {&pipes->output, &pipes->error}) {
+    pipe->thread.Close();
+    pipe->keptReadEnd.Close();
+  }
+  pipes->threadsLeftRunning = false;
+}
+
 }  // namespace
 
-bool GetLogRootDirectory(char* root, size_t size) {
-  return LogRootFromModulePath(modulePath, root, size);
+bool GetLogRootDirectory(const ServiceContext& context, char* root, size_t size) {
+  return LogRootFromModulePath(context.modulePath, root, size);
 }
 
-void StartOutputCapture() {
-  captureStopFlag.store(false);
-  outLogPath[0] = '\0';
-  errLogPath[0] = '\0';
+OutputCapture::OutputCapture() : pipes_(new Pipes) {}
+
+OutputCapture::~OutputCapture() {
+  if (pipes_->started) Stop();
+  AwaitThreadsLeftRunning(pipes_.get());
+}
+
+void OutputCapture::Start(const ServiceContext& context) {
+  Pipes& pipes = *pipes_;
+  AwaitThreadsLeftRunning(&pipes);
+  pipes.context = context;
+  pipes.stopFlag.store(false);
+  pipes.started = true;
   char root[kNameBufferSize];
-  bool rootFits = GetLogRootDirectory(root, sizeof root);
-  if (launcherBaseName[0] == '\0') GetLauncherBaseName();
-  for (CapturePipe& pipe : capturePipes) {
+  bool rootFits = GetLogRootDirectory(context, root, sizeof root);
+  for (CapturePipe* pipe : {&pipes.output, &pipes.error}) {
+    pipe->logPath[0] = '\0';
     // A log whose path would be cut could land anywhere: its chunks are reported lost.
-    pipe.logPathFits = rootFits && FormatLogPath(root, launcherBaseName, pipe.stream, pipe.logPath,
-                                                 kNameBufferSize);
-    pipe.wakeUpWritten.store(false);
-    pipe.thread = INVALID_HANDLE_VALUE;
+    pipe->logPathFits = rootFits && FormatLogPath(root, context.launcherBaseName, pipe->stream,
+                                                  pipe->logPath, sizeof pipe->logPath);
+    pipe->wakeUpWritten.store(false);
+    pipe->thread.Close();
+    CreateCapturePipe(*pipe);
   }
-  for (CapturePipe& pipe : capturePipes) CreateCapturePipe(pipe);
-  if (consoleMode) return;
-  StartCopyThread(outputPipe);
-  StartCopyThread(errorPipe);
+  if (context.consoleMode) return;
+  StartCopyThread(pipes.output);
+  StartCopyThread(pipes.error);
 }
 
-void StopOutputCapture() {
-  captureStopFlag.store(true);
+void OutputCapture::Stop() {
+  Pipes& pipes = *pipes_;
+  pipes.started = false;
+  pipes.stopFlag.store(true);
   DWORD stopStarted = GetTickCount();
-  WakeCopyThread(outputPipe, stopStarted);
-  WakeCopyThread(errorPipe, stopStarted);
-  bool ended = AwaitCopyThreads(stopStarted);
-  for (CapturePipe& pipe : capturePipes) {
-    CloseAndClear(&pipe.keptReadEnd);
-    CloseAndClear(&pipe.writeEnd);
-    // A thread still running may be waiting on the other's handle: those stay open.
-    if (ended) CloseAndClear(&pipe.thread);
+  WakeCopyThread(pipes.output, stopStarted);
+  WakeCopyThread(pipes.error, stopStarted);
+  bool ended = AwaitCopyThreads(pipes, stopStarted);
+  for (CapturePipe* pipe : {&pipes.output, &pipes.error}) {
+    pipe->writeEnd.Close();
+    // A thread still copying keeps its read end, and its own handle, on which the other
+    // may be waiting.
+    if (!ended) continue;
+    pipe->keptReadEnd.Close();
+    pipe->thread.Close();
   }
+  pipes.threadsLeftRunning = !ended;
 }
 
-HANDLE CapturedOutputWriteHandle() { return outputPipe.writeEnd; }
+HANDLE OutputCapture::OutputWriteHandle() const { return pipes_->output.writeEnd.get(); }
 
-HANDLE CapturedErrorWriteHandle() { return errorPipe.writeEnd; }
+HANDLE OutputCapture::ErrorWriteHandle() const { return pipes_->error.writeEnd.get(); }
+
+const char* OutputCapture::OutLogPath() const { return pipes_->output.logPath; }
+
+const char* OutputCapture::ErrLogPath() const { return pipes_->error.logPath; }

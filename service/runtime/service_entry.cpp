@@ -8,8 +8,7 @@
 #include "service/common/scoped_handle.h"
 #include "service/common/service_globals.h"
 #include "service/runtime/launcher_process.h"
-#include "service/runtime/output_capture.h"
-#include "service/runtime/process_containment.h"
+#include "service/runtime/runtime_parts.h"
 #include "service/runtime/service_status.h"
 #include "service/runtime/supervision.h"
 #include "service/runtime/supervision_rules.h"
@@ -113,10 +112,12 @@ DWORD WINAPI StopServiceThread(LPVOID) {
   DWORD launcherId = 0;
   bool duringRestartWait = false;
   ScopedHandle launcher(SignalStopToSupervision(&launcherId, &duringRestartWait));
+  RuntimeParts& parts = SharedRuntimeParts();
+  ServiceContext context = CurrentServiceContext();
   if (duringRestartWait) {
     // No server runs and no launcher will start: there is nothing to ask to stop.
     ReportServiceStatus(SERVICE_STOP_PENDING, 0, 0, 5000);
-    StopOutputCapture();
+    parts.capture.Stop();
     ReportStopped(0);
     return 0;
   }
@@ -128,12 +129,12 @@ DWORD WINAPI StopServiceThread(LPVOID) {
     TerminateLauncher(launcher.get(), launcherId, kTerminatedExitCode);
     TerminateLauncher(stopProcess.get(), stopCommand.dwProcessId, kTerminatedExitCode);
     // Before the capture stops: a leftover that holds the pipes would keep it waiting.
-    EndLeftoverProcesses(launcherId);
-    EndLeftoverProcesses(stopCommand.dwProcessId);
-    StopOutputCapture();
+    parts.containment.EndLeftoverProcesses(context, launcherId);
+    parts.containment.EndLeftoverProcesses(context, stopCommand.dwProcessId);
+    parts.capture.Stop();
   } else {
     TerminateLauncher(launcher.get(), launcherId, kTerminatedExitCode);
-    EndLeftoverProcesses(launcherId);
+    parts.containment.EndLeftoverProcesses(context, launcherId);
   }
   DWORD exitCode = 0;
   if (launcher.valid() && !GetExitCodeProcess(launcher.get(), &exitCode)) exitCode = 0;

@@ -12,6 +12,7 @@
 #include "service/runtime/output_capture.h"
 #include "service/runtime/process_containment.h"
 #include "service/runtime/restart_policy.h"
+#include "service/runtime/runtime_parts.h"
 #include "service/runtime/service_status.h"
 #include "service/runtime/supervision_rules.h"
 
@@ -31,7 +32,7 @@ bool stopSignalled = false;
 bool restartWaiting = false;
 
 // Slots of the wait set; a lower slot wins when several are signalled. Once the launcher
-// has signalled its start, the start event's slot holds the liveness probe's hungEvent.
+// has signalled its start, the start event's slot holds the liveness probe's hung event.
 enum Slot { kStopSlot = 0, kLauncherSlot = 1, kStartSlot = 2, kHungSlot = 2 };
 
 // Room for the service name and "-StartEvent".
@@ -51,6 +52,8 @@ struct Run {
   ULONGLONG startEventAtMs;     // when the running launcher signalled its start
   ULONGLONG firstShortRunAtMs;  // the start of the first of those short runs
   HealthCheckSettings health;
+  ServiceContext context;
+  HealthMonitor monitor;
   bool running;  // the launcher signalled its start
   bool hung;     // the liveness probe found its server hung: a short run, however long
   char eventName[kEventNameSize];
@@ -64,8 +67,13 @@ void CloseAndClear(HANDLE* handle) {
   *handle = INVALID_HANDLE_VALUE;
 }
 
+// The launcher |processId| has ended or been ended: what its job still holds goes too.
+void EndLeftovers(const Run& run, DWORD processId) {
+  SharedRuntimeParts().containment.EndLeftoverProcesses(run.context, processId);
+}
+
 void CloseRun(Run* run) {
-  StopHealthMonitor();
+  run->monitor.Stop();
   std::lock_guard<std::mutex> guard(supervisionLock);
   launcherProcessId = 0;
   CloseAndClear(&run->waitSet[kLauncherSlot]);
@@ -105,6 +113,7 @@ void ReadRestartPolicy(RestartPolicy* policy) {
 }
 
 bool SetUp(Run* run) {
+  run->context = CurrentServiceContext();
   run->startTimeoutMs = ReadStartTimeout();
   run->remainingMs = CountdownFrom(run->startTimeoutMs);
   run->slice = kWaitSliceMs;
@@ -112,7 +121,7 @@ bool SetUp(Run* run) {
   run->noRestart = 0;
   GetServiceDwordValue(kNoRestartValue, &run->noRestart);
   ReadRestartPolicy(&run->restartPolicy);
-  ContainmentEnabled();
+  SharedRuntimeParts().containment.Enabled();
   ReadHealthCheckSettings(&run->health);
   int length = snprintf(run->eventName, sizeof run->eventName, "%s-StartEvent", serviceName);
   if (length < 0 || static_cast<size_t>(length) >= sizeof run->eventName) return false;
@@ -121,7 +130,7 @@ bool SetUp(Run* run) {
     std::lock_guard<std::mutex> guard(supervisionLock);
     if (stopSignalled) SetEvent(stopEvent);
   }
-  StartOutputCapture();
+  SharedRuntimeParts().capture.Start(run->context);
   run->waitSet[kStopSlot] = stopEvent;
   run->waitSet[kLauncherSlot] = INVALID_HANDLE_VALUE;
   run->waitSet[kStartSlot] = startEvent;
@@ -157,7 +166,7 @@ void StopWithSpecificCode(uint16_t eventType, DWORD eventId, DWORD specificExitC
 
 void StartTimedOut(Run* run) {
   TerminateLauncher(run->waitSet[kLauncherSlot], launcherProcessId, kStartFailedExitCode);
-  EndLeftoverProcesses(launcherProcessId);
+  EndLeftovers(*run, launcherProcessId);
   char seconds[16];
   snprintf(seconds, sizeof seconds, "%lu", static_cast<unsigned long>(run->startTimeoutMs / 1000));
   ReportServiceEvent(EVENTLOG_ERROR_TYPE, kEventStartTimedOut, 4, serviceName, seconds,
@@ -239,7 +248,7 @@ bool LauncherEnded(Run* run) {
     std::lock_guard<std::mutex> guard(supervisionLock);
     launcherProcessId = 0;
   }
-  EndLeftoverProcesses(endedId);
+  EndLeftovers(*run, endedId);
   LauncherEndDecision decision = DecideLauncherEnd(exitCode, run->running, run->noRestart != 0);
   if (decision.action == LauncherEndAction::kStopService) {
     StopWithSpecificCode(decision.eventType, decision.eventId, decision.serviceSpecificExitCode);
@@ -289,8 +298,8 @@ void LauncherStarted(Run* run) {
   // The start event stays signalled: it leaves the wait set, and the probe's event takes
   // its slot.
   run->waitCount = 2;
-  if (StartHealthMonitor(run->health, launcherProcessId)) {
-    run->waitSet[kHungSlot] = hungEvent;
+  if (run->monitor.Start(run->context, run->health, launcherProcessId)) {
+    run->waitSet[kHungSlot] = run->monitor.HungEvent();
     run->waitCount = 3;
   }
 }
@@ -304,8 +313,8 @@ DWORD MsUntil(ULONGLONG deadline) {
 // stop command, within the stop time-out), then terminated with kHungExitCode; its end then
 // comes to the loop like any other. A service stop meanwhile takes over the launcher.
 void StopHungLauncher(Run* run) {
-  StopHealthMonitor();
-  ReportServerHung();
+  run->monitor.Stop();
+  run->monitor.ReportServerHung();
   run->hung = true;
   run->waitCount = 2;
   HANDLE launcher = run->waitSet[kLauncherSlot];
@@ -323,7 +332,7 @@ void StopHungLauncher(Run* run) {
     }
     TerminateLauncher(stopCommand.hProcess, stopCommand.dwProcessId, kTerminatedExitCode);
     // Its job goes with it, so that repeated hangs hold no jobs.
-    EndLeftoverProcesses(stopCommand.dwProcessId);
+    EndLeftovers(*run, stopCommand.dwProcessId);
     CloseHandle(stopCommand.hProcess);
   }
   if (WaitForSingleObject(stopEvent, 0) == WAIT_OBJECT_0) return;
@@ -345,14 +354,14 @@ WaitOutcome Watch(Run* run) {
     } else if (result == WAIT_OBJECT_0 + kHungSlot) {
       StopHungLauncher(run);
     } else if (result == WAIT_OBJECT_0 + kLauncherSlot) {
-      StopHealthMonitor();
+      run->monitor.Stop();
       return LauncherEnded(run) ? WaitOutcome::kRestart : WaitOutcome::kDone;
     } else if (result == WAIT_OBJECT_0 + kStopSlot) {
       // The stop sequence reports from here on.
       return WaitOutcome::kDone;
     } else if (result == WAIT_FAILED) {
       TerminateLauncher(run->waitSet[kLauncherSlot], launcherProcessId, kStartFailedExitCode);
-      EndLeftoverProcesses(launcherProcessId);
+      EndLeftovers(*run, launcherProcessId);
       StopWithSpecificCode(EVENTLOG_ERROR_TYPE, kEventLauncherEndedEarly, 2);
       return WaitOutcome::kDone;
     } else {
@@ -392,7 +401,8 @@ bool TerminateLauncher(HANDLE process, DWORD processId, DWORD exitCode) {
   DWORD current = 0;
   if (GetExitCodeProcess(process, &current) && current != STILL_ACTIVE) return false;
   // The launcher's whole tree ends with the same code; without a job, the launcher alone.
-  if (!TerminateLauncherJob(processId, exitCode) && !TerminateProcess(process, exitCode)) {
+  if (!SharedRuntimeParts().containment.TerminateLauncherJob(processId, exitCode) &&
+      !TerminateProcess(process, exitCode)) {
     return false;
   }
   // Termination completes asynchronously; the caller may read the exit code next.
