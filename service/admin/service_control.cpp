@@ -59,7 +59,7 @@ bool OpenManager(DWORD access, bool report, ScopedServiceHandle* manager) {
 bool OpenManagerAndService(DWORD managerAccess, ScopedServiceHandle* manager,
                            ScopedServiceHandle* service) {
   if (!OpenManager(managerAccess, true, manager)) return false;
-  *service->Receive() = OpenServiceByName(manager->get());
+  *service = OpenServiceByName(manager->get());
   if (service->valid()) return true;
   PrintLastError("OpenService");
   return false;
@@ -94,30 +94,31 @@ bool SystemOffersDescriptions() {
 
 }  // namespace
 
-SC_HANDLE OpenServiceByName(SC_HANDLE manager) {
-  SC_HANDLE service = OpenServiceA(manager, serviceName, SERVICE_ALL_ACCESS);
-  if (service != nullptr) {
+ScopedServiceHandle OpenServiceByName(SC_HANDLE manager) {
+  ScopedServiceHandle service(OpenServiceA(manager, serviceName, SERVICE_ALL_ACCESS));
+  if (service.valid()) {
     displayName[0] = '\0';
     DWORD size = sizeof displayName;
     if (!GetServiceDisplayNameA(manager, serviceName, displayName, &size)) displayName[0] = '\0';
     displayName[sizeof displayName - 1] = '\0';
     return service;
   }
-  if (GetLastError() != ERROR_SERVICE_DOES_NOT_EXIST) return nullptr;
+  if (GetLastError() != ERROR_SERVICE_DOES_NOT_EXIST) return service;
   CopyTruncating(displayName, sizeof displayName, serviceName);
   // The key name lands in a buffer of its own, so a failed lookup leaves serviceName whole.
   char keyName[kNameBufferSize] = {};
   DWORD size = sizeof keyName;
-  if (!GetServiceKeyNameA(manager, displayName, keyName, &size)) return nullptr;
+  if (!GetServiceKeyNameA(manager, displayName, keyName, &size)) return service;
   keyName[sizeof keyName - 1] = '\0';
   CopyTruncating(serviceName, sizeof serviceName, keyName);
-  return OpenServiceA(manager, serviceName, SERVICE_ALL_ACCESS);
+  service.Reset(OpenServiceA(manager, serviceName, SERVICE_ALL_ACCESS));
+  return service;
 }
 
 bool QueryServiceState(DWORD* state) {
   ScopedServiceHandle manager;
   if (!OpenManager(SC_MANAGER_ALL_ACCESS, false, &manager)) return false;
-  ScopedServiceHandle service(OpenServiceByName(manager.get()));
+  ScopedServiceHandle service = OpenServiceByName(manager.get());
   if (!service.valid()) return false;
   SERVICE_STATUS status;
   if (!ControlService(service.get(), SERVICE_CONTROL_INTERROGATE, &status)) {

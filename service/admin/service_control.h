@@ -6,11 +6,13 @@
 
 #include <windows.h>
 
+#include "service/common/scoped_handle.h"
+
 // Opens the service named in serviceName, by key name or else by display name, with
 // SERVICE_ALL_ACCESS. Afterwards serviceName holds the key name and displayName the
-// display name (empty when the manager could not tell it). Null on failure, with the
-// error as the last error; the caller closes the handle.
-SC_HANDLE OpenServiceByName(SC_HANDLE manager);
+// display name (empty when the manager could not tell it). None on failure, with the
+// error as the last error.
+ScopedServiceHandle OpenServiceByName(SC_HANDLE manager);
 
 // The current state of the service in serviceName (SERVICE_STOPPED ... SERVICE_PAUSED).
 // False when the manager, the service or its state cannot be reached. Prints nothing.
