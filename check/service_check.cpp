@@ -194,15 +194,15 @@ void CheckLogsDirectory(const std::string& logs, ServiceCheckResult* result) {
     return;
   }
   std::string probe = logs + "\\zandrelcheck-" + std::to_string(GetCurrentProcessId()) + ".tmp";
-  HANDLE file = CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  ScopedHandle file(CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
   DWORD error = GetLastError();
   bool written = false;
-  if (file != INVALID_HANDLE_VALUE) {
+  if (file.valid()) {
     DWORD count = 0;
-    written = WriteFile(file, "x", 1, &count, nullptr) && count == 1;
+    written = WriteFile(file.get(), "x", 1, &count, nullptr) && count == 1;
     error = GetLastError();
-    CloseHandle(file);
+    file.Close();  // deletes the probe before its directory may go
   }
   if (created) RemoveDirectoryA(logs.c_str());
   if (!written) {

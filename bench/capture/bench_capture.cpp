@@ -21,7 +21,8 @@
 #include <thread>
 #include <vector>
 
-#include "service/common/service_globals.h"
+#include "service/common/event_reporting.h"
+#include "service/common/service_context.h"
 #include "service/runtime/output_capture.h"
 #include "tests/service_capture/capture_test_support.h"
 #include "testsupport/fixtures/paths.h"
@@ -29,7 +30,12 @@
 
 namespace {
 
-std::string KeyPath() { return std::string("SYSTEM\\CurrentControlSet\\Services\\") + serviceName; }
+// The bench's service: its name and key are its own; each capture names its wrapper path.
+ServiceContext benchContext;
+
+std::string KeyPath() {
+  return std::string("SYSTEM\\CurrentControlSet\\Services\\") + benchContext.serviceName;
+}
 
 bool SetString(const char* name, const std::string& text) {
   HKEY key = nullptr;
@@ -106,13 +112,14 @@ Figures Measure(const Writer& writer, HANDLE output, HANDLE error, Arrived arriv
 Figures MeasureCapture(TempTree& tree, const Writer& writer, const std::string& name) {
   std::string root = tree.Path(name);
   std::string wrapper = root + "\\bin\\zandrelsvc.exe";
-  snprintf(modulePath, sizeof modulePath, "%s", wrapper.c_str());
-  StartOutputCapture();
+  snprintf(benchContext.modulePath, sizeof benchContext.modulePath, "%s", wrapper.c_str());
+  OutputCapture capture;
+  capture.Start(benchContext);
   std::string stem = root + "\\logs\\zandrel-out";
-  Figures figures = Measure(writer, CapturedOutputWriteHandle(), CapturedErrorWriteHandle(), [&] {
+  Figures figures = Measure(writer, capture.OutputWriteHandle(), capture.ErrorWriteHandle(), [&] {
     return static_cast<uint64_t>(LogSeriesSize(stem)) >= writer.bytes;
   });
-  StopOutputCapture();
+  capture.Stop();
   return figures;
 }
 
@@ -227,9 +234,11 @@ int main(int argc, char** argv) {
   unsigned pauseMs = argc > 5 ? static_cast<unsigned>(strtoul(argv[5], nullptr, 10)) : 100;
   if (megabytes == 0 || rounds <= 0) return 2;
   uint64_t bytes = megabytes << 20;
-  snprintf(serviceName, sizeof serviceName, "ZandrelCaptureBench%lu",
+  snprintf(benchContext.serviceName, sizeof benchContext.serviceName, "ZandrelCaptureBench%lu",
            static_cast<unsigned long>(GetCurrentProcessId()));
-  consoleMode = 0;
+  snprintf(benchContext.launcherBaseName, sizeof benchContext.launcherBaseName, "zandrel");
+  EventLogSink events(benchContext.serviceName, false);
+  benchContext.events = &events;
   if (!SetString("LogFileSize", logFileSize) || !SetString("LogFileRotationLimit", "100000")) {
     fprintf(stderr, "cannot write the service key\n");
     return 1;

@@ -8,7 +8,6 @@
 #include "service/common/exit_codes.h"
 #include "service/common/module_names.h"
 #include "service/common/scoped_handle.h"
-#include "service/common/service_globals.h"
 
 namespace {
 
@@ -56,17 +55,17 @@ bool OpenManager(DWORD access, bool report, ScopedServiceHandle* manager) {
   return false;
 }
 
-// Opens the manager and the service named in serviceName, printing what fails.
-bool OpenManagerAndService(DWORD managerAccess, ScopedServiceHandle* manager,
-                           ScopedServiceHandle* service) {
+// Opens the manager and the service named in the context, printing what fails.
+bool OpenManagerAndService(ServiceContext& context, DWORD managerAccess,
+                           ScopedServiceHandle* manager, ScopedServiceHandle* service) {
   if (!OpenManager(managerAccess, true, manager)) return false;
-  *service->Receive() = OpenServiceByName(manager->get());
+  *service = OpenServiceByName(context, manager->get());
   if (service->valid()) return true;
   PrintLastError("OpenService");
   return false;
 }
 
-void EventSourceKeyName(char* buffer, size_t size) {
+void EventSourceKeyName(const char* serviceName, char* buffer, size_t size) {
   snprintf(buffer, size, "%s\\%s", "SYSTEM\\CurrentControlSet\\Services\\Eventlog\\Application",
            serviceName);
 }
@@ -95,30 +94,33 @@ bool SystemOffersDescriptions() {
 
 }  // namespace
 
-SC_HANDLE OpenServiceByName(SC_HANDLE manager) {
-  SC_HANDLE service = OpenServiceA(manager, serviceName, SERVICE_ALL_ACCESS);
-  if (service != nullptr) {
+ScopedServiceHandle OpenServiceByName(ServiceContext& context, SC_HANDLE manager) {
+  char(&serviceName)[kNameBufferSize] = context.serviceName;
+  char(&displayName)[kNameBufferSize] = context.displayName;
+  ScopedServiceHandle service(OpenServiceA(manager, serviceName, SERVICE_ALL_ACCESS));
+  if (service.valid()) {
     displayName[0] = '\0';
     DWORD size = sizeof displayName;
     if (!GetServiceDisplayNameA(manager, serviceName, displayName, &size)) displayName[0] = '\0';
     displayName[sizeof displayName - 1] = '\0';
     return service;
   }
-  if (GetLastError() != ERROR_SERVICE_DOES_NOT_EXIST) return nullptr;
+  if (GetLastError() != ERROR_SERVICE_DOES_NOT_EXIST) return service;
   CopyTruncating(displayName, sizeof displayName, serviceName);
   // The key name lands in a buffer of its own, so a failed lookup leaves serviceName whole.
   char keyName[kNameBufferSize] = {};
   DWORD size = sizeof keyName;
-  if (!GetServiceKeyNameA(manager, displayName, keyName, &size)) return nullptr;
+  if (!GetServiceKeyNameA(manager, displayName, keyName, &size)) return service;
   keyName[sizeof keyName - 1] = '\0';
   CopyTruncating(serviceName, sizeof serviceName, keyName);
-  return OpenServiceA(manager, serviceName, SERVICE_ALL_ACCESS);
+  service.Reset(OpenServiceA(manager, serviceName, SERVICE_ALL_ACCESS));
+  return service;
 }
 
-bool QueryServiceState(DWORD* state) {
+bool QueryServiceState(ServiceContext& context, DWORD* state) {
   ScopedServiceHandle manager;
   if (!OpenManager(SC_MANAGER_ALL_ACCESS, false, &manager)) return false;
-  ScopedServiceHandle service(OpenServiceByName(manager.get()));
+  ScopedServiceHandle service = OpenServiceByName(context, manager.get());
   if (!service.valid()) return false;
   SERVICE_STATUS status;
   if (!ControlService(service.get(), SERVICE_CONTROL_INTERROGATE, &status)) {
@@ -132,7 +134,7 @@ bool QueryServiceState(DWORD* state) {
   return true;
 }
 
-void StopServiceAndWait(SC_HANDLE service, bool reportRefusal) {
+void StopServiceAndWait(SC_HANDLE service, const char* displayName, bool reportRefusal) {
   SERVICE_STATUS status;
   if (!ControlService(service, SERVICE_CONTROL_STOP, &status)) {
     if (reportRefusal) PrintLastError("ControlService");
@@ -142,7 +144,7 @@ void StopServiceAndWait(SC_HANDLE service, bool reportRefusal) {
   PrintConsoleMessage(stopped ? IDS_SERVICE_STOPPED : IDS_SERVICE_STOP_STALLED, displayName);
 }
 
-void SetServiceDescription(SC_HANDLE service) {
+void SetServiceDescription(SC_HANDLE service, char* serviceDescription) {
   if (!SystemOffersDescriptions()) return;
   HMODULE advapi = LoadLibraryA("Advapi32.dll");
   if (advapi == nullptr) return;
@@ -157,9 +159,9 @@ void SetServiceDescription(SC_HANDLE service) {
   FreeLibrary(advapi);
 }
 
-bool RegisterEventLogSource() {
+bool RegisterEventLogSource(const ServiceContext& context) {
   char keyName[kNameBufferSize + 64];
-  EventSourceKeyName(keyName, sizeof keyName);
+  EventSourceKeyName(context.serviceName, keyName, sizeof keyName);
   ScopedKey key;
   char emptyClass[] = "";
   LONG status = RegCreateKeyExA(HKEY_LOCAL_MACHINE, keyName, 0, emptyClass,
@@ -171,7 +173,7 @@ bool RegisterEventLogSource() {
     return false;
   }
   char messageFile[kMessageFilePathSize];
-  EventMessageFilePath(modulePath, messageFile, sizeof messageFile);
+  EventMessageFilePath(context.modulePath, messageFile, sizeof messageFile);
   DWORD types = EVENTLOG_ERROR_TYPE | EVENTLOG_WARNING_TYPE | EVENTLOG_INFORMATION_TYPE;
   return SetKeyValue(key.get(), "EventMessageFile", REG_SZ,
                      reinterpret_cast<const BYTE*>(messageFile),
@@ -180,46 +182,46 @@ bool RegisterEventLogSource() {
                      reinterpret_cast<const BYTE*>(&types), sizeof types);
 }
 
-int RunInstallCommand() {
+int RunInstallCommand(ServiceContext& context) {
   ScopedServiceHandle manager;
   if (!OpenManager(SC_MANAGER_ALL_ACCESS, true, &manager)) return kWrapperExitCodeFailure;
   // The manager starts the wrapper without arguments, which selects the service role.
   char binaryPath[kNameBufferSize + 2];
-  snprintf(binaryPath, sizeof binaryPath, "\"%s\"", modulePath);
-  ScopedServiceHandle service(CreateServiceA(
-      manager.get(), serviceName, displayName, SERVICE_ALL_ACCESS, SERVICE_WIN32_OWN_PROCESS,
-      SERVICE_AUTO_START, SERVICE_ERROR_NORMAL, binaryPath, nullptr, nullptr, nullptr, nullptr,
-      nullptr));
+  snprintf(binaryPath, sizeof binaryPath, "\"%s\"", context.modulePath);
+  ScopedServiceHandle service(
+      CreateServiceA(manager.get(), context.serviceName, context.displayName, SERVICE_ALL_ACCESS,
+                     SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START, SERVICE_ERROR_NORMAL,
+                     binaryPath, nullptr, nullptr, nullptr, nullptr, nullptr));
   if (!service.valid()) {
     PrintLastError("CreateService");
     return kWrapperExitCodeFailure;
   }
-  SetServiceDescription(service.get());
+  SetServiceDescription(service.get(), context.serviceDescription);
   service.Close();
-  RegisterEventLogSource();
+  RegisterEventLogSource(context);
   return kWrapperExitCodeSuccess;
 }
 
-int RunRemoveCommand() {
+int RunRemoveCommand(ServiceContext& context) {
   ScopedServiceHandle manager;
   ScopedServiceHandle service;
-  if (!OpenManagerAndService(SC_MANAGER_ALL_ACCESS, &manager, &service)) {
+  if (!OpenManagerAndService(context, SC_MANAGER_ALL_ACCESS, &manager, &service)) {
     return kWrapperExitCodeFailure;
   }
   // A service that is not running refuses the stop control; it is removed all the same.
-  StopServiceAndWait(service.get(), false);
+  StopServiceAndWait(service.get(), context.displayName, false);
   if (!DeleteService(service.get())) {
     PrintLastError("DeleteService");
     return kWrapperExitCodeFailure;
   }
-  PrintConsoleMessage(IDS_SERVICE_REMOVED, displayName);
+  PrintConsoleMessage(IDS_SERVICE_REMOVED, context.displayName);
   return kWrapperExitCodeSuccess;
 }
 
-int RunStartCommand() {
+int RunStartCommand(ServiceContext& context) {
   ScopedServiceHandle manager;
   ScopedServiceHandle service;
-  if (!OpenManagerAndService(SC_MANAGER_CONNECT, &manager, &service)) {
+  if (!OpenManagerAndService(context, SC_MANAGER_CONNECT, &manager, &service)) {
     return kWrapperExitCodeFailure;
   }
   if (!StartServiceA(service.get(), 0, nullptr)) {
@@ -230,26 +232,26 @@ int RunStartCommand() {
   memset(&status, 0, sizeof status);
   QueryServiceStatus(service.get(), &status);
   if (WaitForState(service.get(), SERVICE_RUNNING, status)) {
-    PrintConsoleMessage(IDS_SERVICE_STARTED, displayName);
+    PrintConsoleMessage(IDS_SERVICE_STARTED, context.displayName);
     return kWrapperExitCodeSuccess;
   }
-  PrintConsoleMessage(IDS_SERVICE_START_STALLED, displayName);
+  PrintConsoleMessage(IDS_SERVICE_START_STALLED, context.displayName);
   return kWrapperExitCodeFailure;
 }
 
-int RunStopCommand() {
+int RunStopCommand(ServiceContext& context) {
   ScopedServiceHandle manager;
   ScopedServiceHandle service;
-  if (!OpenManagerAndService(SC_MANAGER_CONNECT, &manager, &service)) {
+  if (!OpenManagerAndService(context, SC_MANAGER_CONNECT, &manager, &service)) {
     return kWrapperExitCodeFailure;
   }
-  StopServiceAndWait(service.get(), true);
+  StopServiceAndWait(service.get(), context.displayName, true);
   return kWrapperExitCodeSuccess;
 }
 
-int RunStatusCommand() {
+int RunStatusCommand(ServiceContext& context) {
   DWORD state = 0;
-  if (!QueryServiceState(&state)) return kWrapperExitCodeFailure;
+  if (!QueryServiceState(context, &state)) return kWrapperExitCodeFailure;
   UINT message = IDS_STATE_OTHER;
   switch (state) {
     case SERVICE_STOPPED:
@@ -265,6 +267,6 @@ int RunStatusCommand() {
       message = IDS_STATE_RUNNING;
       break;
   }
-  PrintConsoleMessage(message, displayName);
+  PrintConsoleMessage(message, context.displayName);
   return kWrapperExitCodeSuccess;
 }

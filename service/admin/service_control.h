@@ -6,32 +6,40 @@
 
 #include <windows.h>
 
-// Opens the service named in serviceName, by key name or else by display name, with
-// SERVICE_ALL_ACCESS. Afterwards serviceName holds the key name and displayName the
-// display name (empty when the manager could not tell it). Null on failure, with the
-// error as the last error; the caller closes the handle.
-SC_HANDLE OpenServiceByName(SC_HANDLE manager);
+#include "service/common/scoped_handle.h"
+#include "service/common/service_context.h"
 
-// The current state of the service in serviceName (SERVICE_STOPPED ... SERVICE_PAUSED).
-// False when the manager, the service or its state cannot be reached. Prints nothing.
-bool QueryServiceState(DWORD* state);
+// Opens the service named in the context's serviceName, by key name or else by display
+// name, with SERVICE_ALL_ACCESS. Afterwards the context's serviceName holds the key name
+// and its displayName the display name (empty when the manager could not tell it). None
+// on failure, with the error as the last error.
+ScopedServiceHandle OpenServiceByName(ServiceContext& context, SC_HANDLE manager);
+
+// The current state of the service named in the context (SERVICE_STOPPED ...
+// SERVICE_PAUSED), its names resolved as by OpenServiceByName. False when the manager,
+// the service or its state cannot be reached. Prints nothing.
+bool QueryServiceState(ServiceContext& context, DWORD* state);
 
 // Sends the stop control and waits for the stopped state, printing progress dots and
-// console message 10 or 11. A refused control is printed only when |reportRefusal|.
-void StopServiceAndWait(SC_HANDLE service, bool reportRefusal);
+// console message 10 or 11 with |displayName|. A refused control is printed only when
+// |reportRefusal|.
+void StopServiceAndWait(SC_HANDLE service, const char* displayName, bool reportRefusal);
 
-// Gives the new service the description serviceDescription, where the system offers
+// Gives the new service the description |serviceDescription|, where the system offers
 // ChangeServiceConfig2A. Failures are ignored.
-void SetServiceDescription(SC_HANDLE service);
+void SetServiceDescription(SC_HANDLE service, char* serviceDescription);
 
-// Registers serviceName as an Application event-log source with the message file beside
-// the executable. False (after printing the failure) when a value was not written.
-bool RegisterEventLogSource();
+// Registers the context's serviceName as an Application event-log source with the message
+// file beside the context's modulePath. False (after printing the failure) when a value
+// was not written.
+bool RegisterEventLogSource(const ServiceContext& context);
 
-int RunInstallCommand();
-int RunRemoveCommand();
-int RunStartCommand();
-int RunStopCommand();
-int RunStatusCommand();
+// The commands, for the service the context names (its names resolved as by
+// OpenServiceByName, -install aside). Each returns the exit code.
+int RunInstallCommand(ServiceContext& context);
+int RunRemoveCommand(ServiceContext& context);
+int RunStartCommand(ServiceContext& context);
+int RunStopCommand(ServiceContext& context);
+int RunStatusCommand(ServiceContext& context);
 
 #endif  // ZANDREL_SERVICE_ADMIN_SERVICE_CONTROL_H_

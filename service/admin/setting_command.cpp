@@ -6,7 +6,6 @@
 
 #include "service/admin/service_control.h"
 #include "service/common/registry_settings.h"
-#include "service/common/service_globals.h"
 #include "service/common/text_buffers.h"
 
 namespace {
@@ -18,24 +17,26 @@ void PrintSettingFailed(const char* valueName) {
 
 }  // namespace
 
-int RunSettingCommand(Setting setting, const char* text) {
+int RunSettingCommand(ServiceContext& context, Setting setting, const char* text) {
   const char* valueName = ServiceValueRow(setting).name;
   const SettingCommand& rule = RuleFor(setting);
   char typedName[kNameBufferSize];
-  CopyTruncating(typedName, sizeof typedName, serviceName);
+  CopyTruncating(typedName, sizeof typedName, context.serviceName);
   DWORD state = 0;
-  if (!QueryServiceState(&state)) {
+  if (!QueryServiceState(context, &state)) {
     printf(kNoSuchServiceFormat, typedName);
     fflush(stdout);
     return kWrapperExitCodeFailure;
   }
   if (SettingIsTooSmall(setting, text)) {
-    if (!SetServiceStringValue(valueName, rule.replacementText)) PrintSettingFailed(valueName);
+    if (!SetServiceStringValue(context.serviceName, valueName, rule.replacementText)) {
+      PrintSettingFailed(valueName);
+    }
     printf(rule.tooSmallFormat, static_cast<int>(rule.threshold));
     fflush(stdout);
     return rule.tooSmallExitCode;
   }
-  if (!SetServiceStringValue(valueName, text)) {
+  if (!SetServiceStringValue(context.serviceName, valueName, text)) {
     PrintSettingFailed(valueName);
     return kWrapperExitCodeFailure;
   }

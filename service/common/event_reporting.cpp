@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "service/common/event_strings.h"
-#include "service/common/service_globals.h"
 #include "service/common/text_buffers.h"
 
 namespace {
@@ -35,14 +34,6 @@ void PrintConsoleLine(uint32_t id, const char* const* strings, int count) {
   fflush(stdout);
 }
 
-// The wrapper's globals as they are at each event.
-class GlobalsSink : public EventSink {
- public:
-  void Report(uint16_t type, uint32_t id, const char* const* strings, int count) override {
-    EventLogSink(serviceName, consoleMode != 0).Report(type, id, strings, count);
-  }
-};
-
 }  // namespace
 
 void EventLogSink::Report(uint16_t type, uint32_t id, const char* const* given, int count) {
@@ -61,23 +52,6 @@ void EventLogSink::Report(uint16_t type, uint32_t id, const char* const* given, 
   DeregisterEventSource(source);
 }
 
-EventSink& WrapperEvents() {
-  // Never destroyed: a thread may still report while the process ends.
-  static GlobalsSink& sink = *new GlobalsSink();
-  return sink;
-}
-
-void ReportServiceEvent(WORD type, DWORD eventId, int count, ...) {
-  if (consoleMode) return;
-  const char* given[kMaxEventStrings] = {};
-  int kept = count < 0 ? 0 : (count > kMaxEventStrings ? kMaxEventStrings : count);
-  va_list arguments;
-  va_start(arguments, count);
-  for (int i = 0; i < kept; ++i) given[i] = va_arg(arguments, const char*);
-  va_end(arguments);
-  EventLogSink(serviceName, false).Report(type, eventId, given, kept);
-}
-
 void ReportSystemError(EventSink& sink, const char* operation, DWORD errorCode) {
   char* text = SystemText(kSystemTextFlags, errorCode);
   if (text != nullptr) {
@@ -86,10 +60,6 @@ void ReportSystemError(EventSink& sink, const char* operation, DWORD errorCode) 
     return;
   }
   ReportSystemError(sink, operation, DecimalText(errorCode).text);
-}
-
-void ReportSystemError(const char* operation, DWORD errorCode) {
-  ReportSystemError(WrapperEvents(), operation, errorCode);
 }
 
 DWORD PrintLastError(const char* operation) {

@@ -28,24 +28,10 @@ class EventLogSink : public EventSink {
   bool consoleMode_;
 };
 
-// A sink of the process-wide serviceName and consoleMode, read at each event, for the
-// parts of the wrapper that are not yet handed the run's own sink.
-EventSink& WrapperEvents();
-
-// Writes one event under the source serviceName: |type| is EVENTLOG_ERROR_TYPE,
-// EVENTLOG_WARNING_TYPE or EVENTLOG_INFORMATION_TYPE, then |count| const char* insertion
-// strings (|count| is an int: va_start must not follow a promoted 16-bit parameter).
-// At most 10 strings are written; a null string is written as "Not Specified".
-// Silent in console mode (its callers print their own lines); an event that cannot be
-// written is lost. Kept for the callers not yet on the typed reporters of event_reports.h.
-void ReportServiceEvent(WORD type, DWORD eventId, int count, ...);
-
 // Hands event 0xC0010100 to |sink| for the failed Windows function |operation| with the
 // system's text for |errorCode|, or the code in decimal when the system has none. Prints
 // nothing.
 void ReportSystemError(EventSink& sink, const char* operation, DWORD errorCode);
-// The same through WrapperEvents().
-void ReportSystemError(const char* operation, DWORD errorCode);
 
 // Prints console message 12 for |operation| and GetLastError(), then the system's text
 // for it. Returns the code and leaves it as the last error; with no pending error it

@@ -5,7 +5,6 @@
 
 #include "service/common/event_reporting.h"
 #include "service/common/scoped_handle.h"
-#include "service/common/service_globals.h"
 
 namespace {
 
@@ -62,9 +61,10 @@ StoredBytes QueryStored(HKEY key, const ServiceValue& row, char (&buffer)[kLarge
   return stored;
 }
 
-bool SetServiceValue(const char* valueName, DWORD type, const BYTE* data, DWORD size) {
+bool SetServiceValue(const char* service, const char* valueName, DWORD type, const BYTE* data,
+                     DWORD size) {
   ScopedKey key;
-  if (!OpenServiceKey(serviceName, KEY_SET_VALUE, &key)) {
+  if (!OpenServiceKey(service, KEY_SET_VALUE, &key)) {
     PrintLastError("RegOpenKeyEx");
     return false;
   }
@@ -105,12 +105,12 @@ uint32_t ReadServiceValue(const char* service, ServiceValueId id) {
   return NumberFromStored(row, QueryStored(key.get(), row, buffer));
 }
 
-bool SetServiceStringValue(const char* valueName, const char* text) {
-  return SetServiceValue(valueName, REG_SZ, reinterpret_cast<const BYTE*>(text),
+bool SetServiceStringValue(const char* service, const char* valueName, const char* text) {
+  return SetServiceValue(service, valueName, REG_SZ, reinterpret_cast<const BYTE*>(text),
                          static_cast<DWORD>(strlen(text) + 1));
 }
 
-bool SetCurrentOverwriteLog(DWORD number) {
-  return SetServiceValue(kCurrentOverwriteLogValue, REG_DWORD,
+bool SetCurrentOverwriteLog(const char* service, DWORD number) {
+  return SetServiceValue(service, kCurrentOverwriteLogValue, REG_DWORD,
                          reinterpret_cast<const BYTE*>(&number), sizeof number);
 }

@@ -21,12 +21,12 @@ ServiceSettings ReadServiceSettings(const char* serviceName);
 // first launcher start.
 uint32_t ReadServiceValue(const char* serviceName, ServiceValueId id);
 
-// Stores |text| as the REG_SZ value |valueName| of the service in serviceName. False (after
+// Stores |text| as the REG_SZ value |valueName| of the service |serviceName|. False (after
 // printing console message 12, and with the failure's code as the last error) when the key
 // cannot be opened or the value not written.
-bool SetServiceStringValue(const char* valueName, const char* text);
+bool SetServiceStringValue(const char* serviceName, const char* valueName, const char* text);
 
 // Stores |number| as the REG_DWORD value CurrentOverwriteLog; as SetServiceStringValue.
-bool SetCurrentOverwriteLog(DWORD number);
+bool SetCurrentOverwriteLog(const char* serviceName, DWORD number);
 
 #endif  // ZANDREL_SERVICE_COMMON_REGISTRY_SETTINGS_H_

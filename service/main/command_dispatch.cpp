@@ -9,7 +9,6 @@
 #include "service/common/event_reporting.h"
 #include "service/common/exit_codes.h"
 #include "service/common/module_names.h"
-#include "service/common/service_globals.h"
 #include "service/main/command_line.h"
 #include "service/runtime/service_entry.h"
 #include "service/runtime/service_run.h"
@@ -49,7 +48,6 @@ int RunAsService(ServiceContext& context) {
 
 int RunConsole(ServiceContext& context, int extraCount, char** extraArguments) {
   context.consoleMode = true;
-  consoleMode = 1;
   // Console mode prints the events' console lines instead of writing them.
   EventLogSink consoleEvents(context.serviceName, true);
   context.events = &consoleEvents;
@@ -65,16 +63,12 @@ int RunConsole(ServiceContext& context, int extraCount, char** extraArguments) {
   return kWrapperExitCodeSuccess;
 }
 
-// Names have been checked to fit by the parser. The administrative commands still read
-// the process-wide copies.
+// Names have been checked to fit by the parser.
 void CopyInstallOptions(const InstallOptions& options, ServiceContext* context) {
   CopyIfFits(context->serviceName, sizeof context->serviceName, options.serviceName);
   CopyIfFits(context->displayName, sizeof context->displayName, options.displayName);
   CopyIfFits(context->serviceDescription, sizeof context->serviceDescription,
              options.serviceDescription);
-  CopyIfFits(serviceName, sizeof serviceName, options.serviceName);
-  CopyIfFits(displayName, sizeof displayName, options.displayName);
-  CopyIfFits(serviceDescription, sizeof serviceDescription, options.serviceDescription);
 }
 
 }  // namespace
@@ -88,27 +82,26 @@ int RunServiceWrapper(ServiceContext& context, int argumentCount, char** argumen
   }
   if (parsed.command == ServiceCommand::kInstall) {
     CopyInstallOptions(parsed.install, &context);
-    return RunInstallCommand();
+    return RunInstallCommand(context);
   }
-  CopyIfFits(serviceName, sizeof serviceName, parsed.service);
   CopyIfFits(context.serviceName, sizeof context.serviceName, parsed.service);
   switch (parsed.command) {
     case ServiceCommand::kRemove:
-      return RunRemoveCommand();
+      return RunRemoveCommand(context);
     case ServiceCommand::kStart:
-      return RunStartCommand();
+      return RunStartCommand(context);
     case ServiceCommand::kStop:
-      return RunStopCommand();
+      return RunStopCommand(context);
     case ServiceCommand::kStatus:
-      return RunStatusCommand();
+      return RunStatusCommand(context);
     case ServiceCommand::kStartTimeout:
-      return RunSettingCommand(Setting::kStartTimeout, parsed.value);
+      return RunSettingCommand(context, Setting::kStartTimeout, parsed.value);
     case ServiceCommand::kStopTimeout:
-      return RunSettingCommand(Setting::kStopTimeout, parsed.value);
+      return RunSettingCommand(context, Setting::kStopTimeout, parsed.value);
     case ServiceCommand::kLogFileSize:
-      return RunSettingCommand(Setting::kLogFileSize, parsed.value);
+      return RunSettingCommand(context, Setting::kLogFileSize, parsed.value);
     case ServiceCommand::kLogFileRotationLimit:
-      return RunSettingCommand(Setting::kLogFileRotationLimit, parsed.value);
+      return RunSettingCommand(context, Setting::kLogFileRotationLimit, parsed.value);
     case ServiceCommand::kConsole:
       return RunConsole(context, parsed.extraCount, parsed.extraArguments);
     default:

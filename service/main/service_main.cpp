@@ -7,7 +7,6 @@
 #include "service/common/event_reporting.h"
 #include "service/common/exit_codes.h"
 #include "service/common/service_context.h"
-#include "service/common/service_globals.h"
 #include "service/main/command_dispatch.h"
 #include "service/runtime/launcher_command_line.h"
 
@@ -26,8 +25,6 @@ int main(int argc, char** argv) {
     PrintLastError("GetModuleFileName");
     return kWrapperExitCodeFailure;
   }
-  // The files that still read the process-wide copy.
-  CopyIfFits(modulePath, sizeof modulePath, context.modulePath);
   if (!LauncherBaseNameOf(context.modulePath, context.launcherBaseName,
                           sizeof context.launcherBaseName)) {
     context.launcherBaseName[0] = '\0';

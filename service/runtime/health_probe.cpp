@@ -4,34 +4,25 @@
 
 #include <cstdio>
 
+#include "service/common/scoped_handle.h"
+
 namespace {
 
 // Every wait is cut into slices this long, so that a quit is noticed within one.
 constexpr DWORD kSliceMs = 100;
 
-class ProbeSocket {
- public:
-  ProbeSocket() {
-    // Not inheritable from birth: a launcher may be created on another thread meanwhile.
-    socket_ = WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0,
-                         WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
-    if (socket_ == INVALID_SOCKET) {
-      socket_ = WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0, WSA_FLAG_OVERLAPPED);
-    }
-    if (socket_ != INVALID_SOCKET) {
-      SetHandleInformation(reinterpret_cast<HANDLE>(socket_), HANDLE_FLAG_INHERIT, 0);
-    }
+// Not inheritable from birth: a launcher may be created on another thread meanwhile.
+ScopedSocket OpenProbeSocket() {
+  ScopedSocket probe(WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0,
+                                WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT));
+  if (!probe.valid()) {
+    probe.Reset(WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0, WSA_FLAG_OVERLAPPED));
   }
-  ~ProbeSocket() {
-    if (socket_ != INVALID_SOCKET) closesocket(socket_);
+  if (probe.valid()) {
+    SetHandleInformation(reinterpret_cast<HANDLE>(probe.get()), HANDLE_FLAG_INHERIT, 0);
   }
-  ProbeSocket(const ProbeSocket&) = delete;
-  ProbeSocket& operator=(const ProbeSocket&) = delete;
-  SOCKET get() const { return socket_; }
-
- private:
-  SOCKET socket_ = INVALID_SOCKET;
-};
+  return probe;
+}
 
 enum class Ready { kYes, kTimedOut, kQuit, kFailed };
 
@@ -139,8 +130,8 @@ ProbeFailure ProbeServerHttp(uint32_t address, int port, const char* path, DWORD
   char request[kProbeRequestSize];
   size_t length = BuildProbeRequest(path, ip, port, request, sizeof request);
   if (length == 0) return ProbeFailure::kSystem;
-  ProbeSocket probe;
-  if (probe.get() == INVALID_SOCKET) return ProbeFailure::kSystem;
+  ScopedSocket probe = OpenProbeSocket();
+  if (!probe.valid()) return ProbeFailure::kSystem;
   u_long nonBlocking = 1;
   if (ioctlsocket(probe.get(), FIONBIO, &nonBlocking) != 0) return ProbeFailure::kSystem;
   ULONGLONG deadline = GetTickCount64() + timeoutMs;

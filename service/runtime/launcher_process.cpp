@@ -4,13 +4,8 @@
 #include <cstring>
 
 #include "service/common/event_reporting.h"
-#include "service/common/service_globals.h"
 #include "service/common/service_values.h"
 #include "service/runtime/launcher_command_line.h"
-#include "service/runtime/output_capture.h"
-#include "service/runtime/process_containment.h"
-
-char launcherBaseName[kNameBufferSize] = "";
 
 namespace {
 
@@ -68,12 +63,12 @@ bool LauncherPaths(const ServiceContext& context, char (&directory)[kNameBufferS
 // the null device. In console mode it shares the wrapper's console.
 // Returns the null-device handle made for standard input (INVALID_HANDLE_VALUE when
 // none); the caller closes it once the process is created.
-HANDLE FillStartupInfo(bool consoleMode, STARTUPINFOA* startup) {
+HANDLE FillStartupInfo(const OutputCapture& capture, bool consoleMode, STARTUPINFOA* startup) {
   memset(startup, 0, sizeof *startup);
   startup->cb = sizeof *startup;
   if (consoleMode) return INVALID_HANDLE_VALUE;
-  HANDLE output = CapturedOutputWriteHandle();
-  HANDLE error = CapturedErrorWriteHandle();
+  HANDLE output = capture.OutputWriteHandle();
+  HANDLE error = capture.ErrorWriteHandle();
   if (output == INVALID_HANDLE_VALUE && error == INVALID_HANDLE_VALUE) return INVALID_HANDLE_VALUE;
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   HANDLE nullInput = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
@@ -126,14 +121,8 @@ void LauncherProcess::Close() {
   id_ = 0;
 }
 
-void GetLauncherBaseName() {
-  if (launcherBaseName[0] != '\0') return;
-  if (!LauncherBaseNameOf(modulePath, launcherBaseName, sizeof launcherBaseName)) {
-    launcherBaseName[0] = '\0';
-  }
-}
-
-bool StartLauncherProcess(const ServiceContext& context, bool start, DWORD extraCount,
+bool StartLauncherProcess(const ServiceContext& context, const OutputCapture& capture,
+                          ProcessContainment& containment, bool start, DWORD extraCount,
                           LPSTR* extraArguments, const char* eventName, LauncherProcess* process,
                           DWORD* errorCode) {
   process->Close();
@@ -162,15 +151,16 @@ bool StartLauncherProcess(const ServiceContext& context, bool start, DWORD extra
   PrintCreateProcess(consoleMode, start, input, applicationName, commandLine);
 
   STARTUPINFOA startup;
-  ScopedHandle nullInput(FillStartupInfo(consoleMode, &startup));
+  ScopedHandle nullInput(FillStartupInfo(capture, consoleMode, &startup));
   PROCESS_INFORMATION created = {};
-  if (!CreateProcessA(applicationName, commandLine, nullptr, nullptr, TRUE, LauncherCreationFlags(),
-                      nullptr, directory, &startup, &created)) {
+  if (!CreateProcessA(applicationName, commandLine, nullptr, nullptr, TRUE,
+                      containment.LauncherCreationFlags(), nullptr, directory, &startup,
+                      &created)) {
     return CreationFailed(context, GetLastError(), errorCode);
   }
   process->Hold(created.hProcess, created.dwProcessId);
   ScopedHandle thread(created.hThread);
-  ContainLauncher(created);
+  containment.ContainLauncher(created);
   if (consoleMode) {
     printf("zandrel process id is %d\n", static_cast<int>(created.dwProcessId));
     fflush(stdout);

@@ -10,14 +10,8 @@
 #include "service/common/scoped_handle.h"
 #include "service/common/service_context.h"
 #include "service/common/text_buffers.h"
-
-// The launcher's base name for the output capture, which names its logs after it; empty
-// until GetLauncherBaseName has run. The runtime's own files read the context's.
-extern char launcherBaseName[kNameBufferSize];
-
-// Computes launcherBaseName from modulePath. Called on the supervision thread before any
-// other runtime thread starts; later calls change nothing.
-void GetLauncherBaseName();
+#include "service/runtime/output_capture.h"
+#include "service/runtime/process_containment.h"
 
 // A launcher process (or its stop command) the wrapper started or opened: owns its handle
 // from the call that made it to Close. Empty when none; held in place.
@@ -45,10 +39,11 @@ class LauncherProcess {
 // |extraArguments|, then the fixed words and |eventName|) or the stop command line, in the
 // wrapper's directory, inheriting the wrapper's inheritable handles, for the service and
 // paths of |context|. Under the service manager its standard output and error are the
-// capture pipes. On success |process| holds the new process. On failure (reported as a
-// failed call, never as a status) |process| is empty, |errorCode| holds the code and the
-// result is false.
-bool StartLauncherProcess(const ServiceContext& context, bool start, DWORD extraCount,
+// pipes of |capture|; |containment| places it in a job of its own. On success |process|
+// holds the new process. On failure (reported as a failed call, never as a status)
+// |process| is empty, |errorCode| holds the code and the result is false.
+bool StartLauncherProcess(const ServiceContext& context, const OutputCapture& capture,
+                          ProcessContainment& containment, bool start, DWORD extraCount,
                           LPSTR* extraArguments, const char* eventName, LauncherProcess* process,
                           DWORD* errorCode);
 

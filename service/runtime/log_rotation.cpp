@@ -5,7 +5,7 @@
 
 #include "service/common/event_reporting.h"
 #include "service/common/registry_settings.h"
-#include "service/common/service_globals.h"
+#include "service/common/scoped_handle.h"
 #include "service/common/service_values.h"
 #include "service/common/text_buffers.h"
 #include "service/runtime/output_capture_rules.h"
@@ -45,10 +45,11 @@ enum class SearchEnd { kMoved, kGaveUp, kAllTaken };
 
 // Tries the numbered names from |first| on, the lowest free one winning, while the number
 // is within the limit (read anew for each try) and its name fits a path.
-SearchEnd SearchFreeSlot(const char* logPath, DWORD first, int* otherFailures) {
+SearchEnd SearchFreeSlot(const char* service, const char* logPath, DWORD first,
+                         int* otherFailures) {
   // A slot counter that wrapped around to 0 has passed every limit.
   for (DWORD slot = first;
-       slot != 0 && slot <= ReadServiceValue(serviceName, ServiceValueId::kLogFileRotationLimit);
+       slot != 0 && slot <= ReadServiceValue(service, ServiceValueId::kLogFileRotationLimit);
        ++slot) {
     switch (MoveToSlot(logPath, slot)) {
       case MoveResult::kMoved:
@@ -69,23 +70,22 @@ SearchEnd SearchFreeSlot(const char* logPath, DWORD first, int* otherFailures) {
 
 // The slot the ring names; its value is written back as it was, or its default when there
 // is none. A slot whose name would not fit a path counts as no value.
-DWORD TakeRingSlot(const char* logPath) {
-  DWORD slot = ReadServiceValue(serviceName, ServiceValueId::kCurrentOverwriteLog);
+DWORD TakeRingSlot(const char* service, const char* logPath) {
+  DWORD slot = ReadServiceValue(service, ServiceValueId::kCurrentOverwriteLog);
   char name[kNameBufferSize];
   if (!FormatRotatedName(logPath, slot, name, sizeof name)) {
     slot = ServiceValueRow(ServiceValueId::kCurrentOverwriteLog).defaultValue;
   }
-  if (!SetCurrentOverwriteLog(slot)) PrintRingWriteFailed();
+  if (!SetCurrentOverwriteLog(service, slot)) PrintRingWriteFailed();
   return slot;
 }
 
 // Opens the log as a move would (delete access, all sharing) and closes it again.
 bool LogCanBeMoved(const char* logPath) {
-  HANDLE log = CreateFileA(logPath, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (log == INVALID_HANDLE_VALUE) return false;
-  CloseHandle(log);
-  return true;
+  ScopedHandle log(CreateFileA(logPath, DELETE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  return log.valid();
 }
 
 bool DirectoryExists(const char* path) {
@@ -105,7 +105,7 @@ bool ParentDirectoryExists(char* path) {
 
 }  // namespace
 
-bool RotateLogFile(const char* logPath) {
+bool RotateLogFile(const char* serviceName, const char* logPath) {
   char first[kNameBufferSize];
   // Not even the first numbered name fits: the log cannot be rotated and stays in place.
   if (!FormatRotatedName(logPath, 1, first, sizeof first)) return false;
@@ -114,14 +114,14 @@ bool RotateLogFile(const char* logPath) {
   // would free one more rotated file for a move that fails.
   if (!LogCanBeMoved(logPath)) return false;
   int otherFailures = 0;
-  SearchEnd end = SearchFreeSlot(logPath, 1, &otherFailures);
+  SearchEnd end = SearchFreeSlot(serviceName, logPath, 1, &otherFailures);
   if (end != SearchEnd::kAllTaken) return end == SearchEnd::kMoved;
 
   // Every number is taken: the ring names the one file that is overwritten. The ring is
   // used once per rotation, so a move that keeps failing cannot delete one rotated file
   // after the other.
-  DWORD slot = TakeRingSlot(logPath);
-  FreeRotationSlot(slot, logPath);
+  DWORD slot = TakeRingSlot(serviceName, logPath);
+  FreeRotationSlot(serviceName, slot, logPath);
   switch (MoveToSlot(logPath, slot)) {
     case MoveResult::kMoved:
       return true;
@@ -134,24 +134,26 @@ bool RotateLogFile(const char* logPath) {
     case MoveResult::kTaken:
       break;
   }
-  return SearchFreeSlot(logPath, slot + 1, &otherFailures) == SearchEnd::kMoved;
+  return SearchFreeSlot(serviceName, logPath, slot + 1, &otherFailures) == SearchEnd::kMoved;
 }
 
-void FreeRotationSlot(DWORD slot, const char* logPath) {
+void FreeRotationSlot(const char* serviceName, DWORD slot, const char* logPath) {
   DWORD limit = ReadServiceValue(serviceName, ServiceValueId::kLogFileRotationLimit);
   char name[kNameBufferSize];
   if (FormatRotatedName(logPath, slot, name, sizeof name) && DeleteFileA(name)) {
     printf("deleted file %s", name);
     fflush(stdout);
   }
-  if (!SetCurrentOverwriteLog(NextOverwriteSlot(slot, limit))) PrintRingWriteFailed();
+  if (!SetCurrentOverwriteLog(serviceName, NextOverwriteSlot(slot, limit))) {
+    PrintRingWriteFailed();
+  }
 }
 
-bool CreateParentDirectories(const char* filePath) {
+bool CreateParentDirectories(EventSink& events, const char* filePath) {
   char path[kNameBufferSize];
   DWORD length = GetFullPathNameA(filePath, sizeof path, path, nullptr);
   if (length == 0 || length >= sizeof path) {
-    ReportLogDirectoryFailed(WrapperEvents(), filePath, filePath);
+    ReportLogDirectoryFailed(events, filePath, filePath);
     return false;
   }
   // Nearly always the directory is there: one look instead of one creation per level for
@@ -165,7 +167,7 @@ bool CreateParentDirectories(const char* filePath) {
     bool present = CreateDirectoryA(path, nullptr) || GetLastError() == ERROR_ALREADY_EXISTS ||
                    DirectoryExists(path);
     if (!present) {
-      ReportLogDirectoryFailed(WrapperEvents(), path, filePath);
+      ReportLogDirectoryFailed(events, path, filePath);
       return false;
     }
     path[i] = '\\';

@@ -1,11 +1,13 @@
 // Moving a log that has grown too large to a numbered name beside it, and creating the
 // directories a log file needs. Called by the output copy threads; both threads may
-// rotate at once, each its own log. Settings are read from the service's registry key at
-// every use.
+// rotate at once, each its own log. Settings are read from the registry key of the service
+// |serviceName| at every use.
 #ifndef ZANDREL_SERVICE_RUNTIME_LOG_ROTATION_H_
 #define ZANDREL_SERVICE_RUNTIME_LOG_ROTATION_H_
 
 #include <windows.h>
+
+#include "service/common/event_sink.h"
 
 // How many moves may fail for another reason than a taken name (the log held open by
 // another program, a denied target) before a rotation gives up. The log then stays where
@@ -16,15 +18,15 @@ constexpr int kRotationOtherFailuresAllowed = 3;
 // are taken, frees the slot "CurrentOverwriteLog" names and moves the log there. Deletes
 // at most that one file. Numbers whose name would exceed 259 characters count as beyond
 // the limit. True when the log was moved; false when it is missing or could not be moved.
-bool RotateLogFile(const char* logPath);
+bool RotateLogFile(const char* serviceName, const char* logPath);
 
 // Deletes the numbered file |slot| of |logPath| (printing "deleted file <name>" on
 // standard output when it did) and stores the ring's next slot as "CurrentOverwriteLog".
-void FreeRotationSlot(DWORD slot, const char* logPath);
+void FreeRotationSlot(const char* serviceName, DWORD slot, const char* logPath);
 
 // Creates every missing directory on the path of the file |filePath|. True when all of
-// them exist; false after reporting event 0x80010200 for the first one that could not be
-// created.
-bool CreateParentDirectories(const char* filePath);
+// them exist; false after reporting event 0x80010200 to |events| for the first one that
+// could not be created.
+bool CreateParentDirectories(EventSink& events, const char* filePath);
 
 #endif  // ZANDREL_SERVICE_RUNTIME_LOG_ROTATION_H_

@@ -1,26 +1,21 @@
 #include "service/runtime/output_capture.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <utility>
 
 #include "service/common/event_reporting.h"
 #include "service/common/registry_settings.h"
 #include "service/common/scoped_handle.h"
-#include "service/common/service_globals.h"
 #include "service/common/setting_rules.h"
-#include "service/runtime/launcher_process.h"
 #include "service/runtime/log_rotation.h"
 #include "service/runtime/output_capture_rules.h"
-#include "service/runtime/service_status.h"
-
-std::atomic<bool> captureStopFlag{false};
-char outLogPath[kNameBufferSize];
-char errLogPath[kNameBufferSize];
 
 namespace {
 
 // The stop waits this long in all for the copy threads.
-constexpr DWORD kStopWaitMs = 15000;
+constexpr DWORD kStopWaitMs = kCaptureStopWaitMs;
 // How often the stop looks whether a pipe has been emptied.
 constexpr DWORD kDrainPollMs = 2;
 // A copy thread without a pipe looks this often for the stop.
@@ -34,46 +29,60 @@ struct Batch {
   size_t bytes = 0;
 };
 
+// Reports a chunk that could not reach the log of one stream.
+using ReportLogFailed = void (*)(EventSink& sink, const char* service, const char* logPath);
+
 // One pipe with its copy thread and log.
 struct CapturePipe {
-  CaptureStream stream;
-  char* logPath;
-  void (*reportLogFailed)(EventSink& sink, const char* service, const char* logPath);
+  CapturePipe(CaptureStream stream, ReportLogFailed reportLogFailed, OutputCapture::Pipes* shared)
+      : stream(stream), reportLogFailed(reportLogFailed), shared(shared) {}
+
+  const CaptureStream stream;
+  const ReportLogFailed reportLogFailed;
+  OutputCapture::Pipes* const shared;
+  char logPath[kNameBufferSize] = "";
   bool logPathFits = false;
-  HANDLE readEnd = INVALID_HANDLE_VALUE;  // inheritable; closed once duplicated
-  HANDLE writeEnd = INVALID_HANDLE_VALUE;
-  HANDLE keptReadEnd = INVALID_HANDLE_VALUE;
-  HANDLE thread = INVALID_HANDLE_VALUE;
+  ScopedHandle writeEnd;     // inheritable, for the launchers
+  ScopedHandle keptReadEnd;  // the copy thread's, not inheritable
+  ScopedHandle thread;
   // Set by the stop once its wake-up blank is in the pipe.
   std::atomic<bool> wakeUpWritten{false};
   // The copy thread's own.
   Batch batch{};
 };
 
-CapturePipe capturePipes[2] = {
-    {CaptureStream::kOutput, outLogPath, ReportOutLogFailed},
-    {CaptureStream::kError, errLogPath, ReportErrLogFailed},
+}  // namespace
+
+struct OutputCapture::Pipes {
+  // Written by Start before the threads start; read-only while they run.
+  ServiceContext context;
+  // Set by Stop; the copy threads end once their pipe holds nothing more.
+  std::atomic<bool> stopFlag{false};
+  CapturePipe output{CaptureStream::kOutput, ReportOutLogFailed, this};
+  CapturePipe error{CaptureStream::kError, ReportErrLogFailed, this};
+  bool started = false;
+  // Threads that Stop left copying past its time: they keep their pipes until they end.
+  bool threadsLeftRunning = false;
 };
-CapturePipe& outputPipe = capturePipes[0];
-CapturePipe& errorPipe = capturePipes[1];
+
+namespace {
 
 struct LogSize {
   bool remembered = false;
   uint64_t bytes = 0;
 };
 
-bool Valid(HANDLE handle) { return handle != INVALID_HANDLE_VALUE && handle != nullptr; }
-
-void CloseAndClear(HANDLE* handle) {
-  if (Valid(*handle)) CloseHandle(*handle);
-  *handle = INVALID_HANDLE_VALUE;
-}
-
 DWORD ElapsedSince(DWORD startTicks) { return GetTickCount() - startTicks; }
 
 // Every chunk that cannot reach the log is reported, so none is lost unseen.
 void ReportLostChunk(const CapturePipe& pipe) {
-  pipe.reportLogFailed(WrapperEvents(), serviceName, pipe.logPath);
+  pipe.reportLogFailed(*pipe.shared->context.events, pipe.shared->context.serviceName,
+                       pipe.logPath);
+}
+
+// "LogFileSize", read now.
+uint32_t LogFileSize(const CapturePipe& pipe) {
+  return ReadServiceValue(pipe.shared->context.serviceName, ServiceValueId::kLogFileSize);
 }
 
 bool WriteAll(HANDLE file, const char* data, DWORD length) {
@@ -101,7 +110,10 @@ HANDLE OpenLog(CapturePipe& pipe) {
   }
   HANDLE opened = OpenLogForAppending(pipe.logPath);
   if (opened == INVALID_HANDLE_VALUE && GetLastError() == ERROR_PATH_NOT_FOUND) {
-    if (!CreateParentDirectories(pipe.logPath)) return INVALID_HANDLE_VALUE;  // reported there
+    // Reported there when they cannot be made.
+    if (!CreateParentDirectories(*pipe.shared->context.events, pipe.logPath)) {
+      return INVALID_HANDLE_VALUE;
+    }
     opened = OpenLogForAppending(pipe.logPath);
   }
   if (opened == INVALID_HANDLE_VALUE) ReportLostChunk(pipe);
@@ -141,9 +153,8 @@ size_t AppendToLog(CapturePipe& pipe, const char* data, size_t length, LogSize* 
   size_t taken = oneChunk;
   if (length > oneChunk) {
     // "LogFileSize" is read only when the batch can pass the smallest limit it can give.
-    uint32_t limit = LogMayNeedRotation(true, end + length)
-                         ? ReadServiceValue(serviceName, ServiceValueId::kLogFileSize)
-                         : kSmallestLogFileSize;
+    uint32_t limit =
+        LogMayNeedRotation(true, end + length) ? LogFileSize(pipe) : kSmallestLogFileSize;
     taken = BytesForOneAppend(end, length, limit);
   }
   while (!WriteAll(file.get(), data, static_cast<DWORD>(taken))) {
@@ -166,9 +177,8 @@ size_t AppendToLog(CapturePipe& pipe, const char* data, size_t length, LogSize* 
 // at the next chunk.
 void RotateIfPastLimit(CapturePipe& pipe, LogSize* size) {
   if (LogMayNeedRotation(size->remembered, size->bytes) &&
-      LogNeedsRotation(size->remembered, size->bytes,
-                       ReadServiceValue(serviceName, ServiceValueId::kLogFileSize))) {
-    RotateLogFile(pipe.logPath);
+      LogNeedsRotation(size->remembered, size->bytes, LogFileSize(pipe))) {
+    RotateLogFile(pipe.shared->context.serviceName, pipe.logPath);
     // The next rotation waits for the next append.
     size->remembered = false;
   }
@@ -187,12 +197,12 @@ void WriteBatch(CapturePipe& pipe, const Batch& batch, LogSize* size) {
 void GatherBatch(CapturePipe& pipe, Batch* batch) {
   for (;;) {
     DWORD available = 0;
-    if (!PeekNamedPipe(pipe.keptReadEnd, nullptr, 0, nullptr, &available, nullptr)) return;
+    if (!PeekNamedPipe(pipe.keptReadEnd.get(), nullptr, 0, nullptr, &available, nullptr)) return;
     // The flag is looked at after the look into the pipe: a wake-up byte seen there was
     // written after the flag was set.
-    size_t wanted = NextBatchRead(batch->bytes, available, captureStopFlag.load());
+    size_t wanted = NextBatchRead(batch->bytes, available, pipe.shared->stopFlag.load());
     DWORD length = 0;
-    if (wanted == 0 || !ReadFile(pipe.keptReadEnd, batch->data + batch->bytes,
+    if (wanted == 0 || !ReadFile(pipe.keptReadEnd.get(), batch->data + batch->bytes,
                                  static_cast<DWORD>(wanted), &length, nullptr)) {
       return;
     }
@@ -210,7 +220,9 @@ bool IsWakeUpByte(CapturePipe& pipe) {
   while (ElapsedSince(started) < kStopWaitMs) {
     bool written = pipe.wakeUpWritten.load();
     DWORD available = 0;
-    if (!PeekNamedPipe(pipe.keptReadEnd, nullptr, 0, nullptr, &available, nullptr)) return true;
+    if (!PeekNamedPipe(pipe.keptReadEnd.get(), nullptr, 0, nullptr, &available, nullptr)) {
+      return true;
+    }
     if (available > 0) return false;
     if (written) return true;
     Sleep(1);
@@ -224,14 +236,14 @@ void CopyPipeToLog(CapturePipe& pipe) {
   Batch& batch = pipe.batch;
   LogSize size;
   for (;;) {
-    if (!Valid(pipe.keptReadEnd)) {
-      if (captureStopFlag.load()) return;
+    if (!pipe.keptReadEnd.valid()) {
+      if (pipe.shared->stopFlag.load()) return;
       Sleep(kIdlePollMs);
       continue;
     }
     DWORD length = 0;
-    BOOL read = ReadFile(pipe.keptReadEnd, batch.data, kCaptureChunkSize, &length, nullptr);
-    bool stopping = captureStopFlag.load();
+    BOOL read = ReadFile(pipe.keptReadEnd.get(), batch.data, kCaptureChunkSize, &length, nullptr);
+    bool stopping = pipe.shared->stopFlag.load();
     ChunkAction action = ClassifyChunk(read != FALSE, length, batch.data, stopping);
     if (action == ChunkAction::kMaybeWakeUp && IsWakeUpByte(pipe)) return;
     if (action == ChunkAction::kNothing) {
@@ -253,46 +265,37 @@ DWORD WINAPI PipeCopyThread(LPVOID parameter) {
   CapturePipe& pipe = *static_cast<CapturePipe*>(parameter);
   CopyPipeToLog(pipe);
   // The stop awaits only the standard-error thread, so that one outlives the other.
-  if (pipe.stream == CaptureStream::kError && Valid(outputPipe.thread)) {
-    WaitForSingleObject(outputPipe.thread, INFINITE);
+  const CapturePipe& output = pipe.shared->output;
+  if (pipe.stream == CaptureStream::kError && output.thread.valid()) {
+    WaitForSingleObject(output.thread.get(), INFINITE);
   }
   return 0;
 }
 
 void CreateCapturePipe(CapturePipe& pipe) {
-  pipe.readEnd = INVALID_HANDLE_VALUE;
-  pipe.writeEnd = INVALID_HANDLE_VALUE;
-  pipe.keptReadEnd = INVALID_HANDLE_VALUE;
+  pipe.writeEnd.Close();
+  pipe.keptReadEnd.Close();
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-  HANDLE readEnd = INVALID_HANDLE_VALUE;
-  HANDLE writeEnd = INVALID_HANDLE_VALUE;
-  if (!CreatePipe(&readEnd, &writeEnd, &inherit, kCapturePipeSize)) {
-    ReportSystemError(WrapperEvents(), "SetStdHandle", GetLastError());
+  ScopedHandle readEnd;
+  ScopedHandle writeEnd;
+  if (!CreatePipe(readEnd.Receive(), writeEnd.Receive(), &inherit, kCapturePipeSize)) {
+    ReportSystemError(*pipe.shared->context.events, "SetStdHandle", GetLastError());
     return;
   }
-  pipe.readEnd = readEnd;
-  pipe.writeEnd = writeEnd;
   // Only the write end may reach the launcher: an inherited read end would keep the pipe
-  // open behind the wrapper's back and let a child steal its output.
-  HANDLE kept = INVALID_HANDLE_VALUE;
-  if (!DuplicateHandle(GetCurrentProcess(), readEnd, GetCurrentProcess(), &kept, 0, FALSE,
-                       DUPLICATE_SAME_ACCESS)) {
-    CloseAndClear(&pipe.readEnd);
-    CloseAndClear(&pipe.writeEnd);
+  // open behind the wrapper's back and let a child steal its output. The inheritable read
+  // end closes here.
+  if (!DuplicateHandle(GetCurrentProcess(), readEnd.get(), GetCurrentProcess(),
+                       pipe.keptReadEnd.Receive(), 0, FALSE, DUPLICATE_SAME_ACCESS)) {
     return;
   }
-  pipe.keptReadEnd = kept;
-  CloseAndClear(&pipe.readEnd);
+  pipe.writeEnd = std::move(writeEnd);
 }
 
 void StartCopyThread(CapturePipe& pipe) {
-  HANDLE thread = CreateThread(nullptr, 0, PipeCopyThread, &pipe, 0, nullptr);
-  if (thread != nullptr) {
-    pipe.thread = thread;
-    return;
-  }
-  pipe.thread = INVALID_HANDLE_VALUE;
-  ReportCopyThreadFailed(WrapperEvents(), DecimalText(GetLastError()).text);
+  pipe.thread.Reset(CreateThread(nullptr, 0, PipeCopyThread, &pipe, 0, nullptr));
+  if (pipe.thread.valid()) return;
+  ReportCopyThreadFailed(*pipe.shared->context.events, DecimalText(GetLastError()).text);
 }
 
 // True once the copy thread has taken everything out of the pipe; false when nobody
@@ -300,9 +303,13 @@ void StartCopyThread(CapturePipe& pipe) {
 bool WaitUntilDrained(CapturePipe& pipe, DWORD stopStarted) {
   for (;;) {
     DWORD available = 0;
-    if (!PeekNamedPipe(pipe.keptReadEnd, nullptr, 0, nullptr, &available, nullptr)) return false;
+    if (!PeekNamedPipe(pipe.keptReadEnd.get(), nullptr, 0, nullptr, &available, nullptr)) {
+      return false;
+    }
     if (available == 0) return true;
-    if (!Valid(pipe.thread) || WaitForSingleObject(pipe.thread, 0) != WAIT_TIMEOUT) return false;
+    if (!pipe.thread.valid() || WaitForSingleObject(pipe.thread.get(), 0) != WAIT_TIMEOUT) {
+      return false;
+    }
     if (ElapsedSince(stopStarted) >= kStopWaitMs) return false;
     Sleep(kDrainPollMs);
   }
@@ -312,65 +319,100 @@ bool WaitUntilDrained(CapturePipe& pipe, DWORD stopStarted) {
 // emptied pipe, where it arrives alone and cannot be glued to the launcher's output; and
 // into a pipe that does not drain it would block the stop, so that one gets none.
 void WakeCopyThread(CapturePipe& pipe, DWORD stopStarted) {
-  if (!Valid(pipe.writeEnd) || !Valid(pipe.keptReadEnd)) return;
+  if (!pipe.writeEnd.valid() || !pipe.keptReadEnd.valid()) return;
   if (!WaitUntilDrained(pipe, stopStarted)) return;
   DWORD written = 0;
-  if (WriteFile(pipe.writeEnd, " ", 1, &written, nullptr) && written == 1) {
+  if (WriteFile(pipe.writeEnd.get(), " ", 1, &written, nullptr) && written == 1) {
     pipe.wakeUpWritten.store(true);
   }
 }
 
-// True when the copy threads have ended within the stop's time (or never ran).
-bool AwaitCopyThreads(DWORD stopStarted) {
-  HANDLE last = Valid(errorPipe.thread) ? errorPipe.thread : outputPipe.thread;
-  if (!Valid(last)) return true;
+// WAIT_OBJECT_0 when the copy threads have ended within the stop's time (or never ran),
+// WAIT_TIMEOUT when that time ran out.
+DWORD AwaitCopyThreads(const OutputCapture::Pipes& pipes, DWORD stopStarted) {
+  const ScopedHandle& last = pipes.error.thread.valid() ? pipes.error.thread : pipes.output.thread;
+  if (!last.valid()) return WAIT_OBJECT_0;
   DWORD elapsed = ElapsedSince(stopStarted);
   DWORD left = elapsed < kStopWaitMs ? kStopWaitMs - elapsed : 0;
-  DWORD result = WaitForSingleObject(last, left);
-  if (result == WAIT_TIMEOUT) ReportServiceStatus(SERVICE_STOP_PENDING, 0, 0, kStopWaitMs);
-  return result == WAIT_OBJECT_0;
+  return WaitForSingleObject(last.get(), left);
+}
+
+// Waits for copy threads that an earlier stop left running, then lets their pipes go.
+void AwaitThreadsLeftRunning(OutputCapture::Pipes* pipes) {
+  if (!pipes->threadsLeftRunning) return;
+  for (CapturePipe* pipe : {&pipes->output, &pipes->error}) {
+    if (pipe->thread.valid()) WaitForSingleObject(pipe->thread.get(), INFINITE);
+  }
+  for (CapturePipe* pipe : {&pipes->output, &pipes->error}) {
+    pipe->thread.Close();
+    pipe->keptReadEnd.Close();
+  }
+  pipes->threadsLeftRunning = false;
 }
 
 }  // namespace
 
-bool GetLogRootDirectory(char* root, size_t size) {
-  return LogRootFromModulePath(modulePath, root, size);
+bool GetLogRootDirectory(const ServiceContext& context, char* root, size_t size) {
+  return LogRootFromModulePath(context.modulePath, root, size);
 }
 
-void StartOutputCapture() {
-  captureStopFlag.store(false);
-  outLogPath[0] = '\0';
-  errLogPath[0] = '\0';
+OutputCapture::OutputCapture() : pipes_(new Pipes) {}
+
+OutputCapture::~OutputCapture() {
+  if (pipes_->started) Stop();
+  // A copy thread that even the stop could not end (another program still writes into its
+  // pipe) keeps what it uses for as long as it runs: the process's end ends it. Waiting for
+  // it here would keep the wrapper from ending after its last report.
+  if (pipes_->threadsLeftRunning) pipes_.release();
+}
+
+void OutputCapture::Start(const ServiceContext& context) {
+  Pipes& pipes = *pipes_;
+  AwaitThreadsLeftRunning(&pipes);
+  pipes.context = context;
+  pipes.stopFlag.store(false);
+  pipes.started = true;
   char root[kNameBufferSize];
-  bool rootFits = GetLogRootDirectory(root, sizeof root);
-  if (launcherBaseName[0] == '\0') GetLauncherBaseName();
-  for (CapturePipe& pipe : capturePipes) {
+  bool rootFits = GetLogRootDirectory(context, root, sizeof root);
+  for (CapturePipe* pipe : {&pipes.output, &pipes.error}) {
+    pipe->logPath[0] = '\0';
     // A log whose path would be cut could land anywhere: its chunks are reported lost.
-    pipe.logPathFits = rootFits && FormatLogPath(root, launcherBaseName, pipe.stream, pipe.logPath,
-                                                 kNameBufferSize);
-    pipe.wakeUpWritten.store(false);
-    pipe.thread = INVALID_HANDLE_VALUE;
+    pipe->logPathFits = rootFits && FormatLogPath(root, context.launcherBaseName, pipe->stream,
+                                                  pipe->logPath, sizeof pipe->logPath);
+    pipe->wakeUpWritten.store(false);
+    pipe->thread.Close();
+    CreateCapturePipe(*pipe);
   }
-  for (CapturePipe& pipe : capturePipes) CreateCapturePipe(pipe);
-  if (consoleMode) return;
-  StartCopyThread(outputPipe);
-  StartCopyThread(errorPipe);
+  if (context.consoleMode) return;
+  StartCopyThread(pipes.output);
+  StartCopyThread(pipes.error);
 }
 
-void StopOutputCapture() {
-  captureStopFlag.store(true);
+bool OutputCapture::Stop() {
+  Pipes& pipes = *pipes_;
+  pipes.started = false;
+  pipes.stopFlag.store(true);
   DWORD stopStarted = GetTickCount();
-  WakeCopyThread(outputPipe, stopStarted);
-  WakeCopyThread(errorPipe, stopStarted);
-  bool ended = AwaitCopyThreads(stopStarted);
-  for (CapturePipe& pipe : capturePipes) {
-    CloseAndClear(&pipe.keptReadEnd);
-    CloseAndClear(&pipe.writeEnd);
-    // A thread still running may be waiting on the other's handle: those stay open.
-    if (ended) CloseAndClear(&pipe.thread);
+  WakeCopyThread(pipes.output, stopStarted);
+  WakeCopyThread(pipes.error, stopStarted);
+  DWORD awaited = AwaitCopyThreads(pipes, stopStarted);
+  bool ended = awaited == WAIT_OBJECT_0;
+  for (CapturePipe* pipe : {&pipes.output, &pipes.error}) {
+    pipe->writeEnd.Close();
+    // A thread still copying keeps its read end, and its own handle, on which the other
+    // may be waiting.
+    if (!ended) continue;
+    pipe->keptReadEnd.Close();
+    pipe->thread.Close();
   }
+  pipes.threadsLeftRunning = !ended;
+  return awaited != WAIT_TIMEOUT;
 }
 
-HANDLE CapturedOutputWriteHandle() { return outputPipe.writeEnd; }
+HANDLE OutputCapture::OutputWriteHandle() const { return pipes_->output.writeEnd.get(); }
 
-HANDLE CapturedErrorWriteHandle() { return errorPipe.writeEnd; }
+HANDLE OutputCapture::ErrorWriteHandle() const { return pipes_->error.writeEnd.get(); }
+
+const char* OutputCapture::OutLogPath() const { return pipes_->output.logPath; }
+
+const char* OutputCapture::ErrLogPath() const { return pipes_->error.logPath; }

@@ -6,36 +6,56 @@
 
 #include <windows.h>
 
-#include <atomic>
 #include <cstddef>
+#include <memory>
 
-#include "service/common/text_buffers.h"
-
-// Makes the two pipes and, unless in console mode, starts the two copy threads. Called
-// once per service run, before the first launcher start, on the supervision thread, after
-// modulePath, serviceName and consoleMode are set.
-void StartOutputCapture();
-
-// Stops the copy threads and closes the pipes. Called once, by the stop sequence, after
-// the launchers have ended: each copy thread first writes what they left in its pipe.
-// Waits at most 15000 ms in all; past that it reports SERVICE_STOP_PENDING and goes on.
-void StopOutputCapture();
-
-// The inheritable write ends that become the launcher's standard output and standard
-// error; INVALID_HANDLE_VALUE when that pipe is absent. The handles stay owned here. In
-// console mode nothing reads them.
-HANDLE CapturedOutputWriteHandle();
-HANDLE CapturedErrorWriteHandle();
+#include "service/common/service_context.h"
 
 // The directory whose logs directory holds the logs: the parent of the service wrapper's
-// directory, from modulePath ("" when that has no parent). False when it does not fit.
-bool GetLogRootDirectory(char* root, size_t size);
+// directory, from the context's modulePath ("" when that has no parent). False when it
+// does not fit.
+bool GetLogRootDirectory(const ServiceContext& context, char* root, size_t size);
 
-// Set by StopOutputCapture; the copy threads end once their pipe holds nothing more.
-extern std::atomic<bool> captureStopFlag;
+// How long a stop waits in all for the copy threads.
+constexpr DWORD kCaptureStopWaitMs = 15000;
 
-// The two logs of the current capture; empty before StartOutputCapture.
-extern char outLogPath[kNameBufferSize];
-extern char errLogPath[kNameBufferSize];
+// One run's capture: two pipes, their copy threads and logs. Its threads never outlive
+// it: the destructor stops the capture and waits for them, within the stop's time. A
+// thread still copying after that keeps its pipe and what it shares with the capture,
+// never freed, until the process ends.
+class OutputCapture {
+ public:
+  OutputCapture();
+  ~OutputCapture();
+  OutputCapture(const OutputCapture&) = delete;
+  OutputCapture& operator=(const OutputCapture&) = delete;
+
+  // Makes the two pipes and, unless in console mode, starts the two copy threads, for
+  // the service and the logs |context| names. Called once per service run, before the
+  // first launcher start, on the supervision thread.
+  void Start(const ServiceContext& context);
+
+  // Stops the copy threads and closes the pipes. Called once, by the stop sequence, after
+  // the launchers have ended: each copy thread first writes what they left in its pipe.
+  // Waits at most kCaptureStopWaitMs in all; false when that time ran out (the caller
+  // reports SERVICE_STOP_PENDING and goes on). A thread still copying keeps its pipe until
+  // it ends.
+  bool Stop();
+
+  // The inheritable write ends that become the launcher's standard output and standard
+  // error; INVALID_HANDLE_VALUE when that pipe is absent. The handles stay owned here. In
+  // console mode nothing reads them.
+  HANDLE OutputWriteHandle() const;
+  HANDLE ErrorWriteHandle() const;
+
+  // The two logs of the current capture; empty before Start.
+  const char* OutLogPath() const;
+  const char* ErrLogPath() const;
+
+  struct Pipes;  // what the copy threads share with the capture
+
+ private:
+  std::unique_ptr<Pipes> pipes_;
+};
 
 #endif  // ZANDREL_SERVICE_RUNTIME_OUTPUT_CAPTURE_H_

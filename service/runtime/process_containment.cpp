@@ -2,62 +2,39 @@
 
 #include <tlhelp32.h>
 
-#include <cstdio>
 #include <cstring>
-#include <mutex>
+#include <utility>
 
 #include "service/common/event_reporting.h"
 #include "service/common/registry_settings.h"
-#include "service/common/service_globals.h"
 #include "service/common/service_values.h"
 #include "service/common/text_buffers.h"
 #include "service/runtime/supervision_rules.h"
 
 namespace {
 
-// The start launcher and the stop command are the most that run at once; a launcher that
-// could not be placed takes no slot.
-constexpr int kJobSlots = 4;
-
-struct ContainedLauncher {
-  DWORD processId = 0;
-  HANDLE job = nullptr;
-  bool ended = false;  // the whole job was ended already
-};
-
-std::mutex containmentLock;
-ContainedLauncher contained[kJobSlots];
-
-std::once_flag settingRead;
-bool enabled = true;
-
 // A job that ends its processes once its last handle closes; the handle is not
-// inheritable, so only the wrapper holds it.
-HANDLE CreateKillOnCloseJob() {
-  HANDLE job = CreateJobObjectA(nullptr, nullptr);
-  if (job == nullptr) return nullptr;
+// inheritable, so only the wrapper holds it. None when it cannot be made (the last error
+// says why).
+ScopedJob CreateKillOnCloseJob() {
+  ScopedJob job(CreateJobObjectA(nullptr, nullptr));
+  if (!job.valid()) return job;
   JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
   limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-  if (!SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
-    DWORD error = GetLastError();
-    CloseHandle(job);
-    SetLastError(error);
-    return nullptr;
+  if (!SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits,
+                               sizeof limits)) {
+    job.Close();  // keeps the last error
   }
   return job;
 }
 
-// Keeps |job| for |processId|; false when every slot is taken.
-bool Keep(DWORD processId, HANDLE job) {
-  std::lock_guard<std::mutex> guard(containmentLock);
-  for (ContainedLauncher& slot : contained) {
-    if (slot.job != nullptr) continue;
-    slot.processId = processId;
-    slot.job = job;
-    slot.ended = false;
-    return true;
-  }
-  return false;
+// Whether |processId| runs in |job|.
+bool RunsInJob(DWORD processId, HANDLE job) {
+  ScopedHandle process(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, processId));
+  if (!process.valid()) return false;
+  BOOL inJob = FALSE;
+  return IsProcessInJob(process.get(), job, &inJob) && inJob &&
+         WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT;
 }
 
 // The processes of |job| that still run, its launcher |launcherId| and console hosts
@@ -66,94 +43,97 @@ bool Keep(DWORD processId, HANDLE job) {
 // job's own counts are not used: Wine keeps an ended process in them for as long as
 // handles to it are open.
 DWORD RunningLeftovers(HANDLE job, DWORD launcherId) {
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return 0;
+  ScopedHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snapshot.valid()) return 0;
   DWORD running = 0;
   PROCESSENTRY32 entry = {};
   entry.dwSize = sizeof entry;
-  for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
+  for (BOOL more = Process32First(snapshot.get(), &entry); more;
+       more = Process32Next(snapshot.get(), &entry)) {
     if (entry.th32ProcessID == launcherId || _stricmp(entry.szExeFile, "conhost.exe") == 0) {
       continue;
     }
-    HANDLE process =
-        OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, entry.th32ProcessID);
-    if (process == nullptr) continue;
-    BOOL inJob = FALSE;
-    if (IsProcessInJob(process, job, &inJob) && inJob &&
-        WaitForSingleObject(process, 0) == WAIT_TIMEOUT) {
-      ++running;
-    }
-    CloseHandle(process);
+    if (RunsInJob(entry.th32ProcessID, job)) ++running;
   }
-  CloseHandle(snapshot);
   return running;
-}
-
-// Places the suspended process; the Windows error code, 0 on success.
-DWORD Place(const PROCESS_INFORMATION& process) {
-  HANDLE job = CreateKillOnCloseJob();
-  if (job == nullptr) return GetLastError();
-  if (!AssignProcessToJobObject(job, process.hProcess)) {
-    DWORD error = GetLastError();
-    CloseHandle(job);
-    return error != 0 ? error : ERROR_ACCESS_DENIED;
-  }
-  // Without a free slot the job stays open for the wrapper's life: closing it would end
-  // the launcher.
-  Keep(process.dwProcessId, job);
-  return 0;
 }
 
 }  // namespace
 
-bool ContainmentEnabled() {
-  std::call_once(settingRead, [] {
-    enabled = ReadServiceValue(serviceName, ServiceValueId::kKillProcessTree) != 0;
+bool ProcessContainment::Enabled() {
+  std::call_once(settingRead_, [this] {
+    enabled_ = ReadServiceValue(context_.serviceName, ServiceValueId::kKillProcessTree) != 0;
   });
-  return enabled;
+  return enabled_;
 }
 
-DWORD LauncherCreationFlags() { return ContainmentEnabled() ? CREATE_SUSPENDED : 0; }
+DWORD ProcessContainment::LauncherCreationFlags() { return Enabled() ? CREATE_SUSPENDED : 0; }
 
-void ContainLauncher(const PROCESS_INFORMATION& process) {
-  if (!ContainmentEnabled()) return;
+void ProcessContainment::Keep(DWORD processId, ScopedJob job) {
+  std::lock_guard<std::mutex> guard(lock_);
+  for (ContainedLauncher& slot : contained_) {
+    if (slot.job.valid()) continue;
+    slot.processId = processId;
+    slot.job = std::move(job);
+    slot.ended = false;
+    return;
+  }
+  overflow_.push_back(std::move(job));
+}
+
+// Places the suspended process; the Windows error code, 0 on success.
+DWORD ProcessContainment::Place(const PROCESS_INFORMATION& process) {
+  ScopedJob job = CreateKillOnCloseJob();
+  if (!job.valid()) return GetLastError();
+  if (!AssignProcessToJobObject(job.get(), process.hProcess)) {
+    DWORD error = GetLastError();
+    return error != 0 ? error : ERROR_ACCESS_DENIED;
+  }
+  Keep(process.dwProcessId, std::move(job));
+  return 0;
+}
+
+void ProcessContainment::ContainLauncher(const PROCESS_INFORMATION& process) {
+  if (!Enabled()) return;
   DWORD error = Place(process);
   if (error != 0) {
-    ReportContainmentFailed(WrapperEvents(), serviceName, DecimalText(process.dwProcessId).text,
-                            DecimalText(error).text);
+    ReportContainmentFailed(*context_.events, context_.serviceName,
+                            DecimalText(process.dwProcessId).text, DecimalText(error).text);
   }
   ResumeThread(process.hThread);
 }
 
-bool TerminateLauncherJob(DWORD processId, DWORD exitCode) {
-  std::lock_guard<std::mutex> guard(containmentLock);
-  for (ContainedLauncher& slot : contained) {
-    if (slot.job == nullptr || slot.processId != processId) continue;
-    if (!TerminateJobObject(slot.job, exitCode)) return false;
+bool ProcessContainment::TerminateLauncherJob(DWORD processId, DWORD exitCode) {
+  std::lock_guard<std::mutex> guard(lock_);
+  for (ContainedLauncher& slot : contained_) {
+    if (!slot.job.valid() || slot.processId != processId) continue;
+    if (!TerminateJobObject(slot.job.get(), exitCode)) return false;
     slot.ended = true;
     return true;
   }
   return false;
 }
 
-void EndLeftoverProcesses(DWORD processId) {
-  ContainedLauncher taken;
+void ProcessContainment::EndLeftoverProcesses(DWORD processId) {
+  ScopedJob job;
+  bool ended = false;
   {
-    std::lock_guard<std::mutex> guard(containmentLock);
-    for (ContainedLauncher& slot : contained) {
-      if (slot.job == nullptr || slot.processId != processId) continue;
-      taken = slot;
-      slot = ContainedLauncher();
+    std::lock_guard<std::mutex> guard(lock_);
+    for (ContainedLauncher& slot : contained_) {
+      if (!slot.job.valid() || slot.processId != processId) continue;
+      job = std::move(slot.job);
+      ended = slot.ended;
+      slot.processId = 0;
+      slot.ended = false;
       break;
     }
   }
-  if (taken.job == nullptr) return;
-  DWORD leftovers = taken.ended ? 0 : RunningLeftovers(taken.job, processId);
+  if (!job.valid()) return;
+  DWORD leftovers = ended ? 0 : RunningLeftovers(job.get(), processId);
   if (leftovers > 0) {
-    TerminateJobObject(taken.job, kTerminatedExitCode);
-    ReportLeftoversEnded(WrapperEvents(), serviceName, DecimalText(leftovers).text,
+    TerminateJobObject(job.get(), kTerminatedExitCode);
+    ReportLeftoversEnded(*context_.events, context_.serviceName, DecimalText(leftovers).text,
                          DecimalText(processId).text);
   }
-  // Ends also whatever the query could not see.
-  CloseHandle(taken.job);
+  // The job's close ends also whatever the query could not see.
 }

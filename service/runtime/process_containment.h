@@ -6,26 +6,66 @@
 
 #include <windows.h>
 
-// KillProcessTree (DWORD under the service key, default on), read on the first call; any
-// thread may call.
-bool ContainmentEnabled();
+#include <mutex>
+#include <vector>
 
-// The creation flags of a launcher process: suspended while it is to be contained, so
-// that it starts nothing before it is in its job.
-DWORD LauncherCreationFlags();
+#include "service/common/scoped_handle.h"
+#include "service/common/service_context.h"
 
-// Places the launcher just created with LauncherCreationFlags in a job of its own that
-// ends its processes when the wrapper's handle closes, then lets it run. When that fails,
-// event 0x80010061 says so and the launcher runs without a job; the start goes on.
-void ContainLauncher(const PROCESS_INFORMATION& process);
+// The jobs of one run's launchers. Any thread may call; the object must outlive every
+// thread that does (the supervision loop, the stop sequence). Destroying it closes the
+// jobs it still holds, which ends their processes.
+class ProcessContainment {
+ public:
+  // |context| outlives the object; its service name is read at the first use.
+  explicit ProcessContainment(const ServiceContext& context) : context_(context) {}
+  ProcessContainment(const ProcessContainment&) = delete;
+  ProcessContainment& operator=(const ProcessContainment&) = delete;
 
-// Ends every process in the job of launcher |processId| with |exitCode|, the launcher
-// included. False when it has no job or the job could not be ended.
-bool TerminateLauncherJob(DWORD processId, DWORD exitCode);
+  // KillProcessTree (DWORD under the service key, default on), read on the first call.
+  bool Enabled();
 
-// For a launcher that has ended: ends the processes still left in its job, reported with
-// event 0x80010062 and their number, and lets the job go. Nothing for a launcher without
-// a job, or whose job was ended as a whole.
-void EndLeftoverProcesses(DWORD processId);
+  // The creation flags of a launcher process: suspended while it is to be contained, so
+  // that it starts nothing before it is in its job.
+  DWORD LauncherCreationFlags();
+
+  // Places the launcher just created with LauncherCreationFlags in a job of its own that
+  // ends its processes when the wrapper's handle closes, then lets it run. When that
+  // fails, event 0x80010061 says so and the launcher runs without a job; the start goes
+  // on.
+  void ContainLauncher(const PROCESS_INFORMATION& process);
+
+  // Ends every process in the job of launcher |processId| with |exitCode|, the launcher
+  // included. False when it has no job or the job could not be ended.
+  bool TerminateLauncherJob(DWORD processId, DWORD exitCode);
+
+  // For a launcher that has ended: ends the processes still left in its job, reported
+  // with event 0x80010062 and their number, and lets the job go. Nothing for a launcher
+  // without a job, or whose job was ended as a whole.
+  void EndLeftoverProcesses(DWORD processId);
+
+ private:
+  // The start launcher and the stop command are the most that run at once; a launcher
+  // that could not be placed takes no slot.
+  static constexpr int kJobSlots = 4;
+
+  struct ContainedLauncher {
+    DWORD processId = 0;
+    ScopedJob job;
+    bool ended = false;  // the whole job was ended already
+  };
+
+  DWORD Place(const PROCESS_INFORMATION& process);
+  void Keep(DWORD processId, ScopedJob job);
+
+  const ServiceContext& context_;
+  std::mutex lock_;
+  ContainedLauncher contained_[kJobSlots];
+  // Jobs that found no free slot: they stay open for the run's life, since closing one
+  // would end its launcher.
+  std::vector<ScopedJob> overflow_;
+  std::once_flag settingRead_;
+  bool enabled_ = true;
+};
 
 #endif  // ZANDREL_SERVICE_RUNTIME_PROCESS_CONTAINMENT_H_

@@ -1,41 +1,51 @@
 #include "service/runtime/service_entry.h"
 
-#include <mutex>
-
 #include "service/common/event_reporting.h"
-#include "service/common/service_globals.h"
 
 namespace {
 
 // The callbacks of the manager and the console carry no context of their own: they find
-// the run here. Held while a callback uses it, so that the entry can end the run safely.
-std::mutex activeRunLock;
-ServiceRun* activeRun = nullptr;
+// the run here, the process's one shared value. Its lock is held while a callback uses the
+// run, so that the entry can end the run safely. Both are plain data: nothing of them is
+// destroyed at the exit, under a callback that may still run.
+struct ActiveRun {
+  SRWLOCK lock = SRWLOCK_INIT;
+  ServiceRun* run = nullptr;
+} activeRun;
+
+// Holds the lock while the callback uses the run.
+class ActiveRunGuard {
+ public:
+  ActiveRunGuard() { AcquireSRWLockShared(&activeRun.lock); }
+  ~ActiveRunGuard() { ReleaseSRWLockShared(&activeRun.lock); }
+  ActiveRunGuard(const ActiveRunGuard&) = delete;
+  ActiveRunGuard& operator=(const ActiveRunGuard&) = delete;
+  ServiceRun* run() const { return activeRun.run; }
+};
 
 void RequestStopOfActiveRun() {
-  std::lock_guard<std::mutex> guard(activeRunLock);
-  if (activeRun != nullptr) activeRun->RequestStop();
+  ActiveRunGuard guard;
+  if (guard.run() != nullptr) guard.run()->RequestStop();
 }
 
 }  // namespace
 
 void SetActiveServiceRun(ServiceRun* run) {
-  std::lock_guard<std::mutex> guard(activeRunLock);
-  activeRun = run;
+  AcquireSRWLockExclusive(&activeRun.lock);
+  activeRun.run = run;
+  ReleaseSRWLockExclusive(&activeRun.lock);
 }
 
 void WINAPI ServiceMain(DWORD argumentCount, LPSTR* arguments) {
   ServiceRun* run = nullptr;
   {
-    std::lock_guard<std::mutex> guard(activeRunLock);
-    run = activeRun;
+    ActiveRunGuard guard;
+    run = guard.run();
   }
   if (run == nullptr) return;
   ServiceContext& context = run->context();
   if (argumentCount > 0) {
     CopyTruncating(context.serviceName, sizeof context.serviceName, arguments[0]);
-    // The files that still read the process-wide copy.
-    CopyTruncating(serviceName, sizeof serviceName, arguments[0]);
   }
   SERVICE_STATUS_HANDLE handle =
       RegisterServiceCtrlHandlerA(context.serviceName, ServiceControlHandler);
@@ -58,8 +68,8 @@ void WINAPI ServiceControlHandler(DWORD control) {
       RequestStopOfActiveRun();
       break;
     case SERVICE_CONTROL_INTERROGATE: {
-      std::lock_guard<std::mutex> guard(activeRunLock);
-      if (activeRun != nullptr) activeRun->status().ReportAgain();
+      ActiveRunGuard guard;
+      if (guard.run() != nullptr) guard.run()->status().ReportAgain();
       break;
     }
     default:
@@ -74,8 +84,8 @@ BOOL WINAPI ConsoleControlHandler(DWORD controlType) {
     case CTRL_LOGOFF_EVENT: {
       bool console = false;
       {
-        std::lock_guard<std::mutex> guard(activeRunLock);
-        console = activeRun != nullptr && activeRun->context().consoleMode;
+        ActiveRunGuard guard;
+        console = guard.run() != nullptr && guard.run()->context().consoleMode;
       }
       if (console) RequestStopOfActiveRun();
       return TRUE;

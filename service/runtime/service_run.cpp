@@ -20,16 +20,14 @@ void ReadRestartPolicy(const ServiceSettings& settings, RestartPolicy* policy) {
 }
 
 // Every value the run reads once, at its start.
-void ReadRunSettings(const ServiceContext& context, SupervisionSettings* run,
-                     HealthCheckSettings* health) {
+void ReadRunSettings(const ServiceContext& context, ProcessContainment& containment,
+                     SupervisionSettings* run, HealthCheckSettings* health) {
   ServiceSettings settings = ReadServiceSettings(context.serviceName);
   run->startTimeoutMs = settings.Number(ServiceValueId::kStartTimeout) * 1000;
-  // The output capture still names its logs after the process-wide copy.
-  GetLauncherBaseName();
   run->noRestart = settings.Number(ServiceValueId::kNoRestart) != 0;
   ReadRestartPolicy(settings, &run->restartPolicy);
   // Read now, so that no launcher start reads it later.
-  ContainmentEnabled();
+  containment.Enabled();
   ReadHealthCheckSettings(settings, health);
 }
 
@@ -37,13 +35,10 @@ void ReadRunSettings(const ServiceContext& context, SupervisionSettings* run,
 
 ServiceRun::ServiceRun(ServiceContext& context)
     : context_(context),
-      status_(context.consoleMode),
-      host_(context, status_),
-      supervision_(context, host_) {
-  SetCaptureStatusReporter(&status_);
-}
-
-ServiceRun::~ServiceRun() { SetCaptureStatusReporter(nullptr); }
+      status_(context.consoleMode, *context.events),
+      containment_(context),
+      host_(context, status_, capture_, containment_),
+      supervision_(context, host_) {}
 
 void ServiceRun::Supervise(DWORD argumentCount, LPSTR* arguments) {
   {
@@ -57,9 +52,12 @@ void ServiceRun::Supervise(DWORD argumentCount, LPSTR* arguments) {
   }
   SupervisionSettings settings;
   HealthCheckSettings health;
-  ReadRunSettings(context_, &settings, &health);
-  host_.SetUp(argumentCount, arguments, health);
+  ReadRunSettings(context_, containment_, &settings, &health);
+  // The loop's own: its probing thread ends before the loop's thread does.
+  HealthMonitor monitor;
+  host_.SetUp(argumentCount, arguments, health, &monitor);
   supervision_.Run(settings);
+  host_.SetUp(argumentCount, arguments, health, nullptr);
 }
 
 DWORD WINAPI ServiceRun::StopThread(LPVOID run) {

@@ -1,7 +1,8 @@
-// One run of the service runtime: its status reporter, its supervision host and loop, and
-// the stop sequence's thread, all in one object that the entry makes and passes down. It
-// ends only after every thread it started or ran on has ended (WaitForEnd), so nothing of
-// it is freed while a runtime thread still uses it.
+// One run of the service runtime: its status reporter, its output capture and the jobs of
+// its launchers, its supervision host and loop, and the stop sequence's thread, all in one
+// object that the entry makes and passes down. It ends only after every thread it started
+// or ran on has ended (WaitForEnd), so nothing of it is freed while a runtime thread still
+// uses it.
 #ifndef ZANDREL_SERVICE_RUNTIME_SERVICE_RUN_H_
 #define ZANDREL_SERVICE_RUNTIME_SERVICE_RUN_H_
 
@@ -12,6 +13,8 @@
 
 #include "service/common/scoped_handle.h"
 #include "service/common/service_context.h"
+#include "service/runtime/output_capture.h"
+#include "service/runtime/process_containment.h"
 #include "service/runtime/service_status.h"
 #include "service/runtime/supervision.h"
 #include "service/runtime/supervision_loop.h"
@@ -21,7 +24,6 @@ class ServiceRun {
   // |context| outlives the run and is complete (the service name aside, which ServiceMain
   // may fill in before Supervise).
   explicit ServiceRun(ServiceContext& context);
-  ~ServiceRun();
   ServiceRun(const ServiceRun&) = delete;
   ServiceRun& operator=(const ServiceRun&) = delete;
 
@@ -48,6 +50,9 @@ class ServiceRun {
 
   ServiceContext& context_;
   StatusReporter status_;
+  // Both serve the loop's launcher starts and the stop sequence until both have ended.
+  OutputCapture capture_;
+  ProcessContainment containment_;
   WindowsSupervisionHost host_;
   Supervision supervision_;
 

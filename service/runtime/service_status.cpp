@@ -1,15 +1,7 @@
 #include "service/runtime/service_status.h"
 
-#include <atomic>
-
 #include "service/common/event_reporting.h"
 #include "service/runtime/status_rules.h"
-
-namespace {
-
-std::atomic<StatusReporter*> captureReporter{nullptr};
-
-}  // namespace
 
 void StatusReporter::SetHandle(SERVICE_STATUS_HANDLE handle) {
   std::lock_guard<std::mutex> guard(lock_);
@@ -30,7 +22,7 @@ bool StatusReporter::ReportLocked(DWORD state, DWORD win32ExitCode,
   status_.dwCheckPoint = record.checkPoint;
   status_.dwWaitHint = record.waitHint;
   if (SetServiceStatus(handle_, &status_)) return true;
-  ReportSystemError("SetServiceStatus", GetLastError());
+  ReportSystemError(events_, "SetServiceStatus", GetLastError());
   return false;
 }
 
@@ -47,13 +39,4 @@ bool StatusReporter::ReportAgain() {
   // Nothing was reported yet: there is no state to repeat.
   if (status_.dwCurrentState == 0) return false;
   return ReportLocked(status_.dwCurrentState, 0, 0, 0);
-}
-
-void SetCaptureStatusReporter(StatusReporter* reporter) { captureReporter.store(reporter); }
-
-bool ReportServiceStatus(DWORD state, DWORD win32ExitCode, DWORD serviceSpecificExitCode,
-                         DWORD waitHint) {
-  StatusReporter* reporter = captureReporter.load();
-  return reporter != nullptr &&
-         reporter->Report(state, win32ExitCode, serviceSpecificExitCode, waitHint);
 }

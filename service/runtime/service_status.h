@@ -8,10 +8,14 @@
 #include <cstdint>
 #include <mutex>
 
+#include "service/common/event_sink.h"
+
 class StatusReporter {
  public:
-  // In |consoleMode| nothing is reported and every report succeeds.
-  explicit StatusReporter(bool consoleMode) : consoleMode_(consoleMode) {}
+  // In |consoleMode| nothing is reported and every report succeeds. A failed report goes
+  // to |events|, which outlives the reporter.
+  StatusReporter(bool consoleMode, EventSink& events)
+      : consoleMode_(consoleMode), events_(events) {}
   StatusReporter(const StatusReporter&) = delete;
   StatusReporter& operator=(const StatusReporter&) = delete;
 
@@ -33,6 +37,7 @@ class StatusReporter {
                     DWORD waitHint);
 
   const bool consoleMode_;
+  EventSink& events_;
   // Reports come from the supervision thread, the manager's handler thread and the stop
   // thread; one lock keeps each record whole and each check point unique.
   std::mutex lock_;
@@ -42,11 +47,5 @@ class StatusReporter {
   uint32_t checkPointCounter_ = 1;
   SERVICE_STATUS_HANDLE handle_ = nullptr;
 };
-
-// The output capture's door to the run's reporter, set by the run for its lifetime (null
-// otherwise: nothing is reported then). Same contract as StatusReporter::Report.
-void SetCaptureStatusReporter(StatusReporter* reporter);
-bool ReportServiceStatus(DWORD state, DWORD win32ExitCode, DWORD serviceSpecificExitCode,
-                         DWORD waitHint);
 
 #endif  // ZANDREL_SERVICE_RUNTIME_SERVICE_STATUS_H_

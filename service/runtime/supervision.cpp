@@ -8,14 +8,20 @@
 #include "service/runtime/process_containment.h"
 
 WindowsSupervisionHost::WindowsSupervisionHost(const ServiceContext& context,
-                                               StatusReporter& status)
-    : context_(context), status_(status), loopEnded_(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
+                                               StatusReporter& status, OutputCapture& capture,
+                                               ProcessContainment& containment)
+    : context_(context),
+      status_(status),
+      capture_(capture),
+      containment_(containment),
+      loopEnded_(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
 
 void WindowsSupervisionHost::SetUp(DWORD argumentCount, LPSTR* arguments,
-                                   const HealthCheckSettings& health) {
+                                   const HealthCheckSettings& health, HealthMonitor* monitor) {
   argumentCount_ = argumentCount;
   arguments_ = arguments;
   health_ = health;
+  monitor_ = monitor;
 }
 
 LauncherProcess* WindowsSupervisionHost::ProcessIn(Waitable slot) {
@@ -40,7 +46,7 @@ HANDLE WindowsSupervisionHost::HandleOf(Waitable object) {
     case Waitable::kStartEvent:
       return startEvent_ ? startEvent_->get() : INVALID_HANDLE_VALUE;
     case Waitable::kHungEvent:
-      return hungEvent;
+      return monitor_ != nullptr ? monitor_->HungEvent() : INVALID_HANDLE_VALUE;
     case Waitable::kLoopEnded:
       return loopEnded_.get();
     default:
@@ -112,10 +118,9 @@ bool WindowsSupervisionHost::StartLauncher(Waitable slot, LauncherCommand comman
                                            uint32_t* errorCode) {
   bool start = command == LauncherCommand::kStart;
   DWORD code = 0;
-  bool started =
-      StartLauncherProcess(context_, start, start ? argumentCount_ : 0,
-                           start ? arguments_ : nullptr, start ? startEventName_ : nullptr,
-                           ProcessIn(slot), &code);
+  bool started = StartLauncherProcess(context_, capture_, containment_, start,
+                                      start ? argumentCount_ : 0, start ? arguments_ : nullptr,
+                                      start ? startEventName_ : nullptr, ProcessIn(slot), &code);
   *errorCode = code;
   return started;
 }
@@ -140,25 +145,34 @@ bool WindowsSupervisionHost::ExitCodeOf(Waitable slot, uint32_t* exitCode) {
 bool WindowsSupervisionHost::TerminateTree(Waitable slot, uint32_t exitCode) {
   LauncherProcess* process = ProcessIn(slot);
   // The launcher's whole tree ends with the same code; without a job, the launcher alone.
-  return TerminateLauncherJob(process->id(), exitCode) ||
+  return containment_.TerminateLauncherJob(process->id(), exitCode) ||
          TerminateProcess(process->handle(), exitCode);
 }
 
 void WindowsSupervisionHost::Release(Waitable slot) { ProcessIn(slot)->Close(); }
 
-void WindowsSupervisionHost::EndLeftovers(uint32_t processId) { EndLeftoverProcesses(processId); }
-
-void WindowsSupervisionHost::StartCapture() { StartOutputCapture(); }
-
-void WindowsSupervisionHost::StopCapture() { StopOutputCapture(); }
-
-bool WindowsSupervisionHost::StartProbe(uint32_t processId) {
-  return StartHealthMonitor(health_, processId);
+void WindowsSupervisionHost::EndLeftovers(uint32_t processId) {
+  containment_.EndLeftoverProcesses(processId);
 }
 
-void WindowsSupervisionHost::StopProbe() { StopHealthMonitor(); }
+void WindowsSupervisionHost::StartCapture() { capture_.Start(context_); }
 
-void WindowsSupervisionHost::ReportHung() { ReportServerHung(); }
+void WindowsSupervisionHost::StopCapture() {
+  // Copy threads still busy past the capture's time: the manager hears that the stop goes on.
+  if (!capture_.Stop()) status_.Report(SERVICE_STOP_PENDING, 0, 0, kCaptureStopWaitMs);
+}
+
+bool WindowsSupervisionHost::StartProbe(uint32_t processId) {
+  return monitor_ != nullptr && monitor_->Start(context_, health_, processId);
+}
+
+void WindowsSupervisionHost::StopProbe() {
+  if (monitor_ != nullptr) monitor_->Stop();
+}
+
+void WindowsSupervisionHost::ReportHung() {
+  if (monitor_ != nullptr) monitor_->ReportServerHung();
+}
 
 uint32_t WindowsSupervisionHost::ReadStopTimeout() {
   return ReadServiceValue(context_.serviceName, ServiceValueId::kStopTimeout) * 1000;

@@ -11,18 +11,24 @@
 #include "service/common/service_context.h"
 #include "service/runtime/health_monitor.h"
 #include "service/runtime/launcher_process.h"
+#include "service/runtime/output_capture.h"
+#include "service/runtime/process_containment.h"
 #include "service/runtime/service_status.h"
 #include "service/runtime/supervision_host.h"
 
 class WindowsSupervisionHost : public SupervisionHost {
  public:
-  WindowsSupervisionHost(const ServiceContext& context, StatusReporter& status);
+  // |capture| and |containment| belong to the run and outlive the host's every call.
+  WindowsSupervisionHost(const ServiceContext& context, StatusReporter& status,
+                         OutputCapture& capture, ProcessContainment& containment);
   WindowsSupervisionHost(const WindowsSupervisionHost&) = delete;
   WindowsSupervisionHost& operator=(const WindowsSupervisionHost&) = delete;
 
-  // The extra launcher arguments of every start and the probe's settings; set on the
-  // loop's thread before it runs.
-  void SetUp(DWORD argumentCount, LPSTR* arguments, const HealthCheckSettings& health);
+  // The extra launcher arguments of every start, the probe's settings and the loop's own
+  // probe (null: none); set on the loop's thread before it runs, and the probe taken back
+  // once the loop has returned.
+  void SetUp(DWORD argumentCount, LPSTR* arguments, const HealthCheckSettings& health,
+             HealthMonitor* monitor);
 
   uint64_t TickCount() override;
   uint32_t Wait(const Waitable* set, uint32_t count, bool all, uint32_t timeoutMs) override;
@@ -56,6 +62,10 @@ class WindowsSupervisionHost : public SupervisionHost {
 
   const ServiceContext& context_;
   StatusReporter& status_;
+  OutputCapture& capture_;
+  ProcessContainment& containment_;
+  // Only the loop's thread uses it.
+  HealthMonitor* monitor_ = nullptr;
   DWORD argumentCount_ = 0;
   LPSTR* arguments_ = nullptr;
   HealthCheckSettings health_;

@@ -126,7 +126,7 @@ TEST(OperatorGuideTest, EveryRegistryValueHasItsRow) {
   for (
       const char* pattern :
       {R"re(constexpr char k\w*Value\w*\[\] = "(\w+)";)re",
-       R"re(SetServiceStringValue\(\s*"(\w+)")re",
+       R"re(SetServiceStringValue\([^;,]*,\s*"(\w+)")re",
        R"re(RegQueryValueExA\([^;]*?"(\w+)")re", R"re(RegSetValueExA\([^;]*?"(\w+)")re"}) {
     for (const std::string& name : FoundInSources(pattern)) names.insert(name);
   }

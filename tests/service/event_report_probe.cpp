@@ -4,7 +4,7 @@
 //   event_report_probe SOURCE many          warning 0x80010050 with 12 strings, the 3rd null
 //   event_report_probe SOURCE none          information 0x40010004 with no strings
 //   event_report_probe SOURCE typed         ReportStartTimedOut with SOURCE, 60 and a path
-//   event_report_probe SOURCE system CODE   ReportSystemError("CreateProcess", CODE)
+//   event_report_probe SOURCE system CODE   ReportSystemError(sink, "CreateProcess", CODE)
 //   event_report_probe SOURCE console       as "many", in console mode
 //   event_report_probe SOURCE console-line  ReportServerHung and ReportParametersTooLong with
 //                                           a null string, in console mode

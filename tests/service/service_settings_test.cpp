@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include "service/common/registry_settings.h"
-#include "service/common/service_globals.h"
 #include "tests/service/service_test_support.h"
 
 namespace {
@@ -89,10 +88,6 @@ TEST_F(ServiceSettingsTest, UnknownServiceIsNamedAsTyped) {
 // The readers, in this process, for the probe service's key.
 class SettingReadersTest : public ServiceSettingsTest {
  protected:
-  void SetUp() override {
-    ServiceSettingsTest::SetUp();
-    CopyTruncating(serviceName, sizeof serviceName, service_.name().c_str());
-  }
   void Put(const char* valueName, const char* text) {
     if (text == nullptr) {
       DeleteRegistryValue(ServiceKeyPath(service_.name()), valueName);
@@ -145,7 +140,6 @@ TEST_F(SettingReadersTest, DefaultsAndMinimums) {
 
 TEST_F(SettingReadersTest, AMissingKeyGivesTheDefaults) {
   const std::string missing = UniqueServiceName("NoKey");
-  CopyTruncating(serviceName, sizeof serviceName, missing.c_str());
   // Each value read since the first release says that the key is missing, the others
   // nothing.
   ::testing::internal::CaptureStdout();
@@ -169,15 +163,15 @@ TEST_F(SettingReadersTest, AMissingKeyGivesTheDefaults) {
   EXPECT_EQ(1u, ReadServiceValue(missing.c_str(), ServiceValueId::kKillProcessTree));
   EXPECT_EQ("", ::testing::internal::GetCapturedStdout());
 
-  EXPECT_FALSE(SetServiceStringValue("StartTimeout", "90"));
+  EXPECT_FALSE(SetServiceStringValue(missing.c_str(), "StartTimeout", "90"));
   EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_NOT_FOUND), GetLastError());
-  EXPECT_FALSE(SetCurrentOverwriteLog(3));
+  EXPECT_FALSE(SetCurrentOverwriteLog(missing.c_str(), 3));
 }
 
 TEST_F(SettingReadersTest, DwordValues) {
   const char* name = service_.name().c_str();
   const std::string key = ServiceKeyPath(service_.name());
-  EXPECT_TRUE(SetCurrentOverwriteLog(42));
+  EXPECT_TRUE(SetCurrentOverwriteLog(name, 42));
   DWORD stored = 0;
   ASSERT_TRUE(ReadRegistryDword(key, "CurrentOverwriteLog", &stored));
   EXPECT_EQ(42u, stored);
@@ -215,7 +209,7 @@ TEST_F(SettingReadersTest, ProbePath) {
 }
 
 TEST_F(SettingReadersTest, StringValuesAreStoredWithTheirTerminator) {
-  EXPECT_TRUE(SetServiceStringValue("StartTimeout", "90 seconds"));
+  EXPECT_TRUE(SetServiceStringValue(service_.name().c_str(), "StartTimeout", "90 seconds"));
   EXPECT_EQ("90 seconds", Stored("StartTimeout"));
   EXPECT_EQ(90u,
             ReadServiceSettings(service_.name().c_str()).Number(ServiceValueId::kStartTimeout));

@@ -1,7 +1,7 @@
 // The output capture linked into the test: the pipes, the copy threads, the logs and
-// their rotation, driven directly. The test plays the service wrapper (modulePath,
-// serviceName and the service's registry key are its own) and writes into the pipes
-// itself or through a child that inherits them. Its events are read from the Wine trace
+// their rotation, driven directly. The test plays the service wrapper (the context's
+// modulePath and serviceName, and the service's registry key, are its own) and writes into
+// the pipes itself or through a child that inherits them. Its events are read from the Wine trace
 // of this very process (run_with_own_trace.sh).
 #include "service/runtime/output_capture.h"
 
@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "service/common/event_ids.h"
-#include "service/common/service_globals.h"
+#include "service/common/event_reporting.h"
 #include "service/runtime/log_rotation.h"
 #include "tests/service_capture/capture_test_support.h"
 #include "tests/service_runtime/runtime_test_support.h"
@@ -46,32 +46,33 @@ class OutputCaptureTest : public ::testing::Test {
   void SetUp() override {
     name_ = UniqueServiceName("Cap");
     ASSERT_TRUE(CreateRegistryKey(KeyPath()));
-    strcpy(serviceName, name_.c_str());
-    consoleMode = 0;
+    strcpy(context_.serviceName, name_.c_str());
+    context_.events = &events_;
+    strcpy(context_.launcherBaseName, "zandrel");
     tree_.MakeDirs("D/bin");
     SetModulePath(tree_.Path("D/bin/zandrelsvc.exe"));
     logs_ = tree_.Path("D/logs");
   }
 
   void TearDown() override {
-    if (started_) StopOutputCapture();
+    if (started_) capture_.Stop();
     DeleteRegistryKey(KeyPath());
   }
 
   std::string KeyPath() const { return ServiceKeyPath(name_); }
   void SetModulePath(const std::string& path) {
-    ASSERT_LT(path.size(), sizeof modulePath);
-    strcpy(modulePath, path.c_str());
+    ASSERT_LT(path.size(), sizeof context_.modulePath);
+    strcpy(context_.modulePath, path.c_str());
   }
   void SetSetting(const char* valueName, const std::string& text) {
     ASSERT_TRUE(WriteRegistryString(KeyPath(), valueName, text));
   }
   void Start() {
-    StartOutputCapture();
+    capture_.Start(context_);
     started_ = true;
   }
   void Stop() {
-    StopOutputCapture();
+    capture_.Stop();
     started_ = false;
   }
   std::string OutLog() const { return logs_ + "\\zandrel-out.log"; }
@@ -81,7 +82,7 @@ class OutputCaptureTest : public ::testing::Test {
 
   // Writes |data| into the standard-output pipe and waits until the log has |logSize|.
   void WriteOut(const std::string& data, long long logSize) {
-    ASSERT_TRUE(WriteAllTo(CapturedOutputWriteHandle(), data));
+    ASSERT_TRUE(WriteAllTo(capture_.OutputWriteHandle(), data));
     ASSERT_TRUE(WaitForFileSize(OutLog(), logSize, kWaitMs)) << FileSizeOf(OutLog());
   }
 
@@ -93,18 +94,22 @@ class OutputCaptureTest : public ::testing::Test {
   TempTree tree_;
   std::string logs_;
   bool started_ = false;
+  ServiceContext context_;
+  EventLogSink events_{context_.serviceName, false};
+  // Destroyed first: its threads end before the tree goes.
+  OutputCapture capture_;
 };
 
 TEST_F(OutputCaptureTest, LogsAreBesideTheWrappersDirectoryAndNamedAfterTheLauncher) {
   Start();
-  EXPECT_EQ(OutLog(), outLogPath);
-  EXPECT_EQ(ErrLog(), errLogPath);
+  EXPECT_EQ(OutLog(), capture_.OutLogPath());
+  EXPECT_EQ(ErrLog(), capture_.ErrLogPath());
   EXPECT_FALSE(FileExists(logs_));  // made with the first chunk
-  ASSERT_NE(INVALID_HANDLE_VALUE, CapturedOutputWriteHandle());
-  ASSERT_NE(INVALID_HANDLE_VALUE, CapturedErrorWriteHandle());
+  ASSERT_NE(INVALID_HANDLE_VALUE, capture_.OutputWriteHandle());
+  ASSERT_NE(INVALID_HANDLE_VALUE, capture_.ErrorWriteHandle());
   // Only the write ends reach a child.
   DWORD flags = 0;
-  ASSERT_TRUE(GetHandleInformation(CapturedOutputWriteHandle(), &flags));
+  ASSERT_TRUE(GetHandleInformation(capture_.OutputWriteHandle(), &flags));
   EXPECT_NE(0u, flags & HANDLE_FLAG_INHERIT);
 }
 
@@ -112,7 +117,7 @@ TEST_F(OutputCaptureTest, ChildsStreamsLandInTheirLogsInOrder) {
   Start();
   ASSERT_EQ(
       0u, RunIntoCapture({BinaryPath("zandrel_capture_pattern_writer"), "150000", "70000", "1000"},
-                         CapturedOutputWriteHandle(), CapturedErrorWriteHandle(), kPatienceMs));
+                         capture_.OutputWriteHandle(), capture_.ErrorWriteHandle(), kPatienceMs));
   Stop();
   EXPECT_EQ("", FirstDifference(ReadWholeFile(OutLog()), OutputPattern(150000, 1000)));
   EXPECT_EQ("", FirstDifference(ReadWholeFile(ErrLog()), OutputPattern(70000, 1000)));
@@ -123,7 +128,7 @@ TEST_F(OutputCaptureTest, RotationFollowsTheAppendThatPassedTheLimit) {
   SetSetting("LogFileSize", "200");
   Start();
   ASSERT_EQ(0u, RunIntoCapture({BinaryPath("zandrel_capture_pattern_writer"), "307200", "307200"},
-                               CapturedOutputWriteHandle(), CapturedErrorWriteHandle(), kPatienceMs));
+                               capture_.OutputWriteHandle(), capture_.ErrorWriteHandle(), kPatienceMs));
   Stop();
   for (const std::string& stem : {OutStem(), ErrStem()}) {
     LogSeries series = ReadLogSeries(stem);
@@ -148,8 +153,8 @@ TEST_F(OutputCaptureTest, LaunchersBlanksAreKeptAndTheStopsWakeUpIsNot) {
 TEST_F(OutputCaptureTest, LaunchersLastBlankRightBeforeTheStopIsKept) {
   Start();
   WriteOut("end", 3);
-  ASSERT_TRUE(WriteAllTo(CapturedOutputWriteHandle(), " "));
-  ASSERT_TRUE(WriteAllTo(CapturedErrorWriteHandle(), " "));
+  ASSERT_TRUE(WriteAllTo(capture_.OutputWriteHandle(), " "));
+  ASSERT_TRUE(WriteAllTo(capture_.ErrorWriteHandle(), " "));
   Stop();
   EXPECT_EQ("end ", ReadWholeFile(OutLog()));
   EXPECT_EQ(" ", ReadWholeFile(ErrLog()));
@@ -161,7 +166,7 @@ TEST_F(OutputCaptureTest, StopCopiesEverythingTheLauncherLeftInThePipes) {
   // The writer ends long before the copy threads have caught up with it.
   ASSERT_EQ(0u, RunIntoCapture(
                     {BinaryPath("zandrel_capture_pattern_writer"), "3000000", "3000000", "999"},
-                    CapturedOutputWriteHandle(), CapturedErrorWriteHandle(), kPatienceMs));
+                    capture_.OutputWriteHandle(), capture_.ErrorWriteHandle(), kPatienceMs));
   DWORD started = GetTickCount();
   Stop();
   EXPECT_LT(GetTickCount() - started, 15500u);
@@ -194,7 +199,7 @@ TEST_F(OutputCaptureTest, LogHeldWithoutSharingLosesOnlyTheChunksThatEachReport)
   HANDLE held = OpenUnshared(OutLog());
   ASSERT_NE(INVALID_HANDLE_VALUE, held);
   for (int i = 1; i <= 3; ++i) {
-    ASSERT_TRUE(WriteAllTo(CapturedOutputWriteHandle(), "lost\n"));
+    ASSERT_TRUE(WriteAllTo(capture_.OutputWriteHandle(), "lost\n"));
     ASSERT_TRUE(WaitUntil([&] { return Events(trace, kEventOutLogFailed).size() >= static_cast<size_t>(i); }))
         << "chunk " << i << " was not reported";
   }
@@ -212,11 +217,11 @@ TEST_F(OutputCaptureTest, LogHeldWithoutSharingLosesOnlyTheChunksThatEachReport)
 TEST_F(OutputCaptureTest, StandardErrorLogHasItsOwnEvent) {
   EventTrace trace;
   Start();
-  ASSERT_TRUE(WriteAllTo(CapturedErrorWriteHandle(), "e1\n"));
+  ASSERT_TRUE(WriteAllTo(capture_.ErrorWriteHandle(), "e1\n"));
   ASSERT_TRUE(WaitForFileSize(ErrLog(), 3, kWaitMs));
   HANDLE held = OpenUnshared(ErrLog());
   ASSERT_NE(INVALID_HANDLE_VALUE, held);
-  ASSERT_TRUE(WriteAllTo(CapturedErrorWriteHandle(), "lost\n"));
+  ASSERT_TRUE(WriteAllTo(capture_.ErrorWriteHandle(), "lost\n"));
   EXPECT_TRUE(trace.WaitForEvent(name_, kEventErrLogFailed, kWaitMs));
   CloseHandle(held);
   Stop();
@@ -231,7 +236,7 @@ TEST_F(OutputCaptureTest, DirectoryThatCannotBeCreatedReportsEveryChunk) {
   EventTrace trace;
   Start();
   for (int i = 1; i <= 2; ++i) {
-    ASSERT_TRUE(WriteAllTo(CapturedOutputWriteHandle(), "lost\n"));
+    ASSERT_TRUE(WriteAllTo(capture_.OutputWriteHandle(), "lost\n"));
     ASSERT_TRUE(WaitUntil([&] { return Events(trace, kEventLogDirectoryFailed).size() >= static_cast<size_t>(i); }))
         << "chunk " << i << " was not reported";
   }
@@ -252,29 +257,29 @@ TEST_F(OutputCaptureTest, LogPathPast259CharactersIsNeverWrittenAndEachChunkRepo
   SetModulePath(wrapper);
   EventTrace trace;
   Start();
-  EXPECT_EQ(259u, strlen(outLogPath));  // cut for the report
-  ASSERT_TRUE(WriteAllTo(CapturedOutputWriteHandle(), "lost\n"));
+  EXPECT_EQ(259u, strlen(capture_.OutLogPath()));  // cut for the report
+  ASSERT_TRUE(WriteAllTo(capture_.OutputWriteHandle(), "lost\n"));
   EXPECT_TRUE(trace.WaitForEvent(name_, kEventOutLogFailed, kWaitMs));
   Stop();
   std::vector<TracedEvent> lost = Events(trace, kEventOutLogFailed);
   ASSERT_EQ(1u, lost.size());
-  EXPECT_EQ(std::string(outLogPath), lost[0].strings[1]);
+  EXPECT_EQ(std::string(capture_.OutLogPath()), lost[0].strings[1]);
   EXPECT_FALSE(FileExists(deep));
 }
 
 TEST_F(OutputCaptureTest, ConsoleModeWritesNoLogAndStopAwaitsNothing) {
-  consoleMode = 1;
+  context_.consoleMode = true;
   Start();
-  ASSERT_NE(INVALID_HANDLE_VALUE, CapturedOutputWriteHandle());
-  ASSERT_TRUE(WriteAllTo(CapturedOutputWriteHandle(), "nobody reads this\n"));
+  ASSERT_NE(INVALID_HANDLE_VALUE, capture_.OutputWriteHandle());
+  ASSERT_TRUE(WriteAllTo(capture_.OutputWriteHandle(), "nobody reads this\n"));
   DWORD started = GetTickCount();
   Stop();
   // Far short of the 15 s a stop may give copy threads, however loaded the machine.
   EXPECT_LT(GetTickCount() - started, 5000u);
   Sleep(200);
   EXPECT_FALSE(FileExists(logs_));
-  EXPECT_EQ(INVALID_HANDLE_VALUE, CapturedOutputWriteHandle());
-  EXPECT_EQ(INVALID_HANDLE_VALUE, CapturedErrorWriteHandle());
+  EXPECT_EQ(INVALID_HANDLE_VALUE, capture_.OutputWriteHandle());
+  EXPECT_EQ(INVALID_HANDLE_VALUE, capture_.ErrorWriteHandle());
 }
 
 // RotateLogFile and the ring, called directly on prepared logs.
@@ -319,7 +324,7 @@ TEST_F(RotationTest, LowestFreeNumberIsTakenFirst) {
   FillSlots(OutStem(), 1, 2);
   FillSlots(OutStem(), 4, 4);
   ASSERT_TRUE(WriteAllToFile(OutLog(), "current"));
-  EXPECT_TRUE(RotateLogFile(OutLog().c_str()));
+  EXPECT_TRUE(RotateLogFile(name_.c_str(), OutLog().c_str()));
   EXPECT_EQ("current", ReadWholeFile(Numbered(OutStem(), 3)));
   EXPECT_FALSE(FileExists(OutLog()));
   EXPECT_EQ("old 4", ReadWholeFile(Numbered(OutStem(), 4)));
@@ -350,7 +355,7 @@ TEST_F(RotationTest, RingCasesAndOneRingForBothLogs) {
       RegDeleteKeyValueA(HKEY_LOCAL_MACHINE, KeyPath().c_str(), "CurrentOverwriteLog");
     }
     ASSERT_TRUE(WriteAllToFile(OutLog(), std::string("log for ") + c.what));
-    EXPECT_TRUE(RotateLogFile(OutLog().c_str())) << c.what;
+    EXPECT_TRUE(RotateLogFile(name_.c_str(), OutLog().c_str())) << c.what;
     EXPECT_EQ(std::string("log for ") + c.what, ReadWholeFile(Numbered(OutStem(), c.overwritten)))
         << c.what;
     EXPECT_FALSE(FileExists(OutLog())) << c.what;
@@ -366,9 +371,9 @@ TEST_F(RotationTest, RingCasesAndOneRingForBothLogs) {
   FillSlots(ErrStem(), 1, 200);
   ASSERT_TRUE(WriteRegistryDword(KeyPath(), "CurrentOverwriteLog", 7));
   ASSERT_TRUE(WriteAllToFile(OutLog(), "out"));
-  ASSERT_TRUE(RotateLogFile(OutLog().c_str()));
+  ASSERT_TRUE(RotateLogFile(name_.c_str(), OutLog().c_str()));
   ASSERT_TRUE(WriteAllToFile(ErrLog(), "err"));
-  ASSERT_TRUE(RotateLogFile(ErrLog().c_str()));
+  ASSERT_TRUE(RotateLogFile(name_.c_str(), ErrLog().c_str()));
   EXPECT_EQ("out", ReadWholeFile(Numbered(OutStem(), 7)));
   EXPECT_EQ("err", ReadWholeFile(Numbered(ErrStem(), 8)));
   EXPECT_EQ("old 7", ReadWholeFile(Numbered(ErrStem(), 7)));
@@ -379,7 +384,7 @@ TEST_F(RotationTest, RingCasesAndOneRingForBothLogs) {
 
 TEST_F(RotationTest, MissingLogEndsTheRotationAtOnce) {
   FillSlots(OutStem(), 1, 200);
-  EXPECT_FALSE(RotateLogFile(OutLog().c_str()));
+  EXPECT_FALSE(RotateLogFile(name_.c_str(), OutLog().c_str()));
   EXPECT_EQ("old 1", ReadWholeFile(Numbered(OutStem(), 1)));
   DWORD ring = 0;
   EXPECT_FALSE(Ring(&ring));
@@ -395,7 +400,7 @@ TEST_F(RotationTest, LogThatCannotBeMovedStaysAndNoRotatedFileIsDeleted) {
   ASSERT_TRUE(WriteRegistryDword(KeyPath(), "CurrentOverwriteLog", 5));
   DWORD started = GetTickCount();
   // Every chunk appended to the held log tries again.
-  for (int attempt = 0; attempt < 3; ++attempt) EXPECT_FALSE(RotateLogFile(OutLog().c_str()));
+  for (int attempt = 0; attempt < 3; ++attempt) EXPECT_FALSE(RotateLogFile(name_.c_str(), OutLog().c_str()));
   EXPECT_LT(GetTickCount() - started, 5000u);
   CloseHandle(held);
   EXPECT_EQ("held", ReadWholeFile(OutLog()));
@@ -415,9 +420,8 @@ TEST_F(RotationTest, NumberedNamesPast259CharactersNarrowTheRing) {
   std::string deep = root + "\\" + std::string(258 - root.size() - 1 - 21, 'd');
   std::string wrapper = deep + "\\bin\\zandrelsvc.exe";
   SetModulePath(wrapper);
-  StartOutputCapture();
-  started_ = true;
-  std::string logPath = outLogPath;
+  Start();
+  std::string logPath = capture_.OutLogPath();
   ASSERT_EQ(258u, logPath.size());
   std::string stem = logPath.substr(0, logPath.size() - 4);
   ASSERT_TRUE(CreateDirectoryA(deep.c_str(), nullptr));
@@ -425,7 +429,7 @@ TEST_F(RotationTest, NumberedNamesPast259CharactersNarrowTheRing) {
   FillSlots(stem, 1, 9);
   ASSERT_TRUE(WriteRegistryDword(KeyPath(), "CurrentOverwriteLog", 150));  // no such name
   ASSERT_TRUE(WriteAllToFile(logPath, "long"));
-  EXPECT_TRUE(RotateLogFile(logPath.c_str()));
+  EXPECT_TRUE(RotateLogFile(name_.c_str(), logPath.c_str()));
   EXPECT_EQ("long", ReadWholeFile(Numbered(stem, 1)));
   DWORD ring = 0;
   ASSERT_TRUE(Ring(&ring));
@@ -443,7 +447,7 @@ TEST_F(OutputCaptureTest, SlowWritersWritesEachReachTheLogBeforeTheNext) {
     for (size_t i = 0; i < sizeof sizes / sizeof sizes[0]; ++i) {
       std::string data(sizes[i], static_cast<char>('a' + i + 10 * round));
       expected += data;
-      ASSERT_TRUE(WriteAllTo(CapturedOutputWriteHandle(), data));
+      ASSERT_TRUE(WriteAllTo(capture_.OutputWriteHandle(), data));
       ASSERT_TRUE(WaitForFileSize(OutLog(), static_cast<long long>(expected.size()), kWaitMs))
           << "did not finish: write " << i << " of round " << round << " (" << sizes[i]
           << " bytes) not in the log after " << kWaitMs << " ms; it holds " << FileSizeOf(OutLog());
@@ -467,7 +471,7 @@ TEST_F(OutputCaptureTest, AtFullSpeedEveryRotatedLogIsPastTheLimitByAtMostOneChu
   Start();
   uint32_t code = RunIntoCapture(
       {BinaryPath("zandrel_capture_pattern_writer"), std::to_string(kOut), std::to_string(kErr)},
-      CapturedOutputWriteHandle(), CapturedErrorWriteHandle(), 120000);
+      capture_.OutputWriteHandle(), capture_.ErrorWriteHandle(), 120000);
   ASSERT_NE(0xFFFFFFFFu, code) << "did not finish: the writer did not start or end in 120 s";
   ASSERT_EQ(0u, code) << "the writer's writes failed";
   Stop();

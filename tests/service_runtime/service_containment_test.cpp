@@ -13,6 +13,7 @@
 #include "service/common/event_ids.h"
 #include "tests/service_runtime/runtime_test_support.h"
 #include "tests/service_runtime/scripted_launcher_support.h"
+#include "testsupport/fixtures/patience.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ class ContainmentTest : public testing::Test {
   // Starts the service and watches its first launcher and that launcher's grandchild.
   void StartAndWatch() {
     ASSERT_TRUE(StartServiceSerialised(service->name()));
-    ASSERT_TRUE(WaitUntil([&] { return !installation->Grandchildren().empty(); }, 30000))
+    ASSERT_TRUE(WaitUntil([&] { return !installation->Grandchildren().empty(); }, kPatienceMs))
         << "did not finish";
     launcherId = installation->Launches().at(0).processId;
     grandchildId = installation->Grandchildren().at(0);
@@ -60,17 +61,17 @@ TEST_F(ContainmentTest, AStopTimeOutEndsTheLaunchersWholeTreeWith727727) {
   ASSERT_NO_FATAL_FAILURE(Install({"grandchild start ignore-stop"}, "TreeStopTimeout"));
   ASSERT_TRUE(WriteRegistryString(service->KeyPath(), "StopTimeout", "60"));
   ASSERT_NO_FATAL_FAILURE(StartAndWatch());
-  ASSERT_TRUE(WaitForServiceState(service->name(), SERVICE_RUNNING, 30000));
-  ASSERT_TRUE(SendStopControl(service->name(), 5000));
-  ASSERT_TRUE(launcher->Ended(120000)) << "did not finish";
+  ASSERT_TRUE(WaitForServiceState(service->name(), SERVICE_RUNNING, kPatienceMs));
+  ASSERT_TRUE(SendStopControl(service->name(), kPatienceMs));
+  ASSERT_TRUE(launcher->Ended(kPatienceMs)) << "did not finish";
   EXPECT_EQ(launcher->ExitCode(), 727727u);
-  ASSERT_TRUE(grandchild->Ended(10000)) << "the grandchild outlived the termination";
+  ASSERT_TRUE(grandchild->Ended(kPatienceMs)) << "the grandchild outlived the termination";
   EXPECT_EQ(grandchild->ExitCode(), 727727u);
-  ASSERT_TRUE(WaitForServiceState(service->name(), SERVICE_STOPPED, 30000));
+  ASSERT_TRUE(WaitForServiceState(service->name(), SERVICE_STOPPED, kPatienceMs));
   SERVICE_STATUS status = {};
   ASSERT_TRUE(QueryStatus(service->name(), &status));
   EXPECT_EQ(status.dwWin32ExitCode, 170u);
-  ASSERT_TRUE(trace.WaitForEvent(service->name(), kEventLauncherFailed, 5000));
+  ASSERT_TRUE(trace.WaitForEvent(service->name(), kEventLauncherFailed, kPatienceMs));
   std::vector<TracedEvent> events = trace.EventsOf(service->name());
   std::vector<TracedEvent> terminated = WithId(events, kEventLauncherTerminated);
   ASSERT_GE(terminated.size(), 1u) << Describe(events);
@@ -84,16 +85,16 @@ TEST_F(ContainmentTest, AStartTimeOutEndsTheLaunchersWholeTreeWith2) {
   ASSERT_NO_FATAL_FAILURE(Install({"grandchild ignore-stop"}, "TreeStartTimeout"));
   ASSERT_TRUE(WriteRegistryString(service->KeyPath(), "StartTimeout", "60"));
   ASSERT_NO_FATAL_FAILURE(StartAndWatch());
-  ASSERT_TRUE(launcher->Ended(120000)) << "did not finish";
+  ASSERT_TRUE(launcher->Ended(kPatienceMs)) << "did not finish";
   EXPECT_EQ(launcher->ExitCode(), 2u);
-  ASSERT_TRUE(grandchild->Ended(10000)) << "the grandchild outlived the termination";
+  ASSERT_TRUE(grandchild->Ended(kPatienceMs)) << "the grandchild outlived the termination";
   EXPECT_EQ(grandchild->ExitCode(), 2u);
-  ASSERT_TRUE(WaitForServiceState(service->name(), SERVICE_STOPPED, 30000));
+  ASSERT_TRUE(WaitForServiceState(service->name(), SERVICE_STOPPED, kPatienceMs));
   SERVICE_STATUS status = {};
   ASSERT_TRUE(QueryStatus(service->name(), &status));
   EXPECT_EQ(status.dwWin32ExitCode, 1066u);
   EXPECT_EQ(status.dwServiceSpecificExitCode, 2u);
-  ASSERT_TRUE(trace.WaitForEvent(service->name(), kEventStartTimedOut, 5000));
+  ASSERT_TRUE(trace.WaitForEvent(service->name(), kEventStartTimedOut, kPatienceMs));
   // The slices, reports and events of the time-out are the supervision loop's own tests;
   // here the Windows host has to carry its strings through.
   std::vector<TracedEvent> events = trace.EventsOf(service->name());
@@ -113,12 +114,12 @@ TEST_F(ContainmentTest, WhatAnEndedLauncherLeftIsEndedBeforeTheNextStart) {
   ASSERT_NO_FATAL_FAILURE(
       Install({"grandchild start exit-after 0", "start until-stop"}, "TreeRestart"));
   ASSERT_NO_FATAL_FAILURE(StartAndWatch());
-  ASSERT_TRUE(launcher->Ended(30000)) << "did not finish";
+  ASSERT_TRUE(launcher->Ended(kPatienceMs)) << "did not finish";
   EXPECT_EQ(launcher->ExitCode(), 0u);
-  ASSERT_TRUE(grandchild->Ended(10000)) << "the grandchild outlived its launcher";
+  ASSERT_TRUE(grandchild->Ended(kPatienceMs)) << "the grandchild outlived its launcher";
   ASSERT_TRUE(WaitUntil(
       [&] { return WithId(trace.EventsOf(service->name()), kEventServiceRunning).size() >= 2; },
-      30000))
+      kPatienceMs))
       << "did not finish";
   std::vector<TracedEvent> events = trace.EventsOf(service->name());
   // The leftover was reported before the restart.
@@ -135,24 +136,24 @@ TEST_F(ContainmentTest, WhatAnEndedLauncherLeftIsEndedBeforeTheNextStart) {
   EXPECT_EQ(leftovers[0].type, 2u);
   EXPECT_EQ(leftovers[0].strings,
             (std::vector<std::string>{service->name(), "1", std::to_string(launcherId)}));
-  ASSERT_TRUE(SendStopControl(service->name(), 5000));
-  ASSERT_TRUE(WaitForServiceState(service->name(), SERVICE_STOPPED, 30000));
+  ASSERT_TRUE(SendStopControl(service->name(), kPatienceMs));
+  ASSERT_TRUE(WaitForServiceState(service->name(), SERVICE_STOPPED, kPatienceMs));
   EXPECT_EQ(LeftoverEvents(service->name()).size(), 1u) << "the second launcher left nothing";
 }
 
 TEST_F(ContainmentTest, WhatALauncherLeavesAtANormalStopIsEndedAndCounted) {
   ASSERT_NO_FATAL_FAILURE(Install({"grandchild start until-stop"}, "TreeStop"));
   ASSERT_NO_FATAL_FAILURE(StartAndWatch());
-  ASSERT_TRUE(WaitForServiceState(service->name(), SERVICE_RUNNING, 30000));
-  ASSERT_TRUE(SendStopControl(service->name(), 5000));
-  ASSERT_TRUE(WaitForServiceState(service->name(), SERVICE_STOPPED, 30000)) << "did not finish";
-  EXPECT_TRUE(launcher->Ended(10000));
+  ASSERT_TRUE(WaitForServiceState(service->name(), SERVICE_RUNNING, kPatienceMs));
+  ASSERT_TRUE(SendStopControl(service->name(), kPatienceMs));
+  ASSERT_TRUE(WaitForServiceState(service->name(), SERVICE_STOPPED, kPatienceMs)) << "did not finish";
+  EXPECT_TRUE(launcher->Ended(kPatienceMs));
   EXPECT_EQ(launcher->ExitCode(), 0u);
-  ASSERT_TRUE(grandchild->Ended(10000)) << "the grandchild outlived the stop";
+  ASSERT_TRUE(grandchild->Ended(kPatienceMs)) << "the grandchild outlived the stop";
   SERVICE_STATUS status = {};
   ASSERT_TRUE(QueryStatus(service->name(), &status));
   EXPECT_EQ(status.dwWin32ExitCode, 0u);
-  ASSERT_TRUE(trace.WaitForEvent(service->name(), kEventServiceStopped, 5000));
+  ASSERT_TRUE(trace.WaitForEvent(service->name(), kEventServiceStopped, kPatienceMs));
   std::vector<TracedEvent> leftovers = LeftoverEvents(service->name());
   ASSERT_EQ(leftovers.size(), 1u) << Describe(trace.EventsOf(service->name()));
   EXPECT_EQ(leftovers[0].strings,
@@ -162,26 +163,26 @@ TEST_F(ContainmentTest, WhatALauncherLeavesAtANormalStopIsEndedAndCounted) {
 TEST_F(ContainmentTest, AKilledWrapperTakesTheLaunchersTreeWithIt) {
   ASSERT_NO_FATAL_FAILURE(Install({"grandchild start until-stop"}, "TreeKilled"));
   ASSERT_NO_FATAL_FAILURE(StartAndWatch());
-  ASSERT_TRUE(WaitForServiceState(service->name(), SERVICE_RUNNING, 30000));
+  ASSERT_TRUE(WaitForServiceState(service->name(), SERVICE_RUNNING, kPatienceMs));
   ProcessWatch wrapper(ServiceProcessId(service->name()));
   ASSERT_TRUE(wrapper.valid());
   wrapper.Terminate();
-  ASSERT_TRUE(wrapper.Ended(10000));
-  EXPECT_TRUE(launcher->Ended(10000)) << "the launcher outlived the wrapper";
-  EXPECT_TRUE(grandchild->Ended(10000)) << "the grandchild outlived the wrapper";
+  ASSERT_TRUE(wrapper.Ended(kPatienceMs));
+  EXPECT_TRUE(launcher->Ended(kPatienceMs)) << "the launcher outlived the wrapper";
+  EXPECT_TRUE(grandchild->Ended(kPatienceMs)) << "the grandchild outlived the wrapper";
 }
 
 TEST_F(ContainmentTest, KillProcessTreeZeroLeavesTheGrandchildAsBefore) {
   ASSERT_NO_FATAL_FAILURE(Install({"grandchild start until-stop"}, "TreeOff"));
   ASSERT_TRUE(WriteRegistryDword(service->KeyPath(), "KillProcessTree", 0));
   ASSERT_NO_FATAL_FAILURE(StartAndWatch());
-  ASSERT_TRUE(WaitForServiceState(service->name(), SERVICE_RUNNING, 30000));
-  ASSERT_TRUE(SendStopControl(service->name(), 5000));
-  ASSERT_TRUE(WaitForServiceState(service->name(), SERVICE_STOPPED, 30000)) << "did not finish";
-  EXPECT_TRUE(launcher->Ended(10000));
+  ASSERT_TRUE(WaitForServiceState(service->name(), SERVICE_RUNNING, kPatienceMs));
+  ASSERT_TRUE(SendStopControl(service->name(), kPatienceMs));
+  ASSERT_TRUE(WaitForServiceState(service->name(), SERVICE_STOPPED, kPatienceMs)) << "did not finish";
+  EXPECT_TRUE(launcher->Ended(kPatienceMs));
   EXPECT_FALSE(grandchild->Ended(0)) << "the grandchild was ended";
   grandchild->Terminate();
-  ASSERT_TRUE(trace.WaitForEvent(service->name(), kEventServiceStopped, 5000));
+  ASSERT_TRUE(trace.WaitForEvent(service->name(), kEventServiceStopped, kPatienceMs));
   std::vector<TracedEvent> events = trace.EventsOf(service->name());
   EXPECT_TRUE(WithId(events, kEventLeftoversEnded).empty()) << Describe(events);
   EXPECT_TRUE(WithId(events, kEventContainmentFailed).empty()) << Describe(events);

@@ -51,7 +51,7 @@ class ServiceHealthTest : public testing::Test {
   }
 
   void StopAndWait(const std::string& name) {
-    ASSERT_TRUE(SendStopControl(name, 30000));
+    ASSERT_TRUE(SendStopControl(name, kPatienceMs));
     ASSERT_TRUE(WaitForServiceState(name, SERVICE_STOPPED, kPatienceMs)) << "did not finish";
   }
 
@@ -153,7 +153,7 @@ TEST_F(ServiceHealthTest, AHungRunCountsAsShortForTheRestartPolicy) {
   ASSERT_TRUE(QueryStatus(service.name(), &status));
   EXPECT_EQ(static_cast<DWORD>(ERROR_SERVICE_SPECIFIC_ERROR), status.dwWin32ExitCode);
   EXPECT_EQ(3u, status.dwServiceSpecificExitCode);
-  ASSERT_TRUE(trace.WaitForEvent(service.name(), kEventRestartGaveUp, 10000));
+  ASSERT_TRUE(trace.WaitForEvent(service.name(), kEventRestartGaveUp, kPatienceMs));
   std::vector<TracedEvent> events = trace.EventsOf(service.name());
   EXPECT_EQ(1u, WithId(events, kEventServerHung).size()) << Describe(events);
   EXPECT_EQ(1u, WithId(events, kEventServiceRunning).size()) << Describe(events);
@@ -168,13 +168,13 @@ TEST_F(ServiceHealthTest, AStopDuringAFailingProbeStopsTheServiceInTheUsualTime)
   Switch("hang");
   ASSERT_TRUE(StartServiceSerialised(service.name()));
   ASSERT_TRUE(WaitForRequests(1)) << "did not finish: no probe";
-  ASSERT_TRUE(SendStopControl(service.name(), 30000));
-  ASSERT_TRUE(WaitForServiceState(service.name(), SERVICE_STOPPED, 60000))
+  ASSERT_TRUE(SendStopControl(service.name(), kPatienceMs));
+  ASSERT_TRUE(WaitForServiceState(service.name(), SERVICE_STOPPED, kPatienceMs))
       << "the stop waited for the probe";
   SERVICE_STATUS status = {};
   ASSERT_TRUE(QueryStatus(service.name(), &status));
   EXPECT_EQ(0u, status.dwWin32ExitCode);
-  ASSERT_TRUE(trace.WaitForEvent(service.name(), kEventServiceStopped, 10000));
+  ASSERT_TRUE(trace.WaitForEvent(service.name(), kEventServiceStopped, kPatienceMs));
   EXPECT_TRUE(WithId(trace.EventsOf(service.name()), kEventServerHung).empty());
 }
 

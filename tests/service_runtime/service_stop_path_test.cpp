@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include "service/common/service_context.h"
-#include "service/common/service_globals.h"
 #include "service/common/event_reporting.h"
 #include "service/runtime/launcher_command_line.h"
 #include "service/runtime/service_entry.h"
@@ -42,9 +41,6 @@ std::string ReadText(const std::string& path) {
 // parent named.
 ServiceContext& MakeConsoleContext(const char* module, const char* service, EventSink* events,
                                    ServiceContext* context) {
-  consoleMode = 1;
-  snprintf(modulePath, sizeof modulePath, "%s", module);
-  snprintf(serviceName, sizeof serviceName, "%s", service);
   context->consoleMode = true;
   context->events = events;
   snprintf(context->modulePath, sizeof context->modulePath, "%s", module);
