@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <memory>
 
 bool GetExecutablePath(std::string* path) {
   char buffer[kPathBufferSize + 1] = {};
@@ -59,6 +60,13 @@ std::vector<std::string> ListDirectory(const std::string& pattern) {
 }
 
 namespace {
+
+// Owns a kernel handle this file opens, so that every path out of a scope closes it. A
+// handle that failed to open is never given to it.
+struct KernelHandleCloser {
+  void operator()(HANDLE handle) const { CloseHandle(handle); }
+};
+using OwnedHandle = std::unique_ptr<void, KernelHandleCloser>;
 
 // Each use of the sockets library starts and ends it, so no state outlives a call.
 class WinsockSession {
@@ -195,10 +203,9 @@ bool GetLoadedLibraryPath(const std::string& fileName, std::string* path) {
 }
 
 bool SignalNamedEvent(const std::string& name) {
-  HANDLE event = OpenEventA(EVENT_MODIFY_STATE, FALSE, name.c_str());
+  OwnedHandle event(OpenEventA(EVENT_MODIFY_STATE, FALSE, name.c_str()));
   if (event == nullptr) return false;
-  SetEvent(event);
-  CloseHandle(event);
+  SetEvent(event.get());
   return true;
 }
 
@@ -334,15 +341,16 @@ bool ReadEnvironmentVariable(const std::string& name, std::string* value) {
 }
 
 bool ReadWholeFile(const std::string& path, std::string* text) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
+  HANDLE opened = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (opened == INVALID_HANDLE_VALUE) return false;
+  OwnedHandle file(opened);
   text->clear();
   bool ok = true;
   char piece[4096];
   while (ok) {
     DWORD length = 0;
-    if (!ReadFile(file, piece, sizeof piece, &length, nullptr) ||
+    if (!ReadFile(file.get(), piece, sizeof piece, &length, nullptr) ||
         text->size() + length > 0x7fffffffu)
       ok = false;
     else if (length == 0)
@@ -350,6 +358,5 @@ bool ReadWholeFile(const std::string& path, std::string* text) {
     else
       text->append(piece, length);
   }
-  CloseHandle(file);
   return ok;
 }
