@@ -68,7 +68,8 @@ class RealJvmTest : public testing::Test {
 
   // Ctrl+C arrives here as SIGINT. In no-hang-up mode the handler installed once main has
   // returned keeps the server alive; without it the VM's own handling ends the program.
-  // The program's worker ends it after |workerMs|.
+  // The program's worker ends it after |workerMs|. The interrupt waits until main's thread
+  // has ended: "main done" alone comes before the launcher has installed its handler.
   ProcessResult InterruptAfterMain(bool noHangup, int workerMs) {
     std::vector<std::string> argv = {BinaryPath("launcher_vm_driver"), "--home", tree.Path("rt")};
     if (noHangup) argv.push_back("--nohup");
@@ -78,7 +79,8 @@ class RealJvmTest : public testing::Test {
     options.environment = {{"ASAN_OPTIONS", "detect_leaks=0:handle_segv=0"}};
     BackgroundProcess launcher;
     if (!launcher.Start(argv, options)) return ProcessResult();
-    if (!launcher.WaitForOutput("main done\n", kPatienceMs)) return launcher.Finish(1000);
+    if (!launcher.WaitForOutput("main done\nmain returned\n", kPatienceMs))
+      return launcher.Finish(1000);
     kill(static_cast<pid_t>(launcher.pid()), SIGINT);
     return launcher.Finish(kPatienceMs);
   }
@@ -171,7 +173,7 @@ TEST_F(RealJvmTest, MainThatThrowsIsDescribedAndReturns1) {
 
 TEST_F(RealJvmTest, ReturnsOnlyAfterTheNonDaemonThreadsEnd) {
   ProcessResult result = Launch({ClassPath(), "Lingers"});
-  EXPECT_EQ(result.out, "main done\nworker done\n");
+  EXPECT_EQ(result.out, "main done\nmain returned\nworker done\n");
   EXPECT_EQ(result.exitCode, 0u);
 }
 
@@ -475,7 +477,7 @@ TEST_F(RealJvmTest, VmPathTooLongForAPathBufferIsReportedWhole) {
 
 TEST_F(RealJvmTest, NoHangupModeOutlivesCtrlC) {
   ProcessResult result = InterruptAfterMain(true, 2500);
-  EXPECT_EQ(result.out, "main done\nworker done\n");
+  EXPECT_EQ(result.out, "main done\nmain returned\nworker done\n");
   EXPECT_EQ(result.exitCode, 0u);
 }
 
@@ -483,7 +485,7 @@ TEST_F(RealJvmTest, WithoutNoHangupCtrlCEndsTheProgram) {
   // A worker that would outlast any wait: only the interrupt can end the program in time.
   ProcessResult result = InterruptAfterMain(false, 3600000);
   EXPECT_FALSE(result.timedOut) << "the interrupt did not end the program";
-  EXPECT_EQ(result.out, "main done\n");
+  EXPECT_EQ(result.out, "main done\nmain returned\n");
   EXPECT_NE(result.exitCode, 0u);
 }
 
