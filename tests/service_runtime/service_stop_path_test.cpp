@@ -91,13 +91,15 @@ TEST(StopPathChild, Run) {
       })) {
     printf("the launcher did not finish starting\n");
   }
-  printf("break %d\n", static_cast<int>(ConsoleControlHandler(CTRL_BREAK_EVENT)));
-  printf("ctrl-c %d\n", static_cast<int>(ConsoleControlHandler(CTRL_C_EVENT)));
-  printf("again %d\n", static_cast<int>(ConsoleControlHandler(CTRL_C_EVENT)));
-  fflush(stdout);
+  // The answers are printed once the stop has ended: printed at once, they could land
+  // between the lines the stop sequence prints on its own thread.
+  int breakAnswer = ConsoleControlHandler(CTRL_BREAK_EVENT);
+  int ctrlCAnswer = ConsoleControlHandler(CTRL_C_EVENT);
+  int againAnswer = ConsoleControlHandler(CTRL_C_EVENT);
   loop.join();
   console.End();
   printf("done\n");
+  printf("break %d\nctrl-c %d\nagain %d\n", breakAnswer, ctrlCAnswer, againAnswer);
   fflush(stdout);
 }
 
