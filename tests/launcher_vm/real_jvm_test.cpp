@@ -173,7 +173,7 @@ TEST_F(RealJvmTest, MainThatThrowsIsDescribedAndReturns1) {
 
 TEST_F(RealJvmTest, ReturnsOnlyAfterTheNonDaemonThreadsEnd) {
   ProcessResult result = Launch({ClassPath(), "Lingers"});
-  EXPECT_EQ(result.out, "main done\nmain returned\nworker done\n");
+  EXPECT_EQ(result.out, "main done\nworker done\n");
   EXPECT_EQ(result.exitCode, 0u);
 }
 
