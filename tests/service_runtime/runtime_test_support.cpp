@@ -218,16 +218,22 @@ bool WaitForServiceState(const std::string& name, DWORD state, unsigned timeoutM
 
 bool StartServiceSerialised(const std::string& name, std::vector<std::string> arguments) {
   ServiceStartLock lock;
+  // A refused start says which call failed and why, for the test's output.
+  auto refused = [&name](const char* call) {
+    fprintf(stderr, "%s for %s failed with error %lu\n", call, name.c_str(),
+            static_cast<unsigned long>(GetLastError()));
+    return false;
+  };
   ScopedServiceHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
-  if (manager.get() == nullptr) return false;
+  if (manager.get() == nullptr) return refused("OpenSCManager");
   ScopedServiceHandle service(
       OpenServiceA(manager.get(), name.c_str(), SERVICE_START | SERVICE_QUERY_STATUS));
+  if (service.get() == nullptr) return refused("OpenService");
   std::vector<const char*> pointers;
   for (const std::string& argument : arguments) pointers.push_back(argument.c_str());
-  if (service.get() == nullptr ||
-      !StartServiceA(service.get(), static_cast<DWORD>(pointers.size()),
+  if (!StartServiceA(service.get(), static_cast<DWORD>(pointers.size()),
                      pointers.empty() ? nullptr : pointers.data())) {
-    return false;
+    return refused("StartService");
   }
   // Held until the service has reported by itself (a check point, or any state past the
   // start).
