@@ -136,6 +136,8 @@ run_benchmarks() {
   "${fixed_layout[@]}" wine "$windows_build/bin/bench_capture.exe" 32 200 3 | tr -d '\r'
   log "benchmark: restart soak under the service manager (200 restarts)"
   "${fixed_layout[@]}" wine "$windows_build/bin/bench_restart_soak.exe" 200 | tr -d '\r'
+  log "benchmark: -start and -stop against the service reaching the state (5 rounds)"
+  "${fixed_layout[@]}" wine "$windows_build/bin/bench_admin_commands.exe" 5 | tr -d '\r'
 }
 
 # Builds the libFuzzer targets (clang, everything instrumented) and runs each for

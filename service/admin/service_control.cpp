@@ -19,6 +19,8 @@ class ServiceHandleSteps : public ServiceWaitSteps {
     printf(".");
     fflush(stdout);
   }
+  // Wraps after 49.7 days, which the wait allows for.
+  uint32_t NowMs() override { return GetTickCount(); }
   void Sleep(uint32_t milliseconds) override { ::Sleep(milliseconds); }
   void Query(ServiceProgress* progress) override {
     SERVICE_STATUS status;

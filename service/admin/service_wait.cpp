@@ -2,11 +2,24 @@
 
 namespace {
 
-// One dot, half a wait hint of sleep, one query; true when the check point moved.
-bool StepShowsProgress(uint32_t checkPoint, ServiceProgress* progress, ServiceWaitSteps* steps) {
+// One step: a dot, then a query at least every kServicePollMs until the step's length has
+// passed on the clock or a query shows |targetState|. True when the check point at the
+// step's end differs from the one at its start.
+bool StepShowsProgress(uint32_t targetState, ServiceProgress* progress,
+                       ServiceWaitSteps* steps) {
+  const uint32_t checkPoint = progress->checkPoint;
   steps->PrintDot();
-  steps->Sleep(progress->waitHint >> 1);
-  steps->Query(progress);
+  // A step begun in the target state has nothing left to wait for: it only makes the
+  // query that judges the check point.
+  const uint32_t length = progress->state == targetState ? 0 : progress->waitHint >> 1;
+  const uint32_t start = steps->NowMs();
+  uint32_t elapsed = 0;
+  do {
+    const uint32_t left = length - elapsed;
+    steps->Sleep(left < kServicePollMs ? left : kServicePollMs);
+    steps->Query(progress);
+    elapsed = steps->NowMs() - start;  // unsigned: right across the clock's wrap
+  } while (progress->state != targetState && elapsed < length);
   return progress->checkPoint != checkPoint;
 }
 
@@ -16,10 +29,9 @@ bool WaitForServiceState(uint32_t targetState, ServiceProgress* progress,
                          ServiceWaitSteps* steps) {
   if (progress->state == targetState) return true;
   for (;;) {
-    uint32_t checkPoint = progress->checkPoint;
     // A service gets a second chance to show progress before it counts as stalled.
-    if (!StepShowsProgress(checkPoint, progress, steps) &&
-        !StepShowsProgress(checkPoint, progress, steps)) {
+    if (!StepShowsProgress(targetState, progress, steps) &&
+        !StepShowsProgress(targetState, progress, steps)) {
       return progress->state == targetState;
     }
     if (progress->state == targetState) return true;

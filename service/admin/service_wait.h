@@ -1,10 +1,16 @@
-// Waiting for a service to reach a state, following the service's own pace: each step
-// sleeps half the wait hint it last reported and gives up only when two queries in a row
-// show no progress of its check point. Pure: the steps that touch the system are passed in.
+// Waiting for a service to reach a state. The service sets the pace of the steps: each
+// step lasts half the wait hint read at its start and prints a progress dot at its start,
+// and the wait gives up only when the check point has not moved over two steps in a row,
+// compared at the steps' ends. Inside a step the state is queried every kServicePollMs,
+// so that a service reaching the state ends its step at once instead of at the end of a
+// sleep that may last many seconds. Pure: the steps that touch the system are passed in.
 #ifndef ZANDREL_SERVICE_ADMIN_SERVICE_WAIT_H_
 #define ZANDREL_SERVICE_ADMIN_SERVICE_WAIT_H_
 
 #include <cstdint>
+
+// The longest sleep between two queries inside a step.
+constexpr uint32_t kServicePollMs = 100;
 
 // The fields of a service status that the wait looks at.
 struct ServiceProgress {
@@ -13,11 +19,13 @@ struct ServiceProgress {
   uint32_t waitHint = 0;
 };
 
-// What one wait step does to the world: print a progress dot, sleep, query the status.
+// What the wait does to the world: print a progress dot, read the clock, sleep, query.
 class ServiceWaitSteps {
  public:
   virtual ~ServiceWaitSteps() = default;
   virtual void PrintDot() = 0;
+  // Milliseconds on a clock that may wrap around at 2^32.
+  virtual uint32_t NowMs() = 0;
   virtual void Sleep(uint32_t milliseconds) = 0;
   // Refreshes |progress|; a failed query leaves it as it was.
   virtual void Query(ServiceProgress* progress) = 0;
@@ -25,7 +33,8 @@ class ServiceWaitSteps {
 
 // Waits from |progress| (the status the preceding call returned) until |targetState|.
 // True when it was reached; false when the service stopped making progress first. A
-// service that keeps advancing its check point is waited for without limit.
+// service that keeps advancing its check point is waited for without limit. A wait hint
+// of 0 makes steps without a sleep: one query each.
 bool WaitForServiceState(uint32_t targetState, ServiceProgress* progress,
                          ServiceWaitSteps* steps);
 

@@ -12,71 +12,125 @@ constexpr uint32_t kStartPending = 2;
 constexpr uint32_t kStopPending = 3;
 constexpr uint32_t kRunning = 4;
 
-// Plays back a scripted list of statuses, one per query, and records what was done.
-class ScriptedSteps : public ServiceWaitSteps {
- public:
-  explicit ScriptedSteps(std::vector<ServiceProgress> script) : script_(std::move(script)) {}
-  void PrintDot() override { log += "."; }
-  void Sleep(uint32_t milliseconds) override { log += "s" + std::to_string(milliseconds); }
-  void Query(ServiceProgress* progress) override {
-    log += "q";
-    if (next_ < script_.size()) *progress = script_[next_++];
-  }
-  std::string log;
-
- private:
-  std::vector<ServiceProgress> script_;
-  size_t next_ = 0;
+// What the service reports from |atMs| on (until the next entry); |fails| makes every
+// query in that time fail.
+struct Report {
+  uint32_t atMs;
+  ServiceProgress progress;
+  bool fails = false;
 };
 
-TEST(ServiceWaitTest, AlreadyThereNeedsNoStep) {
-  ScriptedSteps steps({});
-  ServiceProgress progress{kRunning, 0, 0};
-  EXPECT_TRUE(WaitForServiceState(kRunning, &progress, &steps));
-  EXPECT_EQ("", steps.log);
-}
+// A service on a fake clock: sleeping moves the clock on (by |sleepOvershootMs| more than
+// asked, as a loaded system does), a query costs |queryCostMs| and answers with the report
+// in force at its time. Records the times of the dots and the number of queries.
+class ClockedSteps : public ServiceWaitSteps {
+ public:
+  ClockedSteps(uint32_t clockBase, std::vector<Report> reports, uint32_t sleepOvershootMs,
+               uint32_t queryCostMs)
+      : base_(clockBase),
+        reports_(std::move(reports)),
+        sleepOvershootMs_(sleepOvershootMs),
+        queryCostMs_(queryCostMs) {}
 
-TEST(ServiceWaitTest, SleepsHalfTheWaitHintAndFollowsTheCheckPoint) {
-  ScriptedSteps steps({{kStartPending, 2, 3000}, {kStartPending, 3, 500}, {kRunning, 0, 0}});
-  ServiceProgress progress{kStartPending, 1, 2000};
-  EXPECT_TRUE(WaitForServiceState(kRunning, &progress, &steps));
-  EXPECT_EQ(".s1000q.s1500q.s250q", steps.log);
-}
+  void PrintDot() override { dots += (dots.empty() ? "" : " ") + std::to_string(now_); }
+  uint32_t NowMs() override { return base_ + now_; }
+  void Sleep(uint32_t milliseconds) override {
+    EXPECT_LE(milliseconds, kServicePollMs) << "at " << now_;
+    now_ += milliseconds + sleepOvershootMs_;
+  }
+  void Query(ServiceProgress* progress) override {
+    now_ += queryCostMs_;
+    ++queries;
+    const Report* current = nullptr;
+    for (const Report& report : reports_) {
+      if (report.atMs <= now_) current = &report;
+    }
+    if (current != nullptr && !current->fails) *progress = current->progress;
+  }
+  uint32_t elapsed() const { return now_; }
 
-TEST(ServiceWaitTest, ASecondQueryMayShowTheProgress) {
-  ScriptedSteps steps({{kStartPending, 1, 1000}, {kRunning, 0, 0}});
-  ServiceProgress progress{kStartPending, 1, 1000};
-  EXPECT_TRUE(WaitForServiceState(kRunning, &progress, &steps));
-  EXPECT_EQ(".s500q.s500q", steps.log);
-}
+  std::string dots;
+  int queries = 0;
 
-TEST(ServiceWaitTest, TwoQueriesWithoutProgressStall) {
-  ScriptedSteps steps({{kStartPending, 1, 1000}, {kStartPending, 1, 1000}});
-  ServiceProgress progress{kStartPending, 1, 1000};
-  EXPECT_FALSE(WaitForServiceState(kRunning, &progress, &steps));
-  EXPECT_EQ(".s500q.s500q", steps.log);
-}
+ private:
+  uint32_t base_;
+  uint32_t now_ = 0;
+  std::vector<Report> reports_;
+  uint32_t sleepOvershootMs_;
+  uint32_t queryCostMs_;
+};
 
-TEST(ServiceWaitTest, ReachingTheStateWithoutMovingTheCheckPointStillCounts) {
-  // A stop that lands with check point 0 after a pending report with check point 0.
-  ScriptedSteps steps({{kStopPending, 0, 0}, {kStopped, 0, 0}});
-  ServiceProgress progress{kStopPending, 0, 0};
-  EXPECT_TRUE(WaitForServiceState(kStopped, &progress, &steps));
-  EXPECT_EQ(".s0q.s0q", steps.log);
-}
+struct WaitCase {
+  const char* name;
+  ServiceProgress start;  // the status the preceding call returned
+  uint32_t target;
+  std::vector<Report> reports;
+  bool reached;
+  const char* dots;  // the times the dots were printed at
+  uint32_t endMs;
+  int queries;
+  uint32_t clockBase = 1000;
+  uint32_t sleepOvershootMs = 0;
+  uint32_t queryCostMs = 0;
+};
 
-TEST(ServiceWaitTest, AServiceThatStopsWhileStartingFails) {
-  ScriptedSteps steps({{kStopped, 0, 0}, {kStopped, 0, 0}, {kStopped, 0, 0}});
-  ServiceProgress progress{kStartPending, 1, 0};
-  EXPECT_FALSE(WaitForServiceState(kRunning, &progress, &steps));
-  EXPECT_EQ(".s0q.s0q.s0q", steps.log);
-}
+const ServiceProgress kRunningNow{kRunning, 0, 0};
+const ServiceProgress kStoppedNow{kStopped, 0, 0};
+const Report kFailing{0, {}, true};
 
-TEST(ServiceWaitTest, AFailedQueryCountsAsNoProgress) {
-  ScriptedSteps steps({});  // every query leaves the status alone
-  ServiceProgress progress{kStartPending, 4, 100};
-  EXPECT_FALSE(WaitForServiceState(kRunning, &progress, &steps));
-  EXPECT_EQ(".s50q.s50q", steps.log);
+const WaitCase kCases[] = {
+    {"AlreadyThereNeedsNoStep", kRunningNow, kRunning, {}, true, "", 0, 0},
+    // The wrapper's first start report promises 20 s; it runs after 340 ms.
+    {"AStartEndsAtThePollAfterTheServiceRuns", {kStartPending, 1, 20000}, kRunning,
+     {{340, kRunningNow}}, true, "0", 400, 4},
+    {"AStopEndsAtThePollThatSeesItStopped", {kStopPending, 7, 5000}, kStopped,
+     {{1300, kStoppedNow}}, true, "0", 1300, 13},
+    // Steps of 1000 and 1500 (the hints read at their starts, whatever hint the queries
+    // inside them see), 300 and a second chance of 300, each with its dot at its start.
+    {"StepsLastHalfTheHintReadAtTheirStart", {kStartPending, 1, 2000}, kRunning,
+     {{500, {kStartPending, 2, 3000}}, {1200, {kStartPending, 3, 600}},
+      {3000, kRunningNow}},
+     true, "0 1000 2500 2800", 3000, 30},
+    // The check point that moves at 1500 is seen at the end of the second step, 2000.
+    {"TheCheckPointIsJudgedAtTheEndsOfSteps", {kStartPending, 1, 2000}, kRunning,
+     {{1500, {kStartPending, 2, 2000}}, {2600, kRunningNow}}, true, "0 1000 2000", 2600, 26},
+    {"TwoStepsWithoutProgressStall", {kStartPending, 1, 200}, kRunning,
+     {{0, {kStartPending, 1, 200}}}, false, "0 100", 200, 2},
+    // A service manager's own first status (check point 0) followed by running, which
+    // carries check point 0 as well: the second step of the stall rule still comes, with
+    // its dot, but a step begun in the state does not sleep, whatever its hint.
+    {"ReachingTheStateWithoutANewCheckPointTakesTheSecondStep", {kStartPending, 0, 2000},
+     kRunning, {{300, {kRunning, 0, 1000}}}, true, "0 300", 300, 4},
+    {"AServiceThatStopsWhileStartingFails", {kStartPending, 1, 0}, kRunning,
+     {{0, kStoppedNow}}, false, "0 0 0", 0, 3},
+    // Hint 0: no sleep at all, one query a step, two queries without progress end it.
+    {"AHintOfZeroPollsWithoutSleeping", {kStartPending, 1, 0}, kRunning,
+     {{0, {kStartPending, 2, 0}}, {2, {kStartPending, 3, 0}}}, false, "0 1 2 3", 4, 4, 1000,
+     0, 1},
+    {"AHintOfZeroReachingTheState", {kStopPending, 4, 0}, kStopped,
+     {{0, {kStopPending, 5, 0}}, {2, kStoppedNow}}, true, "0 1", 2, 2, 1000, 0, 1},
+    {"FailedQueriesCountAsNoProgress", {kStartPending, 4, 100}, kRunning, {kFailing}, false,
+     "0 50", 100, 2},
+    {"AFailedQueryInsideAStepLeavesItRunning", {kStartPending, 4, 4000}, kRunning,
+     {kFailing, {450, kRunningNow}}, true, "0", 500, 5},
+    // Sleeps that each last 30 ms longer: the clock, not the sum of the sleeps asked
+    // for, ends each step.
+    {"SlowSleepsDoNotLengthenAStep", {kStartPending, 1, 2000}, kRunning,
+     {{0, {kStartPending, 1, 2000}}}, false, "0 1030", 2060, 16, 1000, 30},
+    {"TheClockMayWrapAround", {kStartPending, 1, 20000}, kRunning, {{340, kRunningNow}},
+     true, "0", 400, 4, 0xFFFFFF00u},
+};
+
+TEST(ServiceWaitTest, FollowsTheSteps) {
+  for (const WaitCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ClockedSteps steps(c.clockBase, c.reports, c.sleepOvershootMs, c.queryCostMs);
+    ServiceProgress progress = c.start;
+    EXPECT_EQ(c.reached, WaitForServiceState(c.target, &progress, &steps));
+    EXPECT_EQ(c.dots, steps.dots);
+    EXPECT_EQ(c.endMs, steps.elapsed());
+    EXPECT_EQ(c.queries, steps.queries);
+  }
 }
 
 }  // namespace
