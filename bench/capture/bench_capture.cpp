@@ -1,15 +1,20 @@
-// bench_capture [MEGABYTES] [LOGFILESIZE_KB] [ROUNDS] [BURSTS] [PAUSE_MS]: how fast the
-// output capture moves a child's output into its logs, measured in one run against plain
-// copies of the same output by the same child, each with one file kept open:
+// bench_capture [MEGABYTES] [LOGFILESIZE_KB] [ROUNDS] [BURSTS] [PAUSE_MS] [RING]: how fast
+// the output capture moves a child's output into its logs, measured in one run against
+// plain copies of the same output by the same child, each with one file kept open:
 //   flushed   4096-byte reads, a write and FlushFileBuffers per chunk
 //   raw       65536-byte reads, writes only, through a pipe of the system's default size
 //   raw wide  the same through a pipe of 64 KB, as the capture's own
-// Each figure runs from the child's start until the last byte is in the file(s). The
-// capture reads "LogFileSize" as the service would (default here 10240 KB, so that the
-// figure is about copying; give 200 to include the rotations of the default setting).
-// A second child writes BURSTS bursts of 1 MB (default 16, 0 skips them) PAUSE_MS apart
-// (default 100) into each of them, and reports how long its writes were blocked.
-// Run it under Wine from the build's bin directory:
+// Each figure runs from the child's start until the last byte is in the file(s): for the
+// capture, until its stop has returned, which waits for the copy thread to write what the
+// pipe still held (so no file is looked at while it copies, and a ring that wrapped around
+// does not matter). The capture reads "LogFileSize" as the service would (default here 10240 KB, so
+// that the figure is about copying; give 200 to include the rotations of the default setting). A
+// second child writes BURSTS bursts of 1 MB (default 16, 0 skips them) PAUSE_MS apart (default 100)
+// into each of them, and reports how long its writes were blocked. Last, with
+// "LogFileRotationLimit" RING (default 1000, 0 skips it), RING + 100 rotations of a small log one
+// after the other, timed each, reported per 100 against the number of files already rotated: the
+// last 100 fill the ring's last slots, the next 100 overwrite. Run it under Wine from the build's
+// bin directory:
 //   WINEPREFIX=... WINEDEBUG=-all wine bench_capture.exe 64
 #include <windows.h>
 
@@ -23,6 +28,7 @@
 
 #include "service/common/event_reporting.h"
 #include "service/common/service_context.h"
+#include "service/runtime/log_rotation.h"
 #include "service/runtime/output_capture.h"
 #include "tests/service_capture/capture_test_support.h"
 #include "testsupport/fixtures/paths.h"
@@ -90,10 +96,10 @@ struct Figures {
   double blockedMs = 0;  // in the child's writes, when it tells
 };
 
-// Runs |writer| into |output| and |error|, waits until |arrived| says every byte is in,
-// and returns the figures.
-template <typename Arrived>
-Figures Measure(const Writer& writer, HANDLE output, HANDLE error, Arrived arrived) {
+// Runs |writer| into |output| and |error|, lets |finish| wait until every byte is in, and
+// returns the figures.
+template <typename Finish>
+Figures Measure(const Writer& writer, HANDLE output, HANDLE error, Finish finish) {
   Figures figures;
   LARGE_INTEGER started = Now();
   uint32_t code = RunIntoCapture(writer.argv, output, error, 600000);
@@ -101,7 +107,7 @@ Figures Measure(const Writer& writer, HANDLE output, HANDLE error, Arrived arriv
     fprintf(stderr, "writer failed with %u\n", code);
     return figures;
   }
-  while (!arrived()) Sleep(10);
+  finish();
   figures.seconds = Seconds(started, Now());
   if (!writer.blockedFile.empty()) {
     figures.blockedMs = strtod(ReadWholeFile(writer.blockedFile).c_str(), nullptr) / 1000.0;
@@ -115,11 +121,10 @@ Figures MeasureCapture(TempTree& tree, const Writer& writer, const std::string& 
   snprintf(benchContext.modulePath, sizeof benchContext.modulePath, "%s", wrapper.c_str());
   OutputCapture capture;
   capture.Start(benchContext);
-  std::string stem = root + "\\logs\\zandrel-out";
-  Figures figures = Measure(writer, capture.OutputWriteHandle(), capture.ErrorWriteHandle(), [&] {
-    return static_cast<uint64_t>(LogSeriesSize(stem)) >= writer.bytes;
-  });
-  capture.Stop();
+  bool stopped = false;
+  Figures figures = Measure(writer, capture.OutputWriteHandle(), capture.ErrorWriteHandle(),
+                            [&] { stopped = capture.Stop(); });
+  if (!stopped) fprintf(stderr, "the capture's stop ran out of time: figure too short\n");
   return figures;
 }
 
@@ -160,10 +165,7 @@ Figures MeasurePlainCopy(TempTree& tree, const Writer& writer, const PlainCopy& 
       copied += got;
     }
   });
-  Figures figures = Measure(writer, writeEnd, writeEnd, [&] {
-    copier.join();
-    return true;
-  });
+  Figures figures = Measure(writer, writeEnd, writeEnd, [&] { copier.join(); });
   if (copier.joinable()) {
     // The writer failed: end the copier's read.
     CloseHandle(writeEnd);
@@ -224,6 +226,55 @@ void PrintBursty(const Rounds& rounds, uint64_t bursts, unsigned pauseMs) {
   }
 }
 
+bool WriteSmallLog(const std::string& path) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  bool ok = WriteFile(file, "rotated\n", 8, &written, nullptr) && written == 8;
+  CloseHandle(file);
+  return ok;
+}
+
+// Rotates a fresh small log |count| times with the ring at |limit| files and prints the
+// mean and the slowest time of one RotateLogFile per 100, by the files already rotated.
+bool MeasureRotations(unsigned limit, unsigned count) {
+  if (!SetString("LogFileRotationLimit", std::to_string(limit))) return false;
+  TempTree tree;
+  tree.MakeDirs("logs");
+  std::string log = tree.Path("logs") + "\\zandrel-out.log";
+  printf("rotations of one log, LogFileRotationLimit %u: time of one rotation per 100\n", limit);
+  double firstMean = 0;
+  double lastFillMean = 0;
+  for (unsigned from = 0; from < count; from += 100) {
+    double total = 0;
+    double slowest = 0;
+    unsigned n = 0;
+    for (; n < 100 && from + n < count; ++n) {
+      if (!WriteSmallLog(log)) return false;
+      LARGE_INTEGER started = Now();
+      bool rotated = RotateLogFile(benchContext.serviceName, log.c_str());
+      double ms = 1000.0 * Seconds(started, Now());
+      if (!rotated) {
+        fprintf(stderr, "rotation %u failed\n", from + n + 1);
+        return false;
+      }
+      total += ms;
+      slowest = std::max(slowest, ms);
+    }
+    double mean = total / n;
+    if (from == 0) firstMean = mean;
+    if (from + 100 == limit) lastFillMean = mean;
+    printf("  %5u to %5u already rotated %8.2f ms mean, %8.2f ms slowest%s\n", from, from + n - 1,
+           mean, slowest, from >= limit ? " (ring full)" : "");
+  }
+  if (firstMean > 0 && lastFillMean > 0) {
+    printf("last 100 of the %u-file ring against the first 100: %.2f times\n", limit,
+           lastFillMean / firstMean);
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -232,6 +283,7 @@ int main(int argc, char** argv) {
   int rounds = argc > 3 ? atoi(argv[3]) : 3;
   uint64_t bursts = argc > 4 ? strtoull(argv[4], nullptr, 10) : 16;
   unsigned pauseMs = argc > 5 ? static_cast<unsigned>(strtoul(argv[5], nullptr, 10)) : 100;
+  unsigned ring = argc > 6 ? static_cast<unsigned>(strtoul(argv[6], nullptr, 10)) : 1000;
   if (megabytes == 0 || rounds <= 0) return 2;
   uint64_t bytes = megabytes << 20;
   snprintf(benchContext.serviceName, sizeof benchContext.serviceName, "ZandrelCaptureBench%lu",
@@ -257,10 +309,11 @@ int main(int argc, char** argv) {
         },
         "-bursty" + tag, true, &bursty);
   }
-  RegDeleteKeyA(HKEY_LOCAL_MACHINE, KeyPath().c_str());
   printf("bytes per run: %llu MB, LogFileSize %s KB, rounds %d (medians)\n",
          static_cast<unsigned long long>(megabytes), logFileSize.c_str(), rounds);
   PrintFullSpeed(fullSpeed, megabytes);
   if (bursts > 0) PrintBursty(bursty, bursts, pauseMs);
-  return 0;
+  bool rotated = ring == 0 || MeasureRotations(ring, ring + 100);
+  RegDeleteKeyA(HKEY_LOCAL_MACHINE, KeyPath().c_str());
+  return rotated ? 0 : 1;
 }
