@@ -16,6 +16,8 @@
 // last 100 fill the ring's last slots, the next 100 overwrite. Run it under Wine from the build's
 // bin directory:
 //   WINEPREFIX=... WINEDEBUG=-all wine bench_capture.exe 64
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -236,43 +238,68 @@ bool WriteSmallLog(const std::string& path) {
   return ok;
 }
 
-// Rotates a fresh small log |count| times with the ring at |limit| files and prints the
-// mean and the slowest time of one RotateLogFile per 100, by the files already rotated.
-bool MeasureRotations(unsigned limit, unsigned count) {
+// The times of up to 100 rotations one after the other.
+struct RotationBucket {
+  unsigned first = 0;  // files already rotated before the first of them
+  unsigned count = 0;
+  double totalMs = 0;
+  double slowestMs = 0;
+};
+
+// Rotates a fresh small log |count| times with the ring at |limit| files, timing each
+// RotateLogFile. False when a rotation failed.
+bool TimeRotations(unsigned limit, unsigned count, std::vector<RotationBucket>* buckets) {
   if (!SetString("LogFileRotationLimit", std::to_string(limit))) return false;
   TempTree tree;
   tree.MakeDirs("logs");
   std::string log = tree.Path("logs") + "\\zandrel-out.log";
+  for (unsigned done = 0; done < count; ++done) {
+    if (done % 100 == 0) buckets->push_back(RotationBucket{done});
+    if (!WriteSmallLog(log)) return false;
+    LARGE_INTEGER started = Now();
+    bool rotated = RotateLogFile(benchContext.serviceName, log.c_str());
+    double ms = 1000.0 * Seconds(started, Now());
+    if (!rotated) return false;
+    RotationBucket& bucket = buckets->back();
+    ++bucket.count;
+    bucket.totalMs += ms;
+    bucket.slowestMs = std::max(bucket.slowestMs, ms);
+  }
+  return true;
+}
+
+// Runs TimeRotations with standard output sent to NUL, where the ring's "deleted file"
+// lines go, and prints the time of one rotation per 100 by the files already rotated.
+bool MeasureRotations(unsigned limit, unsigned count) {
+  std::vector<RotationBucket> buckets;
+  fflush(stdout);
+  int kept = _dup(_fileno(stdout));
+  int nul = _open("NUL", _O_WRONLY);
+  if (kept < 0 || nul < 0) return false;
+  _dup2(nul, _fileno(stdout));
+  bool timed = TimeRotations(limit, count, &buckets);
+  fflush(stdout);
+  _dup2(kept, _fileno(stdout));
+  _close(kept);
+  _close(nul);
   printf("rotations of one log, LogFileRotationLimit %u: time of one rotation per 100\n", limit);
   double firstMean = 0;
   double lastFillMean = 0;
-  for (unsigned from = 0; from < count; from += 100) {
-    double total = 0;
-    double slowest = 0;
-    unsigned n = 0;
-    for (; n < 100 && from + n < count; ++n) {
-      if (!WriteSmallLog(log)) return false;
-      LARGE_INTEGER started = Now();
-      bool rotated = RotateLogFile(benchContext.serviceName, log.c_str());
-      double ms = 1000.0 * Seconds(started, Now());
-      if (!rotated) {
-        fprintf(stderr, "rotation %u failed\n", from + n + 1);
-        return false;
-      }
-      total += ms;
-      slowest = std::max(slowest, ms);
-    }
-    double mean = total / n;
-    if (from == 0) firstMean = mean;
-    if (from + 100 == limit) lastFillMean = mean;
-    printf("  %5u to %5u already rotated %8.2f ms mean, %8.2f ms slowest%s\n", from, from + n - 1,
-           mean, slowest, from >= limit ? " (ring full)" : "");
+  for (const RotationBucket& bucket : buckets) {
+    if (bucket.count == 0) break;
+    double mean = bucket.totalMs / bucket.count;
+    if (bucket.first == 0) firstMean = mean;
+    if (bucket.first + 100 == limit) lastFillMean = mean;
+    printf("  %5u to %5u already rotated %8.2f ms mean, %8.2f ms slowest%s\n", bucket.first,
+           bucket.first + bucket.count - 1, mean, bucket.slowestMs,
+           bucket.first >= limit ? " (ring full)" : "");
   }
   if (firstMean > 0 && lastFillMean > 0) {
     printf("last 100 of the %u-file ring against the first 100: %.2f times\n", limit,
            lastFillMean / firstMean);
   }
-  return true;
+  if (!timed) fprintf(stderr, "a rotation failed\n");
+  return timed;
 }
 
 }  // namespace
