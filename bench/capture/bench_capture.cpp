@@ -1,16 +1,23 @@
-// bench_capture [MEGABYTES] [LOGFILESIZE_KB] [ROUNDS] [BURSTS] [PAUSE_MS]: how fast the
-// output capture moves a child's output into its logs, measured in one run against plain
-// copies of the same output by the same child, each with one file kept open:
+// bench_capture [MEGABYTES] [LOGFILESIZE_KB] [ROUNDS] [BURSTS] [PAUSE_MS] [RING]: how fast
+// the output capture moves a child's output into its logs, measured in one run against
+// plain copies of the same output by the same child, each with one file kept open:
 //   flushed   4096-byte reads, a write and FlushFileBuffers per chunk
 //   raw       65536-byte reads, writes only, through a pipe of the system's default size
 //   raw wide  the same through a pipe of 64 KB, as the capture's own
-// Each figure runs from the child's start until the last byte is in the file(s). The
-// capture reads "LogFileSize" as the service would (default here 10240 KB, so that the
-// figure is about copying; give 200 to include the rotations of the default setting).
-// A second child writes BURSTS bursts of 1 MB (default 16, 0 skips them) PAUSE_MS apart
-// (default 100) into each of them, and reports how long its writes were blocked.
-// Run it under Wine from the build's bin directory:
+// Each figure runs from the child's start until the last byte is in the file(s): for the
+// capture, until its stop has returned, which waits for the copy thread to write what the
+// pipe still held (so no file is looked at while it copies, and a ring that wrapped around
+// does not matter). The capture reads "LogFileSize" as the service would (default here 10240 KB, so
+// that the figure is about copying; give 200 to include the rotations of the default setting). A
+// second child writes BURSTS bursts of 1 MB (default 16, 0 skips them) PAUSE_MS apart (default 100)
+// into each of them, and reports how long its writes were blocked. Last, with
+// "LogFileRotationLimit" RING (default 1000, 0 skips it), RING + 100 rotations of a small log one
+// after the other, timed each, reported per 100 against the number of files already rotated: the
+// last 100 fill the ring's last slots, the next 100 overwrite. Run it under Wine from the build's
+// bin directory:
 //   WINEPREFIX=... WINEDEBUG=-all wine bench_capture.exe 64
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -23,6 +30,7 @@
 
 #include "service/common/event_reporting.h"
 #include "service/common/service_context.h"
+#include "service/runtime/log_rotation.h"
 #include "service/runtime/output_capture.h"
 #include "tests/service_capture/capture_test_support.h"
 #include "testsupport/fixtures/paths.h"
@@ -90,10 +98,10 @@ struct Figures {
   double blockedMs = 0;  // in the child's writes, when it tells
 };
 
-// Runs |writer| into |output| and |error|, waits until |arrived| says every byte is in,
-// and returns the figures.
-template <typename Arrived>
-Figures Measure(const Writer& writer, HANDLE output, HANDLE error, Arrived arrived) {
+// Runs |writer| into |output| and |error|, lets |finish| wait until every byte is in, and
+// returns the figures.
+template <typename Finish>
+Figures Measure(const Writer& writer, HANDLE output, HANDLE error, Finish finish) {
   Figures figures;
   LARGE_INTEGER started = Now();
   uint32_t code = RunIntoCapture(writer.argv, output, error, 600000);
@@ -101,7 +109,7 @@ Figures Measure(const Writer& writer, HANDLE output, HANDLE error, Arrived arriv
     fprintf(stderr, "writer failed with %u\n", code);
     return figures;
   }
-  while (!arrived()) Sleep(10);
+  finish();
   figures.seconds = Seconds(started, Now());
   if (!writer.blockedFile.empty()) {
     figures.blockedMs = strtod(ReadWholeFile(writer.blockedFile).c_str(), nullptr) / 1000.0;
@@ -115,11 +123,10 @@ Figures MeasureCapture(TempTree& tree, const Writer& writer, const std::string& 
   snprintf(benchContext.modulePath, sizeof benchContext.modulePath, "%s", wrapper.c_str());
   OutputCapture capture;
   capture.Start(benchContext);
-  std::string stem = root + "\\logs\\zandrel-out";
-  Figures figures = Measure(writer, capture.OutputWriteHandle(), capture.ErrorWriteHandle(), [&] {
-    return static_cast<uint64_t>(LogSeriesSize(stem)) >= writer.bytes;
-  });
-  capture.Stop();
+  bool stopped = false;
+  Figures figures = Measure(writer, capture.OutputWriteHandle(), capture.ErrorWriteHandle(),
+                            [&] { stopped = capture.Stop(); });
+  if (!stopped) fprintf(stderr, "the capture's stop ran out of time: figure too short\n");
   return figures;
 }
 
@@ -160,10 +167,7 @@ Figures MeasurePlainCopy(TempTree& tree, const Writer& writer, const PlainCopy& 
       copied += got;
     }
   });
-  Figures figures = Measure(writer, writeEnd, writeEnd, [&] {
-    copier.join();
-    return true;
-  });
+  Figures figures = Measure(writer, writeEnd, writeEnd, [&] { copier.join(); });
   if (copier.joinable()) {
     // The writer failed: end the copier's read.
     CloseHandle(writeEnd);
@@ -224,6 +228,80 @@ void PrintBursty(const Rounds& rounds, uint64_t bursts, unsigned pauseMs) {
   }
 }
 
+bool WriteSmallLog(const std::string& path) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  bool ok = WriteFile(file, "rotated\n", 8, &written, nullptr) && written == 8;
+  CloseHandle(file);
+  return ok;
+}
+
+// The times of up to 100 rotations one after the other.
+struct RotationBucket {
+  unsigned first = 0;  // files already rotated before the first of them
+  unsigned count = 0;
+  double totalMs = 0;
+  double slowestMs = 0;
+};
+
+// Rotates a fresh small log |count| times with the ring at |limit| files, timing each
+// RotateLogFile. False when a rotation failed.
+bool TimeRotations(unsigned limit, unsigned count, std::vector<RotationBucket>* buckets) {
+  if (!SetString("LogFileRotationLimit", std::to_string(limit))) return false;
+  TempTree tree;
+  tree.MakeDirs("logs");
+  std::string log = tree.Path("logs") + "\\zandrel-out.log";
+  for (unsigned done = 0; done < count; ++done) {
+    if (done % 100 == 0) buckets->push_back(RotationBucket{done});
+    if (!WriteSmallLog(log)) return false;
+    LARGE_INTEGER started = Now();
+    bool rotated = RotateLogFile(benchContext.serviceName, log.c_str());
+    double ms = 1000.0 * Seconds(started, Now());
+    if (!rotated) return false;
+    RotationBucket& bucket = buckets->back();
+    ++bucket.count;
+    bucket.totalMs += ms;
+    bucket.slowestMs = std::max(bucket.slowestMs, ms);
+  }
+  return true;
+}
+
+// Runs TimeRotations with standard output sent to NUL, where the ring's "deleted file"
+// lines go, and prints the time of one rotation per 100 by the files already rotated.
+bool MeasureRotations(unsigned limit, unsigned count) {
+  std::vector<RotationBucket> buckets;
+  fflush(stdout);
+  int kept = _dup(_fileno(stdout));
+  int nul = _open("NUL", _O_WRONLY);
+  if (kept < 0 || nul < 0) return false;
+  _dup2(nul, _fileno(stdout));
+  bool timed = TimeRotations(limit, count, &buckets);
+  fflush(stdout);
+  _dup2(kept, _fileno(stdout));
+  _close(kept);
+  _close(nul);
+  printf("rotations of one log, LogFileRotationLimit %u: time of one rotation per 100\n", limit);
+  double firstMean = 0;
+  double lastFillMean = 0;
+  for (const RotationBucket& bucket : buckets) {
+    if (bucket.count == 0) break;
+    double mean = bucket.totalMs / bucket.count;
+    if (bucket.first == 0) firstMean = mean;
+    if (bucket.first + 100 == limit) lastFillMean = mean;
+    printf("  %5u to %5u already rotated %8.2f ms mean, %8.2f ms slowest%s\n", bucket.first,
+           bucket.first + bucket.count - 1, mean, bucket.slowestMs,
+           bucket.first >= limit ? " (ring full)" : "");
+  }
+  if (firstMean > 0 && lastFillMean > 0) {
+    printf("last 100 of the %u-file ring against the first 100: %.2f times\n", limit,
+           lastFillMean / firstMean);
+  }
+  if (!timed) fprintf(stderr, "a rotation failed\n");
+  return timed;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -232,6 +310,7 @@ int main(int argc, char** argv) {
   int rounds = argc > 3 ? atoi(argv[3]) : 3;
   uint64_t bursts = argc > 4 ? strtoull(argv[4], nullptr, 10) : 16;
   unsigned pauseMs = argc > 5 ? static_cast<unsigned>(strtoul(argv[5], nullptr, 10)) : 100;
+  unsigned ring = argc > 6 ? static_cast<unsigned>(strtoul(argv[6], nullptr, 10)) : 1000;
   if (megabytes == 0 || rounds <= 0) return 2;
   uint64_t bytes = megabytes << 20;
   snprintf(benchContext.serviceName, sizeof benchContext.serviceName, "ZandrelCaptureBench%lu",
@@ -257,10 +336,11 @@ int main(int argc, char** argv) {
         },
         "-bursty" + tag, true, &bursty);
   }
-  RegDeleteKeyA(HKEY_LOCAL_MACHINE, KeyPath().c_str());
   printf("bytes per run: %llu MB, LogFileSize %s KB, rounds %d (medians)\n",
          static_cast<unsigned long long>(megabytes), logFileSize.c_str(), rounds);
   PrintFullSpeed(fullSpeed, megabytes);
   if (bursts > 0) PrintBursty(bursty, bursts, pauseMs);
-  return 0;
+  bool rotated = ring == 0 || MeasureRotations(ring, ring + 100);
+  RegDeleteKeyA(HKEY_LOCAL_MACHINE, KeyPath().c_str());
+  return rotated ? 0 : 1;
 }

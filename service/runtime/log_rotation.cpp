@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "service/common/event_reporting.h"
 #include "service/common/registry_settings.h"
@@ -16,13 +18,10 @@ constexpr const char* kRingValue = kCurrentOverwriteLogValue;
 
 enum class MoveResult { kMoved, kTaken, kSourceMissing, kNameTooLong, kFailed };
 
+// MoveFileA never replaces a file, so a slot taken since the listing fails with 183.
 MoveResult MoveToSlot(const char* logPath, DWORD slot) {
   char target[kNameBufferSize];
   if (!FormatRotatedName(logPath, slot, target, sizeof target)) return MoveResult::kNameTooLong;
-  // A taken slot is seen at a glance; a full ring is walked through at every rotation,
-  // and a move that is bound to fail costs far more. MoveFileA never replaces a file, so
-  // a slot taken in the meantime still fails with 183.
-  if (GetFileAttributesA(target) != INVALID_FILE_ATTRIBUTES) return MoveResult::kTaken;
   if (MoveFileA(logPath, target)) return MoveResult::kMoved;
   switch (GetLastError()) {
     case ERROR_ALREADY_EXISTS:
@@ -36,22 +35,46 @@ MoveResult MoveToSlot(const char* logPath, DWORD slot) {
   }
 }
 
+// One listing of the log's directory: the numbered names of |logPath| that are there. A
+// listing that fails finds none; the moves then find the taken names themselves.
+TakenSlots ListTakenSlots(const char* logPath) {
+  char pattern[kNameBufferSize];
+  int length =
+      snprintf(pattern, sizeof pattern, "%.*s*", static_cast<int>(LogStemLength(logPath)), logPath);
+  if (length < 0 || static_cast<size_t>(length) >= sizeof pattern) return {};
+  WIN32_FIND_DATAA entry;
+  ScopedFindHandle search(FindFirstFileExA(pattern, FindExInfoBasic, &entry, FindExSearchNameMatch,
+                                           nullptr, FIND_FIRST_EX_LARGE_FETCH));
+  if (!search.valid()) return {};
+  std::vector<uint32_t> listed;
+  do {
+    uint32_t number = 0;
+    if (RotatedNumberOfEntry(logPath, entry.cFileName, &number)) listed.push_back(number);
+  } while (FindNextFileA(search.get(), &entry));
+  return TakenSlotsOf(std::move(listed));
+}
+
 void PrintRingWriteFailed() {
   printf("%s failed with error %d\n", kRingValue, static_cast<int>(GetLastError()));
   fflush(stdout);
 }
 
+// What one rotation knows: the limit, read once for it, and the numbers found taken.
+struct RotationSearch {
+  const char* logPath;
+  DWORD limit;
+  TakenSlots taken;
+  int otherFailures = 0;
+};
+
 enum class SearchEnd { kMoved, kGaveUp, kAllTaken };
 
-// Tries the numbered names from |first| on, the lowest free one winning, while the number
-// is within the limit (read anew for each try) and its name fits a path.
-SearchEnd SearchFreeSlot(const char* service, const char* logPath, DWORD first,
-                         int* otherFailures) {
-  // A slot counter that wrapped around to 0 has passed every limit.
-  for (DWORD slot = first;
-       slot != 0 && slot <= ReadServiceValue(service, ServiceValueId::kLogFileRotationLimit);
-       ++slot) {
-    switch (MoveToSlot(logPath, slot)) {
+// Moves the log to the lowest free number from |first| on that is within the limit and
+// whose name fits a path; a number a move finds taken after all counts as taken.
+SearchEnd SearchFreeSlot(RotationSearch* search, DWORD first) {
+  for (DWORD slot = LowestFreeSlot(search->taken, first, search->limit); slot != 0;
+       slot = LowestFreeSlot(search->taken, slot + 1, search->limit)) {
+    switch (MoveToSlot(search->logPath, slot)) {
       case MoveResult::kMoved:
         return SearchEnd::kMoved;
       case MoveResult::kSourceMissing:
@@ -59,9 +82,10 @@ SearchEnd SearchFreeSlot(const char* service, const char* logPath, DWORD first,
       case MoveResult::kNameTooLong:
         return SearchEnd::kAllTaken;  // every higher number is longer still
       case MoveResult::kTaken:
+        AddTakenSlot(&search->taken, slot);
         break;
       case MoveResult::kFailed:
-        if (++*otherFailures > kRotationOtherFailuresAllowed) return SearchEnd::kGaveUp;
+        if (++search->otherFailures > kRotationOtherFailuresAllowed) return SearchEnd::kGaveUp;
         break;
     }
   }
@@ -78,6 +102,18 @@ DWORD TakeRingSlot(const char* service, const char* logPath) {
   }
   if (!SetCurrentOverwriteLog(service, slot)) PrintRingWriteFailed();
   return slot;
+}
+
+// Deletes the numbered file |slot| and stores the ring's next slot within |limit|.
+void FreeSlotWithin(const char* serviceName, DWORD slot, const char* logPath, DWORD limit) {
+  char name[kNameBufferSize];
+  if (FormatRotatedName(logPath, slot, name, sizeof name) && DeleteFileA(name)) {
+    printf("deleted file %s", name);
+    fflush(stdout);
+  }
+  if (!SetCurrentOverwriteLog(serviceName, NextOverwriteSlot(slot, limit))) {
+    PrintRingWriteFailed();
+  }
 }
 
 // Opens the log as a move would (delete access, all sharing) and closes it again.
@@ -113,15 +149,17 @@ bool RotateLogFile(const char* serviceName, const char* logPath) {
   // the rotation at once, before any slot is looked at or freed: otherwise every chunk
   // would free one more rotated file for a move that fails.
   if (!LogCanBeMoved(logPath)) return false;
-  int otherFailures = 0;
-  SearchEnd end = SearchFreeSlot(serviceName, logPath, 1, &otherFailures);
+  RotationSearch search{logPath,
+                        ReadServiceValue(serviceName, ServiceValueId::kLogFileRotationLimit),
+                        ListTakenSlots(logPath)};
+  SearchEnd end = SearchFreeSlot(&search, 1);
   if (end != SearchEnd::kAllTaken) return end == SearchEnd::kMoved;
 
   // Every number is taken: the ring names the one file that is overwritten. The ring is
   // used once per rotation, so a move that keeps failing cannot delete one rotated file
   // after the other.
   DWORD slot = TakeRingSlot(serviceName, logPath);
-  FreeRotationSlot(serviceName, slot, logPath);
+  FreeSlotWithin(serviceName, slot, logPath, search.limit);
   switch (MoveToSlot(logPath, slot)) {
     case MoveResult::kMoved:
       return true;
@@ -129,24 +167,17 @@ bool RotateLogFile(const char* serviceName, const char* logPath) {
     case MoveResult::kNameTooLong:
       return false;
     case MoveResult::kFailed:
-      if (++otherFailures > kRotationOtherFailuresAllowed) return false;
+      if (++search.otherFailures > kRotationOtherFailuresAllowed) return false;
       break;
     case MoveResult::kTaken:
       break;
   }
-  return SearchFreeSlot(serviceName, logPath, slot + 1, &otherFailures) == SearchEnd::kMoved;
+  return SearchFreeSlot(&search, slot + 1) == SearchEnd::kMoved;
 }
 
 void FreeRotationSlot(const char* serviceName, DWORD slot, const char* logPath) {
-  DWORD limit = ReadServiceValue(serviceName, ServiceValueId::kLogFileRotationLimit);
-  char name[kNameBufferSize];
-  if (FormatRotatedName(logPath, slot, name, sizeof name) && DeleteFileA(name)) {
-    printf("deleted file %s", name);
-    fflush(stdout);
-  }
-  if (!SetCurrentOverwriteLog(serviceName, NextOverwriteSlot(slot, limit))) {
-    PrintRingWriteFailed();
-  }
+  FreeSlotWithin(serviceName, slot, logPath,
+                 ReadServiceValue(serviceName, ServiceValueId::kLogFileRotationLimit));
 }
 
 bool CreateParentDirectories(EventSink& events, const char* filePath) {

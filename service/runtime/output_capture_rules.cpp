@@ -1,7 +1,9 @@
 #include "service/runtime/output_capture_rules.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "service/common/module_names.h"
 #include "service/common/setting_rules.h"
@@ -10,6 +12,30 @@ namespace {
 
 // snprintf's result as "it all fitted".
 bool Fitted(int length, size_t size) { return length >= 0 && static_cast<size_t>(length) < size; }
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// True when |text| starts with the |length| characters of |prefix|, without regard to case.
+bool StartsWithFolded(const char* text, const char* prefix, size_t length) {
+  for (size_t i = 0; i < length; ++i) {
+    if (text[i] == '\0' || LowerAscii(text[i]) != LowerAscii(prefix[i])) return false;
+  }
+  return true;
+}
+
+// Reads the decimal number at |*text| as "%lu" writes a 32-bit one and moves past it.
+bool ParseCanonicalNumber(const char** text, uint32_t* number) {
+  const char* at = *text;
+  if (*at < '0' || *at > '9' || (at[0] == '0' && at[1] >= '0' && at[1] <= '9')) return false;
+  uint64_t value = 0;
+  for (; *at >= '0' && *at <= '9'; ++at) {
+    value = value * 10 + static_cast<uint64_t>(*at - '0');
+    if (value > UINT32_MAX) return false;
+  }
+  *number = static_cast<uint32_t>(value);
+  *text = at;
+  return true;
+}
 
 }  // namespace
 
@@ -51,6 +77,43 @@ bool FormatRotatedName(const char* logPath, uint32_t number, char* name, size_t 
   int length = snprintf(name, size, "%.*s%lu.log", static_cast<int>(LogStemLength(logPath)),
                         logPath, static_cast<unsigned long>(number));
   return Fitted(length, size);
+}
+
+bool RotatedNumberOfEntry(const char* logPath, const char* fileName, uint32_t* number) {
+  const char* lastBackslash = strrchr(logPath, '\\');
+  const char* stemName = lastBackslash == nullptr ? logPath : lastBackslash + 1;
+  size_t stemNameLength = LogStemLength(logPath) - static_cast<size_t>(stemName - logPath);
+  if (!StartsWithFolded(fileName, stemName, stemNameLength)) return false;
+  const char* rest = fileName + stemNameLength;
+  uint32_t parsed = 0;
+  if (!ParseCanonicalNumber(&rest, &parsed)) return false;
+  if (strlen(rest) != 4 || !StartsWithFolded(rest, ".log", 4)) return false;
+  *number = parsed;
+  return true;
+}
+
+TakenSlots TakenSlotsOf(std::vector<uint32_t> listed) {
+  std::sort(listed.begin(), listed.end());
+  listed.erase(std::unique(listed.begin(), listed.end()), listed.end());
+  return TakenSlots{std::move(listed)};
+}
+
+void AddTakenSlot(TakenSlots* taken, uint32_t number) {
+  std::vector<uint32_t>& numbers = taken->numbers;
+  auto at = std::lower_bound(numbers.begin(), numbers.end(), number);
+  if (at == numbers.end() || *at != number) numbers.insert(at, number);
+}
+
+bool SlotTaken(const TakenSlots& taken, uint32_t number) {
+  return std::binary_search(taken.numbers.begin(), taken.numbers.end(), number);
+}
+
+uint32_t LowestFreeSlot(const TakenSlots& taken, uint32_t from, uint32_t limit) {
+  // Stops at the first gap: at most one step more than there are taken numbers.
+  for (uint32_t slot = from; slot != 0 && slot <= limit; ++slot) {
+    if (!SlotTaken(taken, slot)) return slot;
+  }
+  return 0;
 }
 
 uint32_t NextOverwriteSlot(uint32_t slot, uint32_t limit) { return slot < limit ? slot + 1 : 1; }

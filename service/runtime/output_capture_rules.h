@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 // What one read from a pipe may carry at most: a chunk.
 constexpr size_t kCaptureChunkSize = 4096;
@@ -39,6 +40,31 @@ size_t LogStemLength(const char* logPath);
 // Rotated file |number|: the stem, the number in decimal, ".log". False when it would not
 // fit |size| (nothing usable is left in |name| then).
 bool FormatRotatedName(const char* logPath, uint32_t number, char* name, size_t size);
+
+// The number a directory entry |fileName| holds among the rotated files of |logPath|: true
+// with |number| when it is the file-name part of the stem, a number in decimal as
+// FormatRotatedName writes it (no sign, no leading zero) and ".log", letters compared
+// without regard to case as the file system compares them.
+bool RotatedNumberOfEntry(const char* logPath, const char* fileName, uint32_t* number);
+
+// The rotated numbers of one log found taken: from one listing of its directory, and those
+// a move found taken since. Sorted, each once.
+struct TakenSlots {
+  std::vector<uint32_t> numbers;
+};
+
+// The slots of the numbers a listing found, in any order and maybe repeated.
+TakenSlots TakenSlotsOf(std::vector<uint32_t> listed);
+
+// Records |number| as taken.
+void AddTakenSlot(TakenSlots* taken, uint32_t number);
+
+// Whether rotated file |number| is taken: the one question every search asks.
+bool SlotTaken(const TakenSlots& taken, uint32_t number);
+
+// The lowest number from |from| to |limit| that is not taken; 0 when there is none (and
+// for a |from| of 0, a counter that wrapped around past every limit).
+uint32_t LowestFreeSlot(const TakenSlots& taken, uint32_t from, uint32_t limit);
 
 // The ring pointer stored after slot |slot| was freed: the next slot, or 1 after the last
 // slot and after any value outside 1 to |limit|.

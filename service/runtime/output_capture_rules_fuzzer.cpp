@@ -37,8 +37,8 @@ uint32_t ReadNumber(const uint8_t* data) {
 void CheckLogPaths(const char* modulePath, const char* baseName, size_t size) {
   GuardedBuffer root(size);
   if (LogRootFromModulePath(modulePath, root.data(), size)) {
-    if (std::strlen(root.data()) >= size || std::strncmp(root.data(), modulePath,
-                                                        std::strlen(root.data())) != 0)
+    if (std::strlen(root.data()) >= size ||
+        std::strncmp(root.data(), modulePath, std::strlen(root.data())) != 0)
       __builtin_trap();
   }
   root.CheckGuard();
@@ -56,8 +56,34 @@ void CheckRotatedName(const std::string& logPath, uint32_t number, size_t size) 
   if (FormatRotatedName(logPath.c_str(), number, name.data(), size)) {
     std::string expected = logPath.substr(0, stem) + std::to_string(number) + ".log";
     if (expected != name.data()) __builtin_trap();
+    // The listing reads the number back from the file-name part of the name.
+    const char* lastBackslash = strrchr(name.data(), '\\');
+    const char* fileName = lastBackslash == nullptr ? name.data() : lastBackslash + 1;
+    uint32_t parsed = 0;
+    if (!RotatedNumberOfEntry(logPath.c_str(), fileName, &parsed) || parsed != number) {
+      __builtin_trap();
+    }
   }
   name.CheckGuard();
+}
+
+// Whatever a listing holds, the lowest free slot is free, within the range, and every
+// number below it is taken.
+void CheckLowestFree(const std::string& entries, uint32_t from, uint32_t limit) {
+  std::vector<uint32_t> listed;
+  for (unsigned char c : entries) listed.push_back(c % 64);
+  TakenSlots taken = TakenSlotsOf(listed);
+  uint32_t free = LowestFreeSlot(taken, from, limit);
+  if (free == 0) {
+    for (uint32_t n = from; n != 0 && n <= limit && n < 300; ++n) {
+      if (!SlotTaken(taken, n)) __builtin_trap();
+    }
+    return;
+  }
+  if (free < from || free > limit || SlotTaken(taken, free)) __builtin_trap();
+  for (uint32_t n = from; n < free; ++n) {
+    if (!SlotTaken(taken, n)) __builtin_trap();
+  }
 }
 
 void CheckRing(uint32_t slot, uint32_t limit, uint64_t logSize) {
@@ -76,12 +102,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint64_t logSize = (static_cast<uint64_t>(ReadNumber(data + 8)) << 12) ^ first;
   std::string text(reinterpret_cast<const char*>(data + 12), size - 12);
   std::string modulePath = text.substr(0, text.find('\0'));
-  std::string baseName = text.find('\0') == std::string::npos ? "" : text.substr(text.find('\0') + 1);
+  std::string baseName =
+      text.find('\0') == std::string::npos ? "" : text.substr(text.find('\0') + 1);
   baseName = baseName.substr(0, baseName.find('\0'));
   size_t bufferSize = 1 + first % 300;
   CheckLogPaths(modulePath.c_str(), baseName.c_str(), bufferSize);
   CheckRotatedName(modulePath, second, bufferSize);
   CheckRing(first, second % 4096, logSize);
+  CheckLowestFree(baseName, first % 70, second % 80);
   if (FirstCreatableDirectoryOffset(modulePath.c_str()) > modulePath.size()) __builtin_trap();
   ChunkAction action = ClassifyChunk(true, text.size(), text.data(), (first & 1) != 0);
   if ((action == ChunkAction::kNothing) != text.empty()) __builtin_trap();

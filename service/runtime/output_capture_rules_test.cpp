@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -86,6 +87,74 @@ TEST(OutputCaptureRulesTest, RotatedNameLongerThan259CharactersIsRefused) {
   EXPECT_TRUE(FormatRotatedName(logPath.c_str(), 9, name, sizeof name));
   EXPECT_EQ(259u, std::string(name).size());
   EXPECT_FALSE(FormatRotatedName(logPath.c_str(), 10, name, sizeof name));
+}
+
+TEST(OutputCaptureRulesTest, ListedNamesGiveTheirNumberOnlyWhenTheyAreRotatedNames) {
+  struct Case {
+    const char* fileName;
+    bool rotated;
+    uint32_t number;
+  };
+  const Case cases[] = {
+      {"zandrel-out1.log", true, 1},           {"zandrel-out200.log", true, 200},
+      {"ZANDREL-OUT7.LOG", true, 7},  // the file system ignores case
+      {"zandrel-out0.log", true, 0},           {"zandrel-out4294967295.log", true, 4294967295u},
+      {"zandrel-out4294967296.log", false, 0},  // no 32-bit number
+      {"zandrel-out01.log", false, 0},          // not the name of slot 1
+      {"zandrel-out.log", false, 0},           {"zandrel-out1.log.gz", false, 0},
+      {"zandrel-out1.txt", false, 0},          {"zandrel-out-1.log", false, 0},
+      {"zandrel-out1x.log", false, 0},         {"zandrel-err1.log", false, 0},
+      {"zandrel-ou1.log", false, 0},
+  };
+  for (const Case& c : cases) {
+    uint32_t number = 12345;
+    EXPECT_EQ(c.rotated,
+              RotatedNumberOfEntry("C:\\app\\logs\\zandrel-out.log", c.fileName, &number))
+        << c.fileName;
+    EXPECT_EQ(c.rotated ? c.number : 12345u, number) << c.fileName;
+  }
+  uint32_t number = 0;
+  // The stem is cut at the file name's last dot, as FormatRotatedName cuts it.
+  EXPECT_TRUE(RotatedNumberOfEntry("C:\\my.app\\logs\\a.b.log", "a.b3.log", &number));
+  EXPECT_EQ(3u, number);
+  EXPECT_TRUE(RotatedNumberOfEntry("C:\\my.app\\logs\\x-out", "x-out4.log", &number));
+  EXPECT_EQ(4u, number);
+  EXPECT_TRUE(RotatedNumberOfEntry("noslash.log", "noslash5.log", &number));
+  EXPECT_EQ(5u, number);
+}
+
+TEST(OutputCaptureRulesTest, LowestFreeSlotIsTheFirstGapWithinTheLimit) {
+  struct Case {
+    std::vector<uint32_t> listed;
+    uint32_t from;
+    uint32_t limit;
+    uint32_t free;
+  };
+  const Case cases[] = {
+      {{}, 1, 200, 1},
+      {{1, 2, 4}, 1, 200, 3},
+      {{4, 2, 1, 2, 4}, 1, 200, 3},  // listed in any order, repeated
+      {{2, 3}, 1, 200, 1},
+      {{0, 1, 2}, 1, 200, 3},  // slot 0 is the ring's alone
+      {{1, 2, 3}, 1, 3, 0},    // full
+      {{1, 2}, 1, 3, 3},
+      {{1, 2, 3, 4}, 1, 3, 0},  // numbers past the limit change nothing
+      {{}, 201, 200, 0},        // past the limit
+      {{5, 6}, 5, 200, 7},      // the search after the ring's slot
+      {{}, 0, 200, 0},          // a counter that wrapped around
+      {{4294967295u}, 4294967295u, 4294967295u, 0},
+  };
+  for (const Case& c : cases) {
+    TakenSlots taken = TakenSlotsOf(c.listed);
+    EXPECT_EQ(c.free, LowestFreeSlot(taken, c.from, c.limit)) << c.from << " to " << c.limit;
+  }
+  TakenSlots taken = TakenSlotsOf({1, 2});
+  AddTakenSlot(&taken, 3);  // a move found it taken after the listing
+  AddTakenSlot(&taken, 3);
+  EXPECT_TRUE(SlotTaken(taken, 3));
+  EXPECT_FALSE(SlotTaken(taken, 4));
+  EXPECT_EQ(4u, LowestFreeSlot(taken, 1, 200));
+  EXPECT_EQ((std::vector<uint32_t>{1, 2, 3}), taken.numbers);
 }
 
 TEST(OutputCaptureRulesTest, RingAdvancesAndWrapsToOne) {

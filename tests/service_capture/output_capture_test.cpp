@@ -382,6 +382,49 @@ TEST_F(RotationTest, RingCasesAndOneRingForBothLogs) {
   EXPECT_EQ(9u, ring);
 }
 
+// Each rotation sees the numbered names as they are at its start: names deleted by hand
+// since the last one are free again, the lowest first, and a full ring with a gap fills
+// the gap before it uses the ring.
+TEST_F(RotationTest, NamesDeletedByHandBetweenRotationsAreTakenLowestFirst) {
+  struct Step {
+    std::vector<unsigned> deletedByHand;
+    unsigned taken;
+  };
+  const Step steps[] = {
+      {{}, 151}, {{80, 40}, 40}, {{}, 80}, {{}, 152}, {{151}, 151}, {{}, 153}, {{2, 1}, 1},
+  };
+  FillSlots(OutStem(), 1, 150);
+  ASSERT_TRUE(WriteRegistryDword(KeyPath(), "CurrentOverwriteLog", 5));
+  int round = 0;
+  for (const Step& step : steps) {
+    ++round;
+    for (unsigned n : step.deletedByHand) {
+      ASSERT_TRUE(DeleteFileA(Numbered(OutStem(), n).c_str())) << n;
+    }
+    std::string text = "log of round " + std::to_string(round);
+    ASSERT_TRUE(WriteAllToFile(OutLog(), text));
+    EXPECT_TRUE(RotateLogFile(name_.c_str(), OutLog().c_str())) << round;
+    EXPECT_EQ(text, ReadWholeFile(Numbered(OutStem(), step.taken))) << round;
+  }
+  // Slot 2 is free still: the full ring comes only after it.
+  FillSlots(OutStem(), 154, 200);
+  ASSERT_TRUE(DeleteFileA(Numbered(OutStem(), 170).c_str()));
+  for (unsigned expected : {2u, 170u}) {
+    ASSERT_TRUE(WriteAllToFile(OutLog(), "gap " + std::to_string(expected)));
+    EXPECT_TRUE(RotateLogFile(name_.c_str(), OutLog().c_str()));
+    EXPECT_EQ("gap " + std::to_string(expected), ReadWholeFile(Numbered(OutStem(), expected)));
+  }
+  DWORD ring = 0;
+  ASSERT_TRUE(Ring(&ring));
+  EXPECT_EQ(5u, ring);  // untouched while a gap was left
+  ASSERT_TRUE(WriteAllToFile(OutLog(), "ring"));
+  EXPECT_TRUE(RotateLogFile(name_.c_str(), OutLog().c_str()));
+  EXPECT_EQ("ring", ReadWholeFile(Numbered(OutStem(), 5)));
+  ASSERT_TRUE(Ring(&ring));
+  EXPECT_EQ(6u, ring);
+  EXPECT_EQ("old 6", ReadWholeFile(Numbered(OutStem(), 6)));
+}
+
 TEST_F(RotationTest, MissingLogEndsTheRotationAtOnce) {
   FillSlots(OutStem(), 1, 200);
   EXPECT_FALSE(RotateLogFile(name_.c_str(), OutLog().c_str()));
