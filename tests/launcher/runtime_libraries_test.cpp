@@ -61,10 +61,10 @@ class RuntimeLibrariesTest : public testing::Test {
                    testing::UnitTest::GetInstance()->current_test_info()->name() + ".exe";
     wineSettings = PreferTheFileToWinesOwn(launcherName);
     ASSERT_TRUE(demo.tree.CopyFileFrom(demo.Launcher(), "bin/" + launcherName));
-    RuntimeHomeSpec spec;
-    spec.vms = {};
-    spec.cRuntimeVm = "server";
-    home = MakeRuntimeHome(demo.tree, "runtime", spec);
+    RuntimeHomeSpec layout;
+    layout.vms = {};
+    layout.cRuntimeVm = "server";
+    home = MakeRuntimeHome(demo.tree, "runtime", layout);
     // -version creates the VM and ends: no server, so no ports in use.
     WriteProperties(demo, 0, 0);
     WriteJvmConfig(demo, "java.home=" + home + "\njava.args=-version\njava.class.path=lib\n");
