@@ -1,7 +1,7 @@
 // What the service wrapper hands to the event log, and the message file that turns it into
 // sentences. Wine's event log is a stub, so the events are read from its trace of
 // ReportEventA: the test runs its children with the advapi and eventlog channels on, and
-// their trace lands in the file run_with_trace.sh named in ZANDREL_TRACE_FILE.
+// their trace lands in the file tests/run_windows_test.sh named in ZANDREL_TRACE_FILE.
 #include <windows.h>
 
 #include <cctype>
