@@ -32,6 +32,13 @@ constexpr char kHealthCheckIntervalValue[] = "HealthCheckInterval";
 constexpr char kHealthCheckTimeoutValue[] = "HealthCheckTimeout";
 constexpr char kHealthCheckFailuresValue[] = "HealthCheckFailures";
 constexpr char kHealthCheckPathValue[] = "HealthCheckPath";
+constexpr char kStopOnPreshutdownValue[] = "StopOnPreshutdown";
+constexpr char kHealthCheckStartPeriodValue[] = "HealthCheckStartPeriod";
+constexpr char kLogTimestampsValue[] = "LogTimestamps";
+constexpr char kLogWrapperLinesValue[] = "LogWrapperLines";
+constexpr char kLogRotationMinutesValue[] = "LogRotationMinutes";
+constexpr char kLogRetentionDaysValue[] = "LogRetentionDays";
+constexpr char kLogCompressRotatedValue[] = "LogCompressRotated";
 
 // Registry types as the registry numbers them.
 constexpr uint32_t kRegSzType = 1;
@@ -62,6 +69,13 @@ enum class ServiceValueId : uint8_t {
   kHealthCheckTimeout,
   kHealthCheckFailures,
   kHealthCheckPath,
+  kStopOnPreshutdown,
+  kHealthCheckStartPeriod,
+  kLogTimestamps,
+  kLogWrapperLines,
+  kLogRotationMinutes,
+  kLogRetentionDays,
+  kLogCompressRotated,
 };
 
 // How the stored bytes are read.
@@ -70,11 +84,24 @@ enum class ValueType {
   kDword,  // REG_DWORD; at most 4 bytes of any type, a shorter value filled with zeros
 };
 
-enum class ValueUnit { kNone, kSeconds, kKilobytes };
+enum class ValueUnit { kNone, kSeconds, kKilobytes, kMinutes, kDays };
 
-// How the guide and zandrelcheck write a number's unit after it: " s", " KB" or nothing.
+// How the guide and zandrelcheck write a number's unit after it: " s", " KB", " min",
+// " days" or nothing.
 constexpr const char* UnitSuffix(ValueUnit unit) {
-  return unit == ValueUnit::kSeconds ? " s" : unit == ValueUnit::kKilobytes ? " KB" : "";
+  switch (unit) {
+    case ValueUnit::kSeconds:
+      return " s";
+    case ValueUnit::kKilobytes:
+      return " KB";
+    case ValueUnit::kMinutes:
+      return " min";
+    case ValueUnit::kDays:
+      return " days";
+    case ValueUnit::kNone:
+      break;
+  }
+  return "";
 }
 
 // What the value is for.
@@ -195,6 +222,22 @@ constexpr ServiceValue DwordNumberRow(ServiceValueId id, const char* name, Value
           0};
 }
 
+// A DWORD flag added since: silent, 0 or missing means no.
+constexpr ServiceValue DwordFlagRow(ServiceValueId id, const char* name, ReadTiming timing) {
+  return {id,
+          name,
+          ValueUse::kFlag,
+          ValueType::kDword,
+          ValueUnit::kNone,
+          0,
+          0,
+          BelowMinimum::kNoMinimum,
+          0,
+          timing,
+          KeyFailure::kSilent,
+          0};
+}
+
 inline constexpr ServiceValue kServiceValues[] = {
     TextNumberRow(ServiceValueId::kStartTimeout, kStartTimeoutValue, ValueUnit::kSeconds, 240, 60,
                   BelowMinimum::kDefault, kLongestTimeoutSeconds, ReadTiming::kAtServiceStart,
@@ -236,6 +279,19 @@ inline constexpr ServiceValue kServiceValues[] = {
     {ServiceValueId::kHealthCheckPath, kHealthCheckPathValue, ValueUse::kProbePath,
      ValueType::kText, ValueUnit::kNone, 0, 0, BelowMinimum::kNoMinimum, 0,
      ReadTiming::kAtServiceStart, KeyFailure::kSilent, 1024, "/"},
+    DwordFlagRow(ServiceValueId::kStopOnPreshutdown, kStopOnPreshutdownValue,
+                 ReadTiming::kAtServiceStart),
+    DwordNumberRow(ServiceValueId::kHealthCheckStartPeriod, kHealthCheckStartPeriodValue,
+                   ValueUnit::kSeconds, 0, 0, ReadTiming::kAtServiceStart),
+    DwordFlagRow(ServiceValueId::kLogTimestamps, kLogTimestampsValue, ReadTiming::kAtServiceStart),
+    DwordFlagRow(ServiceValueId::kLogWrapperLines, kLogWrapperLinesValue,
+                 ReadTiming::kAtServiceStart),
+    DwordNumberRow(ServiceValueId::kLogRotationMinutes, kLogRotationMinutesValue,
+                   ValueUnit::kMinutes, 0, 0, ReadTiming::kAtServiceStart),
+    DwordNumberRow(ServiceValueId::kLogRetentionDays, kLogRetentionDaysValue, ValueUnit::kDays, 0,
+                   0, ReadTiming::kAtServiceStart),
+    DwordFlagRow(ServiceValueId::kLogCompressRotated, kLogCompressRotatedValue,
+                 ReadTiming::kAtServiceStart),
 };
 inline constexpr size_t kServiceValueCount = sizeof kServiceValues / sizeof kServiceValues[0];
 
