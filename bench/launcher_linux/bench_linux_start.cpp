@@ -1,7 +1,8 @@
 // From the start of a process to the server's main: "zandrel start" (jvm.config with a
 // class path directory of N jars, the server's jar last) against "java -cp <the same N
 // jars> com.quorbel.kvd.ZandrelServer", in one run, turn about. The server writes the
-// wall-clock time main was entered into its record and ends the process at once.
+// wall-clock time main was entered into its record and ends the process at once. java
+// gets its class path from an argument file, since 10,000 jars do not fit a command line.
 //   bench_linux_start [RUNS [JARS]]   (defaults 7 and 1000)
 #include <time.h>
 
@@ -81,7 +82,8 @@ int main(int argc, char** argv) {
   std::string lib = tree.Path("bin") + "/../lib";
   std::string classPath = lib;
   for (const std::string& name : names) classPath += ":" + lib + "/" + name;
-  std::vector<std::string> java = {kJdk + "/bin/java", "-cp", classPath,
+  if (!tree.WriteFile("classpath.args", "-cp \"" + classPath + "\"\n")) return 1;
+  std::vector<std::string> java = {kJdk + "/bin/java", "@" + tree.Path("classpath.args"),
                                    "-Dzandrel.test.record=" + tree.Path("record.txt"),
                                    "-Dzandrel.test.exitCode=0", "com.quorbel.kvd.ZandrelServer"};
   std::vector<std::string> zandrel = {tree.Path("bin/zandrel"), "start"};
