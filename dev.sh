@@ -134,8 +134,8 @@ run_benchmarks() {
   log "benchmark: output capture throughput (32 MB; LogFileSize 10240 KB, then 200 KB)"
   "${fixed_layout[@]}" wine "$windows_build/bin/bench_capture.exe" 32 10240 5 | tr -d '\r'
   "${fixed_layout[@]}" wine "$windows_build/bin/bench_capture.exe" 32 200 3 | tr -d '\r'
-  log "benchmark: restart soak under the service manager (200 restarts)"
-  "${fixed_layout[@]}" wine "$windows_build/bin/bench_restart_soak.exe" 200 | tr -d '\r'
+  log "benchmark: restart soak under the service manager (1000 restarts)"
+  "${fixed_layout[@]}" wine "$windows_build/bin/bench_restart_soak.exe" 1000 | tr -d '\r'
   log "benchmark: -start and -stop against the service reaching the state (5 rounds)"
   "${fixed_layout[@]}" wine "$windows_build/bin/bench_admin_commands.exe" 5 | tr -d '\r'
 }

@@ -1,11 +1,13 @@
 // bench_restart_soak [RESTARTS]: the service wrapper under Wine's service manager,
 // restarting a launcher stand-in (soak_launcher.cpp) that signals its start and ends at
-// once, RESTARTS times (default 200). At every launcher start the wrapper's handle count
+// once, RESTARTS times (default 1000). At every launcher start the wrapper's handle count
 // (GetProcessHandleCount) and private bytes (GetProcessMemoryInfo, PrivateUsage) are
-// sampled from here; the first, last and largest samples are printed with the restart
-// rate. A wrapper that keeps nothing from one launcher to the next stays flat.
+// sampled from here; the samples at the first start, after 200 restarts and at the last,
+// and the largest, are printed with the restart rate. A wrapper that keeps nothing from
+// one launcher to the next stays flat after its first restarts: the growth from 200 to the
+// end is printed apart.
 // Run it under Wine from the build's bin directory, in a prefix kept up (wineserver -p):
-//   WINEPREFIX=... WINEDEBUG=-all wine bench_restart_soak.exe 200
+//   WINEPREFIX=... WINEDEBUG=-all wine bench_restart_soak.exe 1000
 #include <windows.h>
 
 #include <psapi.h>
@@ -81,12 +83,18 @@ double Now() {
   return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
+// The restart after which the wrapper counts as settled.
+constexpr size_t kSettledRestart = 200;
+
 void PrintSeries(const char* what, const std::vector<Sample>& samples, double scale,
                  double (*value)(const Sample&)) {
   double largest = 0;
   for (const Sample& s : samples) largest = std::max(largest, value(s));
-  printf("%-22s first %10.1f   last %10.1f   max %10.1f\n", what, value(samples.front()) / scale,
-         value(samples.back()) / scale, largest / scale);
+  const Sample& settled = samples[std::min(kSettledRestart, samples.size() - 1)];
+  printf("%-22s first %10.1f   at %zu %10.1f   last %10.1f   max %10.1f   last - at %zu %+.1f\n",
+         what, value(samples.front()) / scale, kSettledRestart, value(settled) / scale,
+         value(samples.back()) / scale, largest / scale, kSettledRestart,
+         (value(samples.back()) - value(settled)) / scale);
 }
 
 // Installs, runs and removes the service; returns the exit code.
@@ -161,7 +169,7 @@ int Soak(TempTree& tree, const std::string& name, int restarts) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int restarts = argc > 1 ? atoi(argv[1]) : 200;
+  int restarts = argc > 1 ? atoi(argv[1]) : 1000;
   if (restarts <= 0) return 2;
   TempTree tree;
   if (!tree.CopyFileFrom(BinaryPath("zandrelsvc"), "bin/zandrelsvc.exe") ||

@@ -15,6 +15,7 @@
 
 #include "testsupport/jvm/jni_env.h"
 #include "testsupport/jvm/record_file.h"
+#include "testsupport/jvm/start_clock.h"
 #include "testsupport/jvm/runtime_state.h"
 #include "testsupport/jvm/server_class.h"
 #include "testsupport/jvm/vm_options.h"
@@ -118,6 +119,7 @@ jint JNICALL GetEnv(JavaVM*, void** penv, jint version) {
   if (GetCurrentThreadId() != mainThreadId || !attached) return JNI_EDETACHED;
   if (version < JNI_VERSION_1_1 || version > JNI_VERSION_10) return JNI_EVERSION;
   *penv = TestJniEnv();
+  MarkStartClock("created");
   return JNI_OK;
 }
 
@@ -137,6 +139,7 @@ JavaVM* TheVm() {
 }  // namespace
 
 extern "C" JNIEXPORT jint JNICALL JNI_CreateJavaVM(JavaVM** pvm, void** penv, void* rawArgs) {
+  MarkStartClock("create");
   if (created) {
     std::fprintf(stderr, "test jvm: a VM was already created in this process\n");
     return JNI_EEXIST;
@@ -169,6 +172,7 @@ extern "C" JNIEXPORT jint JNICALL JNI_CreateJavaVM(JavaVM** pvm, void** penv, vo
   mainThreadId = GetCurrentThreadId();
   *pvm = TheVm();
   *penv = TestJniEnv();
+  MarkStartClock("created");
   return JNI_OK;
 }
 

@@ -8,6 +8,7 @@
 
 #include "testsupport/jvm/builtin_classes.h"
 #include "testsupport/jvm/record_file.h"
+#include "testsupport/jvm/start_clock.h"
 #include "testsupport/jvm/runtime_state.h"
 #include "testsupport/server/test_server.h"
 
@@ -130,6 +131,7 @@ bool StartServer(std::string* error) {
 }  // namespace
 
 jvalue ServerMain(Object*, const jvalue* args) {
+  WriteStartClock("main");
   RecordArguments(args[0].l);
   const TestBehaviour& b = testBehaviour;
   if (b.mainThrows) {
