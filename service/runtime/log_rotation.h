@@ -1,7 +1,11 @@
-// Moving a log that has grown too large to a numbered name beside it, and creating the
-// directories a log file needs. Called by the output copy threads; both threads may
-// rotate at once, each its own log. Settings are read from the registry key of the service
-// |serviceName| at every use: "LogFileRotationLimit" once for each rotation.
+// Moving a log that has grown too large, or whose period of time has ended, to a numbered
+// name beside it; deleting numbered files past their age; and creating the directories a
+// log file needs. Called by the output copy threads; both threads may rotate at once, each
+// its own log. Settings are read from the registry key of the service |serviceName|:
+// "LogFileRotationLimit" once for each rotation, "LogRotationMinutes" and
+// "LogRetentionDays" at the capture's start (LogRotation). The ring pointer is
+// "CurrentOverwriteLog", or the state file CurrentOverwriteLog.txt beside the logs once the
+// key has refused a write.
 #ifndef ZANDREL_SERVICE_RUNTIME_LOG_ROTATION_H_
 #define ZANDREL_SERVICE_RUNTIME_LOG_ROTATION_H_
 
