@@ -146,6 +146,30 @@ CheckLine JudgeArguments(const ServiceValue& value, const StoredValue& stored) {
             " characters (not shown)");
 }
 
+// The line for a log value read as |number| (|line| names it), with what it does to the
+// files; any other value's line as it is.
+CheckLine JudgeLogFilesValue(const ServiceValue& value, uint32_t number, const std::string& line) {
+  std::string n = std::to_string(number);
+  if (value.id == ServiceValueId::kLogRetentionDays) {
+    return Ok(line + (number == 0 ? ", rotated logs are kept"
+                                  : ", numbered logs last written more than " + n +
+                                        " days ago are deleted at each rotation"));
+  }
+  if (value.id != ServiceValueId::kLogRotationMinutes) return Ok(line);
+  constexpr uint32_t kDay = 1440;
+  if (number == 0) return Ok(line + ", rotated by size only");
+  if (number > kDay) {
+    return Warn(line + " is more than a day: rotated daily at midnight, as with 1440",
+                "store 1440 for daily rotation, or fewer minutes");
+  }
+  std::string boundaries = number == kDay ? ", rotated at the first write after midnight"
+                                          : ", rotated at the first write after midnight and "
+                                            "after every " + n + " min from it";
+  if (kDay % number == 0) return Ok(boundaries.insert(0, line));
+  return Ok(line + boundaries + "; the last period of each day is " +
+            std::to_string(kDay % number) + " min");
+}
+
 // The values added for restarts, containment and the liveness probe: at most 4 bytes of
 // any type, silently, the default when missing or unreadable, the minimum when below it.
 CheckLine JudgeDwordNumber(const ServiceValue& value, const StoredValue& stored) {
@@ -171,7 +195,7 @@ CheckLine JudgeDwordNumber(const ServiceValue& value, const StoredValue& stored)
                     std::to_string(stored.data.size()) + " bytes; read as " + read,
                 hint);
   }
-  return Ok(name + ": " + read);
+  return JudgeLogFilesValue(value, number, name + ": " + read);
 }
 
 CheckLine JudgeProbePath(const ServiceValue& value, const StoredValue& stored) {

@@ -10,6 +10,7 @@
 #include "service/common/scoped_handle.h"
 #include "service/common/service_values.h"
 #include "service/common/text_buffers.h"
+#include "service/runtime/log_rotation_seams.h"
 #include "service/runtime/output_capture_rules.h"
 
 namespace {
@@ -54,6 +55,87 @@ TakenSlots ListTakenSlots(const char* logPath) {
   return TakenSlotsOf(std::move(listed));
 }
 
+bool FileExists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+
+// The slot the ring's state file holds; false when there is none or it cannot be read.
+bool ReadRingStateFile(const char* statePath, DWORD* slot) {
+  ScopedHandle file(CreateFileA(statePath, GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) return false;
+  char text[32];
+  DWORD length = 0;
+  if (!ReadFile(file.get(), text, sizeof text, &length, nullptr)) return false;
+  uint32_t number = 0;
+  if (!ParseRingState(text, length, &number)) return false;
+  *slot = number;
+  return true;
+}
+
+// Creates |path| anew with the |length| bytes of |text| on the disk; false, with the last
+// error kept, when that failed (the file is then removed again).
+bool WriteNewFile(const char* path, const char* text, size_t length) {
+  ScopedHandle file(
+      CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) return false;
+  DWORD written = 0;
+  if (WriteFile(file.get(), text, static_cast<DWORD>(length), &written, nullptr) &&
+      written == length && FlushFileBuffers(file.get())) {
+    return true;
+  }
+  DWORD error = GetLastError();
+  file.Close();
+  DeleteFileA(path);
+  SetLastError(error);
+  return false;
+}
+
+// Writes the state file whole beside it, then puts it in the old one's place in one step,
+// so that a reader finds the old number or the new one, never a piece.
+bool ReplaceRingStateFile(const char* logPath, const char* statePath, DWORD slot) {
+  char tempPath[kNameBufferSize];
+  char text[16];
+  size_t length = 0;
+  if (!FormatRingTempPath(logPath, tempPath, sizeof tempPath) ||
+      !FormatRingState(slot, text, sizeof text, &length)) {
+    SetLastError(ERROR_BUFFER_OVERFLOW);
+    return false;
+  }
+  if (!WriteNewFile(tempPath, text, length)) return false;
+  if (MoveFileExA(tempPath, statePath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return true;
+  }
+  DWORD error = GetLastError();
+  DeleteFileA(tempPath);
+  SetLastError(error);
+  return false;
+}
+
+// The ring pointer: the state file in the logs directory once there is one, otherwise
+// CurrentOverwriteLog, which then only seeds the file.
+DWORD ReadRingSlot(const char* service, const char* logPath) {
+  char statePath[kNameBufferSize];
+  DWORD slot = 0;
+  if (FormatRingStatePath(logPath, statePath, sizeof statePath) &&
+      ReadRingStateFile(statePath, &slot)) {
+    return slot;
+  }
+  return ReadServiceValue(service, ServiceValueId::kCurrentOverwriteLog);
+}
+
+// Stores the ring pointer where it is kept: in CurrentOverwriteLog while there is no state
+// file, in the state file once there is one or once the key refuses the write (an account
+// without a right on its service's key). False, with the last error set, when neither took it.
+bool StoreRingSlot(const char* service, const char* logPath, DWORD slot) {
+  char statePath[kNameBufferSize];
+  bool statePathFits = FormatRingStatePath(logPath, statePath, sizeof statePath);
+  if (!statePathFits || !FileExists(statePath)) {
+    if (StoreRingValue(service, slot)) return true;
+    if (GetLastError() != ERROR_ACCESS_DENIED || !statePathFits) return false;
+  }
+  return ReplaceRingStateFile(logPath, statePath, slot);
+}
+
 void PrintRingWriteFailed() {
   printf("%s failed with error %d\n", kRingValue, static_cast<int>(GetLastError()));
   fflush(stdout);
@@ -95,12 +177,12 @@ SearchEnd SearchFreeSlot(RotationSearch* search, DWORD first) {
 // The slot the ring names; its value is written back as it was, or its default when there
 // is none. A slot whose name would not fit a path counts as no value.
 DWORD TakeRingSlot(const char* service, const char* logPath) {
-  DWORD slot = ReadServiceValue(service, ServiceValueId::kCurrentOverwriteLog);
+  DWORD slot = ReadRingSlot(service, logPath);
   char name[kNameBufferSize];
   if (!FormatRotatedName(logPath, slot, name, sizeof name)) {
     slot = ServiceValueRow(ServiceValueId::kCurrentOverwriteLog).defaultValue;
   }
-  if (!SetCurrentOverwriteLog(service, slot)) PrintRingWriteFailed();
+  if (!StoreRingSlot(service, logPath, slot)) PrintRingWriteFailed();
   return slot;
 }
 
@@ -111,7 +193,7 @@ void FreeSlotWithin(const char* serviceName, DWORD slot, const char* logPath, DW
     printf("deleted file %s", name);
     fflush(stdout);
   }
-  if (!SetCurrentOverwriteLog(serviceName, NextOverwriteSlot(slot, limit))) {
+  if (!StoreRingSlot(serviceName, logPath, NextOverwriteSlot(slot, limit))) {
     PrintRingWriteFailed();
   }
 }
@@ -122,6 +204,53 @@ bool LogCanBeMoved(const char* logPath) {
                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   return log.valid();
+}
+
+// The local time of the log's last write; false when it is missing or empty.
+bool LogLastWriteTime(const char* logPath, LocalClockTime* time) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(logPath, GetFileExInfoStandard, &data)) return false;
+  if (data.nFileSizeHigh == 0 && data.nFileSizeLow == 0) return false;
+  SYSTEMTIME utc;
+  SYSTEMTIME local;
+  if (!FileTimeToSystemTime(&data.ftLastWriteTime, &utc) ||
+      !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local)) {
+    return false;
+  }
+  *time = LocalClockTimeOf(local);
+  return true;
+}
+
+uint64_t FileTimeValue(const FILETIME& time) {
+  return (static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+// The paths of the numbered files of either log (both in one directory) that
+// RetentionExpired finds older than |days| at |now|, from one listing of that directory.
+std::vector<std::string> ExpiredRotatedLogs(const char* const (&logPaths)[2], uint64_t now,
+                                            uint32_t days) {
+  std::vector<std::string> expired;
+  const char* lastBackslash = strrchr(logPaths[0], '\\');
+  int directoryLength =
+      lastBackslash == nullptr ? 0 : static_cast<int>(lastBackslash - logPaths[0] + 1);
+  char pattern[kNameBufferSize];
+  int length = snprintf(pattern, sizeof pattern, "%.*s*", directoryLength, logPaths[0]);
+  if (length < 0 || static_cast<size_t>(length) >= sizeof pattern) return expired;
+  WIN32_FIND_DATAA entry;
+  ScopedFindHandle search(FindFirstFileExA(pattern, FindExInfoBasic, &entry, FindExSearchNameMatch,
+                                           nullptr, FIND_FIRST_EX_LARGE_FETCH));
+  if (!search.valid()) return expired;
+  do {
+    if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
+    uint32_t number = 0;
+    bool numbered = RotatedNumberOfEntry(logPaths[0], entry.cFileName, &number) ||
+                    RotatedNumberOfEntry(logPaths[1], entry.cFileName, &number);
+    if (numbered && RetentionExpired(FileTimeValue(entry.ftLastWriteTime), now, days)) {
+      expired.push_back(std::string(pattern, static_cast<size_t>(directoryLength)) +
+                        entry.cFileName);
+    }
+  } while (FindNextFileA(search.get(), &entry));
+  return expired;
 }
 
 bool DirectoryExists(const char* path) {
@@ -173,6 +302,58 @@ bool RotateLogFile(const char* serviceName, const char* logPath) {
       break;
   }
   return SearchFreeSlot(&search, slot + 1) == SearchEnd::kMoved;
+}
+
+void LogRotation::Start(const ServiceContext& context, const char* outLogPath,
+                        const char* errLogPath) {
+  context_ = &context;
+  logPaths_[0] = outLogPath;
+  logPaths_[1] = errLogPath;
+  minutes_ = ReadServiceValue(context.serviceName, ServiceValueId::kLogRotationMinutes);
+  retentionDays_ = ReadServiceValue(context.serviceName, ServiceValueId::kLogRetentionDays);
+  std::lock_guard<std::mutex> guard(lock_);
+  reported_.clear();
+}
+
+bool LogRotation::Rotate(const char* logPath) {
+  bool moved = RotateLogFile(context_->serviceName, logPath);
+  if (moved && retentionDays_ != 0) DeleteExpiredLogs();
+  return moved;
+}
+
+void LogRotation::RotateAtBoundary(const char* logPath, LogLastWrite* last) {
+  if (minutes_ == 0) return;
+  LocalClockTime now = LogRotationClock();
+  if (!last->known) {
+    last->known = LogLastWriteTime(logPath, &last->time);
+    if (!last->known) {
+      *last = {true, now};
+      return;
+    }
+  }
+  if (TimeRotationDue(last->time, now, minutes_)) {
+    LocalClockTime written;
+    // Kept as it was when the move failed: the next write tries again.
+    if (LogLastWriteTime(logPath, &written) && !Rotate(logPath)) return;
+  }
+  last->time = now;
+}
+
+void LogRotation::DeleteExpiredLogs() {
+  std::lock_guard<std::mutex> guard(lock_);
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  for (const std::string& path :
+       ExpiredRotatedLogs(logPaths_, FileTimeValue(now), retentionDays_)) {
+    if (DeleteFileA(path.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND) continue;
+    DWORD error = GetLastError();
+    bool known = false;
+    for (const std::string& reported : reported_) known = known || reported == path;
+    if (known) continue;
+    reported_.push_back(path);
+    ReportRotatedLogNotDeleted(*context_->events, context_->serviceName, path.c_str(),
+                               DecimalText(error).text);
+  }
 }
 
 void FreeRotationSlot(const char* serviceName, DWORD slot, const char* logPath) {

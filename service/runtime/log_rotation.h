@@ -1,13 +1,24 @@
-// Moving a log that has grown too large to a numbered name beside it, and creating the
-// directories a log file needs. Called by the output copy threads; both threads may
-// rotate at once, each its own log. Settings are read from the registry key of the service
-// |serviceName| at every use: "LogFileRotationLimit" once for each rotation.
+// Moving a log that has grown too large, or whose period of time has ended, to a numbered
+// name beside it; deleting numbered files past their age; and creating the directories a
+// log file needs. Called by the output copy threads; both threads may rotate at once, each
+// its own log. Settings are read from the registry key of the service |serviceName|:
+// "LogFileRotationLimit" once for each rotation, "LogRotationMinutes" and
+// "LogRetentionDays" at the capture's start (LogRotation). The ring pointer is
+// "CurrentOverwriteLog", or the state file CurrentOverwriteLog.txt beside the logs once the
+// key has refused a write.
 #ifndef ZANDREL_SERVICE_RUNTIME_LOG_ROTATION_H_
 #define ZANDREL_SERVICE_RUNTIME_LOG_ROTATION_H_
 
 #include <windows.h>
 
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
 #include "service/common/event_sink.h"
+#include "service/common/service_context.h"
+#include "service/runtime/log_rotation_rules.h"
 
 // How many moves may fail for another reason than a taken name (the log held open by
 // another program, a denied target) before a rotation gives up. The log then stays where
@@ -26,6 +37,43 @@ bool RotateLogFile(const char* serviceName, const char* logPath);
 // standard output when it did) and stores the ring's next slot as "CurrentOverwriteLog"
 // (within "LogFileRotationLimit", read now).
 void FreeRotationSlot(const char* serviceName, DWORD slot, const char* logPath);
+
+// What rotation by time remembers of one log: the local time of its last write.
+struct LogLastWrite {
+  bool known = false;
+  LocalClockTime time;
+};
+
+// The capture's rotations in one service run: "LogRotationMinutes" and "LogRetentionDays"
+// read at its start, the paths of both logs, and the rotated files already reported as not
+// deletable. Both copy threads use it at once, each for its own log.
+class LogRotation {
+ public:
+  // Reads the two values of the service |context| names. |context| and the two paths stay
+  // the capture's and outlive every use.
+  void Start(const ServiceContext& context, const char* outLogPath, const char* errLogPath);
+
+  // Rotates |logPath| as RotateLogFile does; after a move, with "LogRetentionDays" set,
+  // deletes the numbered files of both logs last written longer ago than that many days.
+  // A file that cannot be deleted is kept and reported once (event 0x80010220).
+  bool Rotate(const char* logPath);
+
+  // Called before each write to |logPath| while "LogRotationMinutes" is set: rotates a log
+  // whose last write lies in an earlier period than now (the first time, judged by the
+  // file's own last-write time), so the write starts the new one. A log that is missing or
+  // empty is not rotated; one that could not be moved is tried again at the next write.
+  void RotateAtBoundary(const char* logPath, LogLastWrite* last);
+
+ private:
+  void DeleteExpiredLogs();
+
+  const ServiceContext* context_ = nullptr;
+  const char* logPaths_[2] = {nullptr, nullptr};
+  uint32_t minutes_ = 0;
+  uint32_t retentionDays_ = 0;
+  std::mutex lock_;  // the deletions and what they reported
+  std::vector<std::string> reported_;
+};
 
 // Creates every missing directory on the path of the file |filePath|. True when all of
 // them exist; false after reporting event 0x80010200 to |events| for the first one that

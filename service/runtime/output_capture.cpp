@@ -49,6 +49,7 @@ struct CapturePipe {
   std::atomic<bool> wakeUpWritten{false};
   // The copy thread's own.
   Batch batch{};
+  LogLastWrite lastWrite;
 };
 
 }  // namespace
@@ -60,6 +61,7 @@ struct OutputCapture::Pipes {
   std::atomic<bool> stopFlag{false};
   CapturePipe output{CaptureStream::kOutput, ReportOutLogFailed, this};
   CapturePipe error{CaptureStream::kError, ReportErrLogFailed, this};
+  LogRotation rotation;
   bool started = false;
   // Threads that Stop left copying past its time: they keep their pipes until they end.
   bool threadsLeftRunning = false;
@@ -178,7 +180,7 @@ size_t AppendToLog(CapturePipe& pipe, const char* data, size_t length, LogSize* 
 void RotateIfPastLimit(CapturePipe& pipe, LogSize* size) {
   if (LogMayNeedRotation(size->remembered, size->bytes) &&
       LogNeedsRotation(size->remembered, size->bytes, LogFileSize(pipe))) {
-    RotateLogFile(pipe.shared->context.serviceName, pipe.logPath);
+    pipe.shared->rotation.Rotate(pipe.logPath);
     // The next rotation waits for the next append.
     size->remembered = false;
   }
@@ -186,6 +188,7 @@ void RotateIfPastLimit(CapturePipe& pipe, LogSize* size) {
 
 // Writes the batch with as few appends as the size limit allows, rotating between them.
 void WriteBatch(CapturePipe& pipe, const Batch& batch, LogSize* size) {
+  if (pipe.logPathFits) pipe.shared->rotation.RotateAtBoundary(pipe.logPath, &pipe.lastWrite);
   for (size_t at = 0; at < batch.bytes;) {
     at += AppendToLog(pipe, batch.data + at, batch.bytes - at, size);
     RotateIfPastLimit(pipe, size);
@@ -380,9 +383,11 @@ void OutputCapture::Start(const ServiceContext& context) {
     pipe->logPathFits = rootFits && FormatLogPath(root, context.launcherBaseName, pipe->stream,
                                                   pipe->logPath, sizeof pipe->logPath);
     pipe->wakeUpWritten.store(false);
+    pipe->lastWrite = {};
     pipe->thread.Close();
     CreateCapturePipe(*pipe);
   }
+  pipes.rotation.Start(pipes.context, pipes.output.logPath, pipes.error.logPath);
   if (context.consoleMode) return;
   StartCopyThread(pipes.output);
   StartCopyThread(pipes.error);

@@ -489,4 +489,168 @@ TEST_F(CaptureFaultTest, FullFileSystemLosesOnlyTheChunksEachReportedAndStopsInT
   EXPECT_EQ((std::vector<uint64_t>{0, 1}), Pieces(ErrStem() + ".log"));
 }
 
+// The paced stand-in under the wrapper with steerable rotation seams
+// (log_rotation_test_seams.cpp) in place of the installation's own.
+class CaptureSeamTest : public CaptureFaultTest {
+ protected:
+  void SetUp() override {
+    CaptureFaultTest::SetUp();
+    if (IsSkipped()) return;
+    ASSERT_TRUE(installation.tree().CopyFileFrom(BinaryPath("zandrelsvc_seamed"),
+                                                 "bin/zandrelsvc.exe"));
+  }
+  // The local time rotation by time sees from now on.
+  void SetClock(const std::string& time) {
+    ASSERT_TRUE(installation.tree().WriteFile("bin/log-clock.txt", time));
+  }
+  std::string Numbered(const std::string& stem, unsigned n) const {
+    return stem + std::to_string(n) + ".log";
+  }
+};
+
+TEST_F(CaptureSeamTest, WriteAfterABoundaryOfTheClockRotatesTheLog) {
+  ScopedService service(installation, "CapTime");
+  ASSERT_TRUE(service.installed());
+  ASSERT_TRUE(WriteRegistryDword(service.KeyPath(), "LogRotationMinutes", 60));
+  SetClock("2026-12-21 10:59:30");
+  std::string out = OutStem() + ".log";
+  std::string err = ErrStem() + ".log";
+  StartAndWaitRunning(service);
+  PaceOut(2);
+  ASSERT_TRUE(Settled(service.name(), out, 2 * kPiece, kEventOutLogFailed, 0));
+  SetClock("2026-12-21 11:00:00");
+  PaceOut(3);
+  ASSERT_TRUE(WaitUntil([&] { return FileSizeOf(Numbered(OutStem(), 1)) == 2 * kPiece &&
+                                     FileSizeOf(out) == kPiece; }))
+      << "did not finish: " << FileSizeOf(Numbered(OutStem(), 1)) << " and " << FileSizeOf(out);
+  PaceOut(4);
+  PaceErr(1);
+  ASSERT_TRUE(Settled(service.name(), out, 2 * kPiece, kEventOutLogFailed, 0));
+  ASSERT_TRUE(Settled(service.name(), err, kPiece, kEventErrLogFailed, 0));
+  StopPromptly(service);
+  EXPECT_EQ((std::vector<uint64_t>{0, 1}), Pieces(Numbered(OutStem(), 1)));
+  EXPECT_EQ((std::vector<uint64_t>{2, 3}), Pieces(out));
+  // The standard-error log began after the boundary.
+  EXPECT_EQ((std::vector<uint64_t>{0}), Pieces(err));
+  EXPECT_FALSE(FileExists(Numbered(OutStem(), 2)));
+  EXPECT_FALSE(FileExists(Numbered(ErrStem(), 1)));
+}
+
+// Run after run, with the key refusing CurrentOverwriteLog, the ring goes on in order from
+// the state file beside the logs: each rotation overwrites the next slot, of either log.
+TEST_F(CaptureSeamTest, RefusedRingValueKeepsTheRingOrderAcrossARestart) {
+  for (unsigned n = 1; n <= 200; ++n) {
+    ASSERT_TRUE(installation.tree().WriteFile("logs/zandrel-out" + std::to_string(n) + ".log",
+                                              "old out " + std::to_string(n)));
+    ASSERT_TRUE(installation.tree().WriteFile("logs/zandrel-err" + std::to_string(n) + ".log",
+                                              "old err " + std::to_string(n)));
+  }
+  ASSERT_TRUE(installation.tree().WriteFile("bin/refuse-ring-write", ""));
+  ScopedService service(installation, "CapRefused");
+  ASSERT_TRUE(service.installed());
+  ASSERT_TRUE(WriteRegistryString(service.KeyPath(), "LogFileSize", "200"));
+  ASSERT_TRUE(WriteRegistryDword(service.KeyPath(), "CurrentOverwriteLog", 57));
+  std::string state = logs + "\\CurrentOverwriteLog.txt";
+  struct Run {
+    int outPieces;
+    int errPieces;
+    std::vector<unsigned> outSlots;  // the slots the run's rotations take, in order
+    std::vector<unsigned> errSlots;
+    const char* state;
+  };
+  const Run runs[] = {
+      {210, 0, {57}, {}, "58\r\n"},
+      // A new wrapper: the next slot for standard output, then the next for standard error.
+      {210, 210, {58}, {59}, "60\r\n"},
+  };
+  // Each stream's bytes: its live log and the slots it took.
+  std::vector<std::string> outFiles = {OutStem() + ".log"};
+  std::vector<std::string> errFiles = {ErrStem() + ".log"};
+  auto total = [](const std::vector<std::string>& files) {
+    long long bytes = 0;
+    for (const std::string& file : files) bytes += std::max(0ll, FileSizeOf(file));
+    return bytes;
+  };
+  long long outBytes = 0;
+  long long errBytes = 0;
+  for (const Run& run : runs) {
+    SCOPED_TRACE("run to " + std::string(run.state));
+    for (unsigned n : run.outSlots) outFiles.push_back(Numbered(OutStem(), n));
+    for (unsigned n : run.errSlots) errFiles.push_back(Numbered(ErrStem(), n));
+    outBytes += run.outPieces * kPiece;
+    errBytes += run.errPieces * kPiece;
+    PaceOut(run.outPieces);
+    PaceErr(run.errPieces);
+    StartAndWaitRunning(service);
+    // Exact sums: a slot still holding its old text would add to them.
+    ASSERT_TRUE(WaitUntil([&] {
+      return total(outFiles) == outBytes && total(errFiles) == errBytes &&
+             ReadWholeFile(state) == run.state;
+    })) << "did not finish: " << total(outFiles) << " of " << outBytes << ", " << total(errFiles)
+        << " of " << errBytes << ", ring state " << ReadWholeFile(state);
+    StopPromptly(service);
+    EXPECT_EQ(57u, Ring(service));  // never written
+  }
+  for (size_t i = 1; i < outFiles.size(); ++i) EXPECT_GT(FileSizeOf(outFiles[i]), kLimitBytes);
+  for (size_t i = 1; i < errFiles.size(); ++i) EXPECT_GT(FileSizeOf(errFiles[i]), kLimitBytes);
+  // Nothing overwritten out of turn.
+  for (unsigned n : {1u, 56u, 59u, 60u, 200u}) {
+    EXPECT_EQ("old out " + std::to_string(n), ReadWholeFile(Numbered(OutStem(), n))) << n;
+  }
+  for (unsigned n : {1u, 57u, 58u, 60u, 200u}) {
+    EXPECT_EQ("old err " + std::to_string(n), ReadWholeFile(Numbered(ErrStem(), n))) << n;
+  }
+}
+
+// At each rotation the numbered files of both logs last written more than LogRetentionDays
+// ago are deleted; the live logs are not, however old; the next rotation takes the lowest
+// number that the deletions freed.
+TEST_F(CaptureFaultTest, RotationsDeleteRotatedLogsOlderThanTheRetention) {
+  TempTree& tree = installation.tree();
+  for (const char* name : {"zandrel-out1", "zandrel-out2", "zandrel-out3", "zandrel-out4",
+                           "zandrel-err1", "zandrel-err2", "zandrel-err"}) {
+    ASSERT_TRUE(tree.WriteFile(std::string("logs/") + name + ".log", std::string("old ") + name));
+  }
+  for (const char* name : {"zandrel-out1", "zandrel-out2", "zandrel-out3", "zandrel-err1",
+                           "zandrel-err"}) {
+    ASSERT_TRUE(SetDaysOld(tree.Path(std::string("logs/") + name + ".log"), 10));
+  }
+  ScopedService service(installation, "CapRetain");
+  ASSERT_TRUE(service.installed());
+  ASSERT_TRUE(WriteRegistryString(service.KeyPath(), "LogFileSize", "200"));
+  ASSERT_TRUE(WriteRegistryDword(service.KeyPath(), "LogRetentionDays", 3));
+  std::string out = OutStem() + ".log";
+  StartAndWaitRunning(service);
+  PaceOut(210);
+  ASSERT_TRUE(WaitUntil([&] {
+    return FileSizeOf(OutStem() + "5.log") + FileSizeOf(out) >= 210 * kPiece;
+  })) << "did not finish the first rotation";
+  EXPECT_FALSE(FileExists(OutStem() + "1.log"));
+  PaceOut(420);
+  ASSERT_TRUE(WaitUntil([&] {
+    return FileSizeOf(OutStem() + "5.log") + FileSizeOf(OutStem() + "1.log") + FileSizeOf(out) >=
+           420 * kPiece;
+  })) << "did not finish the second rotation";
+  StopPromptly(service);
+  EXPECT_FALSE(FileExists(OutStem() + "2.log"));
+  EXPECT_FALSE(FileExists(OutStem() + "3.log"));
+  EXPECT_EQ("old zandrel-out4", ReadWholeFile(OutStem() + "4.log"));
+  EXPECT_FALSE(FileExists(ErrStem() + "1.log"));
+  EXPECT_EQ("old zandrel-err2", ReadWholeFile(ErrStem() + "2.log"));
+  EXPECT_EQ("old zandrel-err", ReadWholeFile(ErrStem() + ".log"));
+  EXPECT_FALSE(FileExists(OutStem() + "6.log"));
+  std::vector<uint64_t> sequences;
+  std::string problem;
+  ASSERT_TRUE(ParsePieces(ReadWholeFile(OutStem() + "5.log") + ReadWholeFile(OutStem() + "1.log") +
+                              ReadWholeFile(out),
+                          kPiece, &sequences, &problem))
+      << problem;
+  ASSERT_EQ(420u, sequences.size());
+  EXPECT_EQ(419u, sequences.back());
+  EXPECT_GT(FileSizeOf(OutStem() + "5.log"), kLimitBytes);
+  EXPECT_GT(FileSizeOf(OutStem() + "1.log"), kLimitBytes);
+  std::vector<TracedEvent> events = trace.EventsOf(service.name());
+  EXPECT_TRUE(WithId(events, kEventRotatedLogNotDeleted).empty()) << Describe(events);
+}
+
 }  // namespace

@@ -128,3 +128,17 @@ uint32_t RunIntoCapture(const std::vector<std::string>& argv, HANDLE output, HAN
   CloseHandle(process.hProcess);
   return code;
 }
+
+bool SetDaysOld(const std::string& path, double daysAgo) {
+  HANDLE file = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  uint64_t ticks = (static_cast<uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+  ticks -= static_cast<uint64_t>(daysAgo * 864000000000.0);
+  FILETIME then = {static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+  bool set = SetFileTime(file, nullptr, nullptr, &then) != FALSE;
+  CloseHandle(file);
+  return set;
+}

@@ -38,6 +38,9 @@ long long LogSeriesSize(const std::string& stemPath);
 bool ParsePieces(const std::string& text, uint64_t pieceSize, std::vector<uint64_t>* sequences,
                  std::string* problem);
 
+// Sets the last-write time of |path| to |daysAgo| days before now; false when it cannot.
+bool SetDaysOld(const std::string& path, double daysAgo);
+
 // Writes all of |data| to |handle|.
 bool WriteAllTo(HANDLE handle, const std::string& data);
 

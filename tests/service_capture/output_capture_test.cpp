@@ -479,6 +479,185 @@ TEST_F(RotationTest, NumberedNamesPast259CharactersNarrowTheRing) {
   EXPECT_EQ(2u, ring);
 }
 
+// Sets an environment variable of this process that the rotation seams read, for one test.
+class ScopedSeam {
+ public:
+  ScopedSeam(const char* name, const std::string& value) : name_(name) {
+    SetEnvironmentVariableA(name, value.c_str());
+  }
+  ~ScopedSeam() { SetEnvironmentVariableA(name_, nullptr); }
+  void Set(const std::string& value) { SetEnvironmentVariableA(name_, value.c_str()); }
+  void Clear() { SetEnvironmentVariableA(name_, nullptr); }
+  ScopedSeam(const ScopedSeam&) = delete;
+  ScopedSeam& operator=(const ScopedSeam&) = delete;
+
+ private:
+  const char* name_;
+};
+
+// A key that refuses the ring's value: the state file in the logs directory takes over,
+// seeded from the value, shared by both logs, and stays the pointer once it is there.
+TEST_F(RotationTest, RefusedRingValueMovesTheRingIntoTheStateFile) {
+  std::string state = logs_ + "\\CurrentOverwriteLog.txt";
+  FillSlots(OutStem(), 1, 200);
+  FillSlots(ErrStem(), 1, 200);
+  ASSERT_TRUE(WriteRegistryDword(KeyPath(), "CurrentOverwriteLog", 57));
+  // While the key may be written, nothing else is.
+  ASSERT_TRUE(WriteAllToFile(OutLog(), "writable"));
+  ASSERT_TRUE(RotateLogFile(name_.c_str(), OutLog().c_str()));
+  EXPECT_EQ("writable", ReadWholeFile(Numbered(OutStem(), 57)));
+  EXPECT_FALSE(FileExists(state));
+  ScopedSeam refused("ZANDREL_TEST_REFUSE_RING_WRITE", "1");
+  struct Step {
+    bool out;
+    bool keyRefuses;
+    unsigned overwritten;
+    const char* state;
+  };
+  const Step steps[] = {
+      {true, true, 58, "59\r\n"},   // seeded from the value
+      {false, true, 59, "60\r\n"},  // shared by the standard-error log
+      {true, false, 60, "61\r\n"},  // the key may be written again: the file stays the pointer
+  };
+  for (const Step& step : steps) {
+    if (!step.keyRefuses) refused.Clear();
+    std::string log = step.out ? OutLog() : ErrLog();
+    std::string text = "log for " + std::to_string(step.overwritten);
+    ASSERT_TRUE(WriteAllToFile(log, text));
+    EXPECT_TRUE(RotateLogFile(name_.c_str(), log.c_str())) << step.overwritten;
+    EXPECT_EQ(text, ReadWholeFile(Numbered(step.out ? OutStem() : ErrStem(), step.overwritten)));
+    EXPECT_EQ(step.state, ReadWholeFile(state)) << step.overwritten;
+  }
+  DWORD ring = 0;
+  ASSERT_TRUE(Ring(&ring));
+  EXPECT_EQ(58u, ring);  // as the last writable rotation left it
+  EXPECT_FALSE(FileExists(logs_ + "\\zandrel-out.ring.tmp"));
+  EXPECT_FALSE(FileExists(logs_ + "\\zandrel-err.ring.tmp"));
+  // Every other rotated file is as it was.
+  for (unsigned n : {1u, 56u, 59u, 61u, 200u}) {
+    EXPECT_EQ("old " + std::to_string(n), ReadWholeFile(Numbered(OutStem(), n))) << n;
+  }
+  for (unsigned n : {1u, 58u, 60u, 200u}) {
+    EXPECT_EQ("old " + std::to_string(n), ReadWholeFile(Numbered(ErrStem(), n))) << n;
+  }
+}
+
+TEST_F(RotationTest, UnreadableStateFileIsSeededAgainFromTheValue) {
+  std::string state = logs_ + "\\CurrentOverwriteLog.txt";
+  FillSlots(OutStem(), 1, 200);
+  ASSERT_TRUE(WriteRegistryDword(KeyPath(), "CurrentOverwriteLog", 9));
+  ASSERT_TRUE(WriteAllToFile(state, "not a number"));
+  ASSERT_TRUE(WriteAllToFile(OutLog(), "current"));
+  ASSERT_TRUE(RotateLogFile(name_.c_str(), OutLog().c_str()));
+  EXPECT_EQ("current", ReadWholeFile(Numbered(OutStem(), 9)));
+  EXPECT_EQ("10\r\n", ReadWholeFile(state));
+}
+
+// The capture with a steered clock: each write after a boundary first rotates the log.
+TEST_F(OutputCaptureTest, WriteAfterEachBoundaryStartsANewLog) {
+  ScopedSeam clock("ZANDREL_TEST_LOG_CLOCK", "2026-12-21 10:59:30");
+  ASSERT_TRUE(WriteRegistryDword(KeyPath(), "LogRotationMinutes", 60));
+  Start();
+  WriteOut("before eleven\n", 14);
+  clock.Set("2026-12-21 11:00:00");
+  ASSERT_TRUE(WriteAllTo(capture_.OutputWriteHandle(), "at eleven\n"));
+  // Sizes only: a reader that opens the log could keep its move from happening.
+  ASSERT_TRUE(WaitUntil([&] {
+    return FileSizeOf(OutStem() + "1.log") == 14 && FileSizeOf(OutLog()) == 10;
+  })) << "did not finish: " << FileSizeOf(OutLog());
+  WriteOut("later\n", 16);
+  clock.Set("2026-12-21 11:59:59");
+  WriteOut("still eleven\n", 29);
+  clock.Set("2026-12-21 12:00:01");
+  ASSERT_TRUE(WriteAllTo(capture_.OutputWriteHandle(), "noon\n"));
+  ASSERT_TRUE(WaitUntil([&] {
+    return FileSizeOf(OutStem() + "2.log") == 29 && FileSizeOf(OutLog()) == 5;
+  })) << "did not finish: " << FileSizeOf(OutLog());
+  // The idle standard-error log is not rotated until it is written again.
+  ASSERT_TRUE(WriteAllTo(capture_.ErrorWriteHandle(), "err at noon\n"));
+  ASSERT_TRUE(WaitForFileSize(ErrLog(), 12, kWaitMs));
+  Stop();
+  EXPECT_EQ("before eleven\n", ReadWholeFile(OutStem() + "1.log"));
+  EXPECT_EQ("at eleven\nlater\nstill eleven\n", ReadWholeFile(OutStem() + "2.log"));
+  EXPECT_FALSE(FileExists(OutStem() + "3.log"));
+  EXPECT_EQ("err at noon\n", ReadWholeFile(ErrLog()));
+  EXPECT_FALSE(FileExists(ErrStem() + "1.log"));
+}
+
+// A log left from an earlier run is judged by its own last write: the first write of a
+// new day rotates yesterday's log, while a log of today goes on.
+TEST_F(OutputCaptureTest, FirstWriteOfARunJudgesTheLogByItsLastWrite) {
+  ASSERT_TRUE(WriteRegistryDword(KeyPath(), "LogRotationMinutes", 1440));
+  tree_.MakeDirs("D/logs");
+  ASSERT_TRUE(tree_.WriteFile("D/logs/zandrel-out.log", "two days ago\n"));
+  ASSERT_TRUE(SetDaysOld(OutLog(), 2));
+  ASSERT_TRUE(tree_.WriteFile("D/logs/zandrel-err.log", "today\n"));
+  Start();
+  ASSERT_TRUE(WriteAllTo(capture_.OutputWriteHandle(), "now\n"));
+  ASSERT_TRUE(WriteAllTo(capture_.ErrorWriteHandle(), "now\n"));
+  ASSERT_TRUE(WaitUntil([&] {
+    return FileSizeOf(OutStem() + "1.log") == 13 && FileSizeOf(OutLog()) == 4;
+  })) << "did not finish: " << FileSizeOf(OutLog());
+  ASSERT_TRUE(WaitForFileSize(ErrLog(), 10, kWaitMs));
+  Stop();
+  EXPECT_EQ("two days ago\n", ReadWholeFile(OutStem() + "1.log"));
+  // Unless the test ran across midnight, today's log went on.
+  if (!FileExists(ErrStem() + "1.log")) {
+    EXPECT_EQ("today\nnow\n", ReadWholeFile(ErrLog()));
+  }
+}
+
+// At each rotation the numbered files of both logs older than LogRetentionDays go; the
+// current logs, the state file, young files and other names stay; a file that cannot be
+// deleted is reported once; and the lowest free number is taken again.
+TEST_F(RotationTest, RotationDeletesRotatedLogsOlderThanTheRetention) {
+  EventTrace trace;
+  ASSERT_TRUE(trace.available());
+  ASSERT_TRUE(WriteRegistryDword(KeyPath(), "LogRetentionDays", 3));
+  FillSlots(OutStem(), 1, 4);
+  FillSlots(ErrStem(), 1, 2);
+  const std::vector<std::string> old = {
+      Numbered(OutStem(), 1), Numbered(OutStem(), 2), Numbered(OutStem(), 4),
+      Numbered(ErrStem(), 2), Numbered(ErrStem(), 1)};
+  const std::vector<std::string> kept = {
+      ErrLog(), logs_ + "\\CurrentOverwriteLog.txt", logs_ + "\\zandrel-out1.log.old",
+      logs_ + "\\other-out1.log", logs_ + "\\zandrel-out01.log"};
+  for (size_t i = 1; i < kept.size(); ++i) ASSERT_TRUE(WriteAllToFile(kept[i], "keep"));
+  ASSERT_TRUE(WriteAllToFile(ErrLog(), "current err"));
+  for (const std::string& path : old) ASSERT_TRUE(SetDaysOld(path, 3.5)) << path;
+  for (const std::string& path : kept) ASSERT_TRUE(SetDaysOld(path, 30)) << path;
+  ASSERT_TRUE(SetDaysOld(Numbered(OutStem(), 3), 2.5));
+  // Held without delete sharing: it cannot go.
+  HANDLE held = CreateFileA(Numbered(ErrStem(), 1).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, held);
+  // The rotations of one capture, with the values read at its start.
+  const std::string outLog = OutLog();
+  const std::string errLog = ErrLog();
+  LogRotation rotation;
+  rotation.Start(context_, outLog.c_str(), errLog.c_str());
+  ASSERT_TRUE(WriteAllToFile(OutLog(), "first"));
+  ASSERT_TRUE(rotation.Rotate(OutLog().c_str()));
+  ASSERT_TRUE(WriteAllToFile(OutLog(), "second"));
+  ASSERT_TRUE(rotation.Rotate(OutLog().c_str()));
+  CloseHandle(held);
+  EXPECT_EQ("first", ReadWholeFile(Numbered(OutStem(), 5)));  // before the deletions
+  EXPECT_EQ("second", ReadWholeFile(Numbered(OutStem(), 1)));
+  EXPECT_FALSE(FileExists(Numbered(OutStem(), 2)));
+  EXPECT_EQ("old 3", ReadWholeFile(Numbered(OutStem(), 3)));
+  EXPECT_FALSE(FileExists(Numbered(OutStem(), 4)));
+  EXPECT_FALSE(FileExists(Numbered(ErrStem(), 2)));
+  EXPECT_EQ("old 1", ReadWholeFile(Numbered(ErrStem(), 1)));
+  EXPECT_EQ("current err", ReadWholeFile(ErrLog()));
+  for (size_t i = 1; i < kept.size(); ++i) EXPECT_EQ("keep", ReadWholeFile(kept[i])) << kept[i];
+  std::vector<TracedEvent> refused = Events(trace, kEventRotatedLogNotDeleted);
+  ASSERT_EQ(1u, refused.size()) << Describe(trace.EventsOf(name_));
+  EXPECT_EQ(static_cast<unsigned>(EVENTLOG_WARNING_TYPE), refused[0].type);
+  ASSERT_EQ(3u, refused[0].strings.size());
+  EXPECT_EQ(name_, refused[0].strings[0]);
+  EXPECT_EQ(Numbered(ErrStem(), 1), refused[0].strings[1]);
+}
+
 // A writer that pauses between its writes: each reaches the log on its own, none waits for
 // more output to come, whether it is one byte, one chunk that fills the copy thread's
 // buffer, or a chunk and a little more.
