@@ -206,17 +206,19 @@ TEST(OperatorGuideTest, TheSettingCommandTableMatchesTheRows) {
     const SettingCommand& command = *row.command;
     SCOPED_TRACE(command.word);
     std::vector<std::string> cells =
-        RowCells(guide, std::string("`zandrelsvc ") + command.word + " <name>`");
-    ASSERT_EQ(4u, cells.size());
+        RowCells(guide, std::string("`bin\\zandrelsvc.exe ") + command.word + " <name>`");
+    ASSERT_EQ(5u, cells.size());
     EXPECT_EQ(std::string("`") + row.name + "`", cells[1]);
     std::string prints = command.storedFormat;
     std::string word = command.word;
     prints.replace(prints.find("%s"), 2, word.substr(word.find(' ') + 1));
     prints.erase(prints.find('\n'));
     EXPECT_EQ("`" + prints + "`", cells[2]);
-    EXPECT_EQ(std::to_string(command.threshold) + " (stores " + command.replacementText +
-                  ", exit code " + std::to_string(command.tooSmallExitCode) + ")",
-              cells[3]);
+    EXPECT_EQ("0", cells[3]);
+    EXPECT_EQ(std::to_string(command.threshold) + ": exit code " +
+                  std::to_string(command.tooSmallExitCode) + "; stores " +
+                  command.replacementText + " where no usable value is stored",
+              cells[4]);
   }
   EXPECT_EQ(4u, commands);
 }
