@@ -276,4 +276,32 @@ TEST(OperatorGuideTest, EveryExitCodeHasItsRow) {
   }
 }
 
+// The launcher's exit codes are written where it ends, in no list: every number that its
+// main, its start sequence and its VM launcher return, leave as the status or exit with has
+// its row in the guide's launcher table.
+TEST(OperatorGuideTest, EveryLauncherExitCodeHasItsRow) {
+  const std::string guide = Guide();
+  size_t start = guide.find("\n### Launcher exit codes\n");
+  ASSERT_NE(std::string::npos, start);
+  std::set<std::string> rows =
+      FirstCells(guide.substr(start, guide.find("\n#", start + 1) - start));
+  std::regex ends(R"re((?:return |ExitLauncher\(|\*status = )(\d+)\b)re");
+  std::set<std::string> codes;
+  for (const char* file : {"launcher/control/main.cpp", "launcher/control/start_sequence.cpp",
+                           "launcher/vm/java_launcher.cpp", "launcher/vm/launcher_options.cpp",
+                           "launcher/vm/allocate.cpp", "launcher/vm/vm_selection.cpp"}) {
+    std::string text = ReadText(std::string(ZANDREL_SOURCE_DIR) + "/" + file);
+    EXPECT_FALSE(text.empty()) << file;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), ends);
+         it != std::sregex_iterator(); ++it) {
+      codes.insert((*it)[1]);
+    }
+  }
+  EXPECT_EQ(1u, codes.count("4"));
+  EXPECT_EQ(1u, codes.count("6"));
+  for (const std::string& code : codes) {
+    EXPECT_EQ(1u, rows.count(code)) << "the guide's launcher exit codes lack " << code;
+  }
+}
+
 }  // namespace
