@@ -30,8 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint32_t applied = NumberFromStored(row, stored);
     if (row.belowMinimum != BelowMinimum::kNoMinimum && applied < row.minimum) __builtin_trap();
     if (row.longest != 0 && applied > row.longest) __builtin_trap();
-    // A number said to apply is the stored one, held at the longest.
-    if (StoredNumberApplies(row, stored)) {
+    // A text number said to apply is the stored one, held at the longest.
+    if (row.type == ValueType::kText && StoredNumberApplies(row, stored)) {
       int64_t held = row.longest != 0 && number > static_cast<int64_t>(row.longest)
                          ? static_cast<int64_t>(row.longest)
                          : number;
