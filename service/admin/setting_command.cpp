@@ -29,7 +29,10 @@ int RunSettingCommand(ServiceContext& context, Setting setting, const char* text
     return kWrapperExitCodeFailure;
   }
   if (SettingIsTooSmall(setting, text)) {
-    if (!SetServiceStringValue(context.serviceName, valueName, rule.replacementText)) {
+    // A mistyped value never undoes a setting that works: only a value the reader would
+    // not apply anyway is replaced.
+    if (!StoredNumberAppliesNow(context.serviceName, setting) &&
+        !SetServiceStringValue(context.serviceName, valueName, rule.replacementText)) {
       PrintSettingFailed(valueName);
     }
     printf(rule.tooSmallFormat, static_cast<int>(rule.threshold));

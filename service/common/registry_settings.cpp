@@ -105,6 +105,14 @@ uint32_t ReadServiceValue(const char* service, ServiceValueId id) {
   return NumberFromStored(row, QueryStored(key.get(), row, buffer));
 }
 
+bool StoredNumberAppliesNow(const char* service, ServiceValueId id) {
+  const ServiceValue& row = ServiceValueRow(id);
+  ScopedKey key;
+  if (!OpenServiceKey(service, KEY_QUERY_VALUE, &key)) return false;
+  char buffer[kLargestRead];
+  return StoredNumberApplies(row, QueryStored(key.get(), row, buffer));
+}
+
 bool SetServiceStringValue(const char* service, const char* valueName, const char* text) {
   return SetServiceValue(service, valueName, REG_SZ, reinterpret_cast<const BYTE*>(text),
                          static_cast<DWORD>(strlen(text) + 1));

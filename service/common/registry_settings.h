@@ -21,6 +21,10 @@ ServiceSettings ReadServiceSettings(const char* serviceName);
 // first launcher start.
 uint32_t ReadServiceValue(const char* serviceName, ServiceValueId id);
 
+// Whether the reader applies the number now stored as row |id| (StoredNumberApplies), read
+// without any output; false when the key cannot be opened.
+bool StoredNumberAppliesNow(const char* serviceName, ServiceValueId id);
+
 // Stores |text| as the REG_SZ value |valueName| of the service |serviceName|. False (after
 // printing console message 12, and with the failure's code as the last error) when the key
 // cannot be opened or the value not written.

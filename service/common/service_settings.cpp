@@ -61,6 +61,21 @@ uint32_t NumberFromStored(const ServiceValue& row, const StoredBytes& stored) {
   return DwordFromStored(stored, &number) ? Bounded(row, number) : row.defaultValue;
 }
 
+bool StoredNumberApplies(const ServiceValue& row, const StoredBytes& stored) {
+  int64_t number = 0;
+  if (row.type == ValueType::kText) {
+    int32_t text = 0;
+    if (!TextNumberFromStored(row, stored, &text)) return false;
+    number = text;
+  } else {
+    uint32_t dword = 0;
+    if (!IsNumber(row) || !DwordFromStored(stored, &dword)) return false;
+    number = dword;
+  }
+  if (number < 0) return false;
+  return row.belowMinimum == BelowMinimum::kNoMinimum || number >= row.minimum;
+}
+
 void ProbePathFromStored(const StoredBytes& stored, char (&destination)[kHealthCheckPathSize]) {
   const ServiceValue& row = ServiceValueRow(ServiceValueId::kHealthCheckPath);
   size_t length = stored.size;

@@ -44,6 +44,11 @@ uint32_t NumberFromStored(const ServiceValue& row, const StoredBytes& stored);
 // when the row reads no text or the value cannot be read as one.
 bool TextNumberFromStored(const ServiceValue& row, const StoredBytes& stored, int32_t* number);
 
+// True when the reader of |row| (a number, slot or flag) applies the number |stored| holds
+// (held at the row's longest when larger), false when it puts the default or the minimum
+// in its place: the value is missing, unreadable, negative or below the minimum.
+bool StoredNumberApplies(const ServiceValue& row, const StoredBytes& stored);
+
 constexpr size_t kHealthCheckPathSize = ServiceValueRow(ServiceValueId::kHealthCheckPath).textSize;
 
 // The probe path |stored| gives into |destination| (kHealthCheckPathSize bytes): a REG_SZ

@@ -127,6 +127,45 @@ TEST(ServiceSettingsRulesTest, NumbersAsTheWrapperAppliesThem) {
   }
 }
 
+struct AppliesCase {
+  ServiceValueId id;
+  Stored stored;
+  bool applies;
+};
+
+// Whether the stored number is the one applied, as the setting commands ask before they
+// replace a value: never when the reader puts its default or minimum in its place.
+TEST(ServiceSettingsRulesTest, WhetherTheStoredNumberApplies) {
+  using Id = ServiceValueId;
+  const AppliesCase cases[] = {
+      {Id::kStartTimeout, kMissing, false},
+      {Id::kStartTimeout, Text(""), false},
+      {Id::kStartTimeout, Text("0"), false},
+      {Id::kStartTimeout, Text("abc"), false},
+      {Id::kStartTimeout, Text("59"), false},
+      {Id::kStartTimeout, Text("-300"), false},
+      {Id::kStartTimeout, Text("60"), true},
+      {Id::kStartTimeout, Text("90abc"), true},
+      {Id::kStartTimeout, Text("99999999999"), true},  // held at the longest
+      {Id::kStartTimeout, Text(std::string(300, '7')), false},
+      {Id::kStopTimeout, Text("300"), true},
+      {Id::kStopTimeout, Dword(300), false},  // its bytes read as text: ","
+      {Id::kLogFileSize, Text("199"), false},
+      {Id::kLogFileSize, Text("200"), true},
+      {Id::kLogFileRotationLimit, Text("199"), false},
+      {Id::kLogFileRotationLimit, Text("300"), true},  // below the command's 1000
+      {Id::kHealthCheckFailures, Dword(0), false},
+      {Id::kHealthCheckFailures, Dword(2), true},
+      {Id::kRestartDelay, Dword(0), true},
+      {Id::kRestartDelay, Binary("\x01\x02\x03\x04\x05"), false},
+      {Id::kParameters, Text("300"), false},
+  };
+  for (const AppliesCase& c : cases) {
+    EXPECT_EQ(c.applies, StoredNumberApplies(ServiceValueRow(c.id), c.stored.View()))
+        << Shown({c.id, c.stored, 0});
+  }
+}
+
 // The one DWORD reader fills a short value with zeros, whatever the value it replaces.
 TEST(ServiceSettingsRulesTest, AShortDwordIsNotLaidOverTheOldValue) {
   uint32_t value = 300;

@@ -131,7 +131,7 @@ enum class KeyFailure { kPrinted, kSilent };
 struct SettingCommand {
   const char* word;             // the command and its argument, as the guide shows it
   int32_t threshold;            // values below it are refused (in the row's unit)
-  const char* replacementText;  // stored instead of a refused value
+  const char* replacementText;  // stored instead of a refused value over an unusable one
   const char* tooSmallFormat;   // printed with the threshold
   int tooSmallExitCode;
   const char* storedFormat;  // printed with the text as typed
@@ -175,7 +175,8 @@ inline constexpr SettingCommand kLogFileSizeCommand = {
     "Error: log file size must be at least %d kb\n",
     kWrapperExitCodeFailure,
     "Set log file size to %s kb\n"};
-// Refused values are replaced, and the command still succeeds.
+// A refused value is replaced (where nothing usable is stored), and the command still
+// succeeds.
 inline constexpr SettingCommand kLogFileRotationLimitCommand = {
     "-logfileRotationLimit <count>",
     1000,

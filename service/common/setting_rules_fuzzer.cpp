@@ -1,6 +1,7 @@
 // Feeds arbitrary setting bytes to the number reader and the setting rules: the reader
 // agrees with the C library's (held to 32 bits), every number a row gives stays within its
-// bounds, and a command refuses exactly the numbers below its threshold.
+// bounds, a number said to apply is the one stored, and a command refuses exactly the
+// numbers below its threshold.
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +30,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint32_t applied = NumberFromStored(row, stored);
     if (row.belowMinimum != BelowMinimum::kNoMinimum && applied < row.minimum) __builtin_trap();
     if (row.longest != 0 && applied > row.longest) __builtin_trap();
+    // A text number said to apply is the stored one, held at the longest.
+    if (row.type == ValueType::kText && StoredNumberApplies(row, stored)) {
+      int64_t held = row.longest != 0 && number > static_cast<int64_t>(row.longest)
+                         ? static_cast<int64_t>(row.longest)
+                         : number;
+      if (text.size() < kSettingTextSize && applied != held) __builtin_trap();
+    }
     if (row.command == nullptr) continue;
     if (SettingIsTooSmall(row.id, value) != (number < row.command->threshold)) __builtin_trap();
   }

@@ -206,17 +206,19 @@ TEST(OperatorGuideTest, TheSettingCommandTableMatchesTheRows) {
     const SettingCommand& command = *row.command;
     SCOPED_TRACE(command.word);
     std::vector<std::string> cells =
-        RowCells(guide, std::string("`zandrelsvc ") + command.word + " <name>`");
-    ASSERT_EQ(4u, cells.size());
+        RowCells(guide, std::string("`bin\\zandrelsvc.exe ") + command.word + " <name>`");
+    ASSERT_EQ(5u, cells.size());
     EXPECT_EQ(std::string("`") + row.name + "`", cells[1]);
     std::string prints = command.storedFormat;
     std::string word = command.word;
     prints.replace(prints.find("%s"), 2, word.substr(word.find(' ') + 1));
     prints.erase(prints.find('\n'));
     EXPECT_EQ("`" + prints + "`", cells[2]);
-    EXPECT_EQ(std::to_string(command.threshold) + " (stores " + command.replacementText +
-                  ", exit code " + std::to_string(command.tooSmallExitCode) + ")",
-              cells[3]);
+    EXPECT_EQ("0", cells[3]);
+    EXPECT_EQ(std::to_string(command.threshold) + ": exit code " +
+                  std::to_string(command.tooSmallExitCode) + "; stores " +
+                  command.replacementText + " where no usable value is stored",
+              cells[4]);
   }
   EXPECT_EQ(4u, commands);
 }
@@ -271,6 +273,34 @@ TEST(OperatorGuideTest, EveryExitCodeHasItsRow) {
   }
   for (uint32_t code : codes) {
     EXPECT_EQ(1u, rows.count(std::to_string(code))) << "the guide's exit code tables lack " << code;
+  }
+}
+
+// The launcher's exit codes are written where it ends, in no list: every number that its
+// main, its start sequence and its VM launcher return, leave as the status or exit with has
+// its row in the guide's launcher table.
+TEST(OperatorGuideTest, EveryLauncherExitCodeHasItsRow) {
+  const std::string guide = Guide();
+  size_t start = guide.find("\n### Launcher exit codes\n");
+  ASSERT_NE(std::string::npos, start);
+  std::set<std::string> rows =
+      FirstCells(guide.substr(start, guide.find("\n#", start + 1) - start));
+  std::regex ends(R"re((?:return |ExitLauncher\(|\*status = )(\d+)\b)re");
+  std::set<std::string> codes;
+  for (const char* file : {"launcher/control/main.cpp", "launcher/control/start_sequence.cpp",
+                           "launcher/vm/java_launcher.cpp", "launcher/vm/launcher_options.cpp",
+                           "launcher/vm/allocate.cpp", "launcher/vm/vm_selection.cpp"}) {
+    std::string text = ReadText(std::string(ZANDREL_SOURCE_DIR) + "/" + file);
+    EXPECT_FALSE(text.empty()) << file;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), ends);
+         it != std::sregex_iterator(); ++it) {
+      codes.insert((*it)[1]);
+    }
+  }
+  EXPECT_EQ(1u, codes.count("4"));
+  EXPECT_EQ(1u, codes.count("6"));
+  for (const std::string& code : codes) {
+    EXPECT_EQ(1u, rows.count(code)) << "the guide's launcher exit codes lack " << code;
   }
 }
 

@@ -27,44 +27,71 @@ struct CommandCase {
   const char* command;
   std::string value;
   const char* valueName;
-  std::string stored;
+  const char* before;  // stored as REG_SZ before the command; null: no value
+  std::string stored;  // after it; "(none)" when no REG_SZ value is there
   std::string out;
   uint32_t exitCode;
 };
 
+// Each case from the value |before|: an accepted value is stored as typed; a refused one
+// leaves a stored value that the reader applies and replaces anything else (nothing, a
+// number below the minimum, text without digits).
 TEST_F(ServiceSettingsTest, CommandsStoreTheTextAsTypedOrTheReplacement) {
   const std::string long300(300, '9');
+  const std::string startRefused = "Error: start timeout must be at least 60 seconds\n";
+  const std::string stopRefused = "Error: stop timeout must be at least 60 seconds\n";
+  const std::string sizeRefused = "Error: log file size must be at least 200 kb\n";
+  const std::string limitRefused = "Error: log file rotaion limit must be at least 1000 \n";
   const CommandCase cases[] = {
-      {"-starttimeout", "59", "StartTimeout", "0",
-       "Error: start timeout must be at least 60 seconds\n", 1},
-      {"-starttimeout", "-90", "StartTimeout", "0",
-       "Error: start timeout must be at least 60 seconds\n", 1},
-      {"-starttimeout", "abc", "StartTimeout", "0",
-       "Error: start timeout must be at least 60 seconds\n", 1},
-      {"-starttimeout", "90abc", "StartTimeout", "90abc", "Set start timeout to 90abc seconds\n",
+      {"-starttimeout", "59", "StartTimeout", nullptr, "0", startRefused, 1},
+      {"-starttimeout", "-90", "StartTimeout", "0", "0", startRefused, 1},
+      {"-starttimeout", "abc", "StartTimeout", "45", "0", startRefused, 1},
+      {"-starttimeout", "abc", "StartTimeout", "300", "300", startRefused, 1},
+      {"-starttimeout", "90abc", "StartTimeout", nullptr, "90abc",
+       "Set start timeout to 90abc seconds\n", 0},
+      {"-starttimeout", "60", "StartTimeout", "300", "60", "Set start timeout to 60 seconds\n", 0},
+      {"-stoptimeout", "59", "StopTimeout", nullptr, "0", stopRefused, 1},
+      {"-stoptimeout", "30", "StopTimeout", "300", "300", stopRefused, 1},
+      {"-stoptimeout", "30", "StopTimeout", "xyz", "0", stopRefused, 1},
+      {"-STOPTIMEOUT", " 120", "StopTimeout", nullptr, " 120", "Set stop timeout to  120 seconds\n",
        0},
-      {"-starttimeout", "60", "StartTimeout", "60", "Set start timeout to 60 seconds\n", 0},
-      {"-stoptimeout", "59", "StopTimeout", "0",
-       "Error: stop timeout must be at least 60 seconds\n", 1},
-      {"-STOPTIMEOUT", " 120", "StopTimeout", " 120", "Set stop timeout to  120 seconds\n", 0},
-      {"-logfilesize", "150", "LogFileSize", "200", "Error: log file size must be at least 200 kb\n",
-       1},
-      {"-logfilesize", "200", "LogFileSize", "200", "Set log file size to 200 kb\n", 0},
-      {"-logfilesize", long300, "LogFileSize", long300,
+      {"-logfilesize", "150", "LogFileSize", nullptr, "200", sizeRefused, 1},
+      {"-logfilesize", "150", "LogFileSize", "5000", "5000", sizeRefused, 1},
+      {"-logfilesize", "150", "LogFileSize", "100", "200", sizeRefused, 1},
+      {"-logfilesize", "200", "LogFileSize", nullptr, "200", "Set log file size to 200 kb\n", 0},
+      {"-logfilesize", long300, "LogFileSize", nullptr, long300,
        "Set log file size to " + long300 + " kb\n", 0},
-      {"-logfileRotationLimit", "500", "LogFileRotationLimit", "1000",
-       "Error: log file rotaion limit must be at least 1000 \n", 0},
-      {"-logfilerotationlimit", "300", "LogFileRotationLimit", "1000",
-       "Error: log file rotaion limit must be at least 1000 \n", 0},
-      {"/logfileRotationLimit", "2000", "LogFileRotationLimit", "2000",
+      {"-logfileRotationLimit", "500", "LogFileRotationLimit", nullptr, "1000", limitRefused, 0},
+      // The command refuses 300, but a stored 300 is what the reader applies.
+      {"-logfilerotationlimit", "300", "LogFileRotationLimit", "300", "300", limitRefused, 0},
+      {"-logfileRotationLimit", "300", "LogFileRotationLimit", "150", "1000", limitRefused, 0},
+      {"/logfileRotationLimit", "2000", "LogFileRotationLimit", "300", "2000",
        "Set log file rotaion limit to 2000 \n", 0},
   };
+  const std::string key = ServiceKeyPath(service_.name());
   for (const CommandCase& c : cases) {
+    std::string shown = std::string(c.command) + " " + c.value + " over " +
+                        (c.before != nullptr ? c.before : "(none)");
+    DeleteRegistryValue(key, c.valueName);
+    if (c.before != nullptr) {
+      ASSERT_TRUE(WriteRegistryString(key, c.valueName, c.before));
+    }
     ProcessResult result = RunServiceWrapper({c.command, c.value, service_.name()});
-    EXPECT_EQ(c.exitCode, result.exitCode) << c.command << " " << c.value;
-    EXPECT_EQ(c.out, result.out) << c.command << " " << c.value;
-    EXPECT_EQ(c.stored, Stored(c.valueName)) << c.command << " " << c.value;
+    EXPECT_EQ(c.exitCode, result.exitCode) << shown;
+    EXPECT_EQ(c.out, result.out) << shown;
+    EXPECT_EQ(c.stored, Stored(c.valueName)) << shown;
   }
+}
+
+// A value of another type is not what the reader applies (a DWORD 300 reads as the text
+// ","), so a refused command replaces it.
+TEST_F(ServiceSettingsTest, ARefusedCommandReplacesAValueOfAnotherType) {
+  const std::string key = ServiceKeyPath(service_.name());
+  ASSERT_TRUE(WriteRegistryBinary(key, "StopTimeout", std::string("\x2c\x01\0\0", 4)));
+  ProcessResult result = RunServiceWrapper({"-stoptimeout", "30", service_.name()});
+  EXPECT_EQ(1u, result.exitCode);
+  EXPECT_EQ("Error: stop timeout must be at least 60 seconds\n", result.out);
+  EXPECT_EQ("0", Stored("StopTimeout"));
 }
 
 TEST_F(ServiceSettingsTest, ByDisplayNameStoresUnderTheKeyName) {
