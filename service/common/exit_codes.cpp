@@ -71,6 +71,8 @@ const ExitCodeMeaning kWrapper[] = {
      "read the message printed before it"},
 };
 
+#undef ZANDREL_BOTH_LOGS
+
 }  // namespace
 
 const ExitCodeTable kServiceSpecificExitCodes = {kSpecific, sizeof kSpecific / sizeof kSpecific[0]};

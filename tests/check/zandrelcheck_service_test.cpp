@@ -91,6 +91,29 @@ TEST(ZandrelcheckServiceTest, EachFaultTurnsExactlyItsLine) {
   }
 }
 
+// A ceiling of the back-off below its first delay turns the back-off off: said once.
+TEST(ZandrelcheckServiceTest, ACeilingBelowTheFirstRestartDelayWarns) {
+  CheckInstallation installation;
+  ASSERT_TRUE(installation.ready);
+  std::string name = UniqueServiceName("Chd");
+  ASSERT_TRUE(InstallFrom(installation, name));
+  bool written = WriteRegistryDword(ServiceKeyPath(name), "RestartDelay", 5) &&
+                 WriteRegistryDword(ServiceKeyPath(name), "RestartDelayMax", 0);
+  CheckReport report = RunCheck(installation, {name});
+  RemoveServiceQuietly(name);
+  ASSERT_TRUE(written);
+  ASSERT_FALSE(report.run.timedOut) << "zandrelcheck did not finish";
+  EXPECT_EQ(0u, report.run.exitCode) << Printed(report);
+  std::vector<ReportLine> notOk = report.NotOk();
+  ASSERT_EQ(2u, notOk.size()) << Printed(report);
+  EXPECT_NE(std::string::npos, notOk[0].text.find("LocalSystem"));
+  EXPECT_EQ("WARN", notOk[1].level);
+  EXPECT_EQ("RestartDelayMax 0 s is below RestartDelay 5 s: the ceiling wins, so a server that "
+            "keeps failing is restarted at once",
+            notOk[1].text);
+  EXPECT_NE(std::string::npos, notOk[1].hint.find("/v RestartDelayMax /t REG_DWORD"));
+}
+
 TEST(ZandrelcheckServiceTest, AServiceOfAnotherInstallationOrNoneFails) {
   CheckInstallation installation;
   ASSERT_TRUE(installation.ready);
@@ -110,12 +133,20 @@ TEST(ZandrelcheckServiceTest, AServiceOfAnotherInstallationOrNoneFails) {
   RemoveServiceQuietly(other);
   ASSERT_FALSE(elsewhere.run.timedOut) << "zandrelcheck did not finish";
   EXPECT_EQ(1u, elsewhere.run.exitCode);
+  // The hint moves the service here and keeps its values: never remove and install.
+  std::string wrapper = installation.tree.Path("bin/zandrelsvc.exe");
+  std::string moved = "to run it from here with every value kept: sc.exe config " + other +
+                      " binPath= \"\\\"" + wrapper + "\\\"\", then reg add HKLM\\SYSTEM\\"
+                      "CurrentControlSet\\Services\\EventLog\\Application\\" + other +
+                      " /v EventMessageFile /t REG_SZ /d \"" +
+                      installation.tree.Path("bin/zandrelsvcmsg.dll") + "\" /f";
   bool found = false;
   for (const ReportLine& line : elsewhere.NotOk()) {
     if (line.level == "FAIL" && line.text.find("is not this wrapper") != std::string::npos) {
       found = true;
-      EXPECT_NE(std::string::npos, line.hint.find("install it from here"));
+      EXPECT_EQ(0u, line.hint.find(moved)) << line.hint;
     }
+    EXPECT_EQ(std::string::npos, line.hint.find("remove")) << line.hint;
   }
   EXPECT_TRUE(found) << Printed(elsewhere);
 }
