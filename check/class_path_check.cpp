@@ -254,8 +254,8 @@ std::vector<CheckLine> CheckClassPath(const std::string& bin, const std::string&
                          "taken from bin)"));
   } else if (words.jarFile) {
     lines.push_back(Warn("java.args: -jar makes \"" + words.operand +
-                             "\" the jar to run, with the class path and " + kServerMainClass +
-                             " as its arguments",
+                             "\" the jar file to run, so " + kServerMainClass +
+                             " is not run as the main class",
                          "remove -jar from java.args"));
   } else if (words.namedInArgs) {
     lines.push_back(NamedWordLine(words, kServerMainClass));

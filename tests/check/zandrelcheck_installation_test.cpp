@@ -297,6 +297,17 @@ TEST(ZandrelcheckInstallationTest, EachMistakeGivesExactlyItsLinesAndExitCode) {
               "fix java.args"}};
        },
        1, ""},
+      {"-jar in java.args",
+       [](CheckInstallation& i) {
+         WriteConfig(i, "java.args=-jar ../lib/zandrel-server.jar\njava.class.path=../lib\n");
+       },
+       [](const CheckInstallation&) {
+         return std::vector<ReportLine>{
+             {"WARN", "java.args: -jar makes \"../lib/zandrel-server.jar\" the jar file to run, so "
+                      "com.quorbel.kvd.ZandrelServer is not run as the main class",
+              "remove -jar"}};
+       },
+       0, ""},
       {"an argument file that is not there",
        [](CheckInstallation& i) {
          WriteConfig(i, "java.args=@../config/gone.args\njava.class.path=../lib\n");
