@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "service/common/exit_codes.h"
@@ -224,7 +226,109 @@ CheckLine JudgeProbePath(const ServiceValue& value, const StoredValue& stored) {
   return Ok(name + ": " + text);
 }
 
+const char* const kLaunchKeys[] = {"java.home", "java.args", "java.class.path"};
+// Keys longer than this are not compared letter by letter: no near miss is that long.
+constexpr size_t kLongestNearMiss = 40;
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The edit distance of two short texts.
+size_t Distance(const std::string& a, const std::string& b) {
+  std::vector<size_t> row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t diagonal = row[0];
+    row[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+bool IsLaunchKey(const std::string& key) {
+  return std::find(std::begin(kLaunchKeys), std::end(kLaunchKeys), key) != std::end(kLaunchKeys);
+}
+
+// What is wrong with |key|, which the launcher does not read, and the hint.
+CheckLine JudgeUnreadKey(const std::string& key) {
+  std::string text = "jvm.config key \"" + key + "\" is not read";
+  size_t first = key.find_first_not_of(" \t");
+  size_t last = key.find_last_not_of(" \t");
+  std::string trimmed = first == std::string::npos ? "" : key.substr(first, last - first + 1);
+  if (IsLaunchKey(trimmed)) {
+    std::string what = first > 0 ? "the tab before it belongs to the key (only blanks are skipped)"
+                                 : "the blank or tab before \"=\" belongs to the key";
+    return Warn(text + ": " + what + ", so " + trimmed + " is not set",
+                "write " + trimmed + "=<value> at the line's start, nothing between the key and \"=\"");
+  }
+  if (trimmed.size() <= kLongestNearMiss) {
+    for (const char* known : kLaunchKeys) {
+      if (Lower(trimmed) == known || Distance(Lower(trimmed), known) <= 2) {
+        return Warn(text + ": a near miss of " + known + ", which is not set by it",
+                    std::string("write ") + known + "=<value>");
+      }
+    }
+  }
+  return Warn(text + ": the launcher reads only java.home, java.args and java.class.path",
+              "remove the line, or make it a comment with # at its start");
+}
+
 }  // namespace
+
+std::vector<CheckLine> JudgeLaunchKeys(const std::vector<std::string>& keys, size_t* recognised) {
+  std::vector<CheckLine> lines;
+  *recognised = 0;
+  size_t unread = 0;
+  for (const std::string& key : keys) {
+    if (IsLaunchKey(key)) {
+      ++*recognised;
+    } else if (++unread <= kMostKeyLines) {
+      lines.push_back(JudgeUnreadKey(key));
+    }
+  }
+  if (unread > kMostKeyLines) {
+    lines.push_back(Warn("jvm.config: " + std::to_string(unread - kMostKeyLines) +
+                             " more keys that the launcher does not read",
+                         "jvm.config holds one key=value line per setting; make the rest comments"));
+  }
+  return lines;
+}
+
+std::vector<CheckLine> JudgeRestartDelays(const StoredValue& delay, const StoredValue& delayMax,
+                                          const std::string& serviceName) {
+  uint32_t first = NumberFromStored(ServiceValueRow(ServiceValueId::kRestartDelay), Bytes(delay));
+  uint32_t ceiling =
+      NumberFromStored(ServiceValueRow(ServiceValueId::kRestartDelayMax), Bytes(delayMax));
+  if (first == 0 || ceiling >= first) return {};
+  std::string effect = ceiling == 0 ? ", so a server that keeps failing is restarted at once"
+                                    : ", so every restart after a short run waits " +
+                                          std::to_string(ceiling) + " s";
+  return {Warn(std::string(kRestartDelayMaxValue) + " " + std::to_string(ceiling) +
+                   " s is below " + kRestartDelayValue + " " + std::to_string(first) +
+                   " s: the ceiling wins" + effect,
+               "raise it to at least " + std::to_string(first) +
+                   ": reg add HKLM\\SYSTEM\\CurrentControlSet\\Services\\" + serviceName + " /v " +
+                   kRestartDelayMaxValue + " /t REG_DWORD /d <seconds> /f")};
+}
+
+std::string EventSourceCommand(const std::string& serviceName, const std::string& messageFile) {
+  return "reg add HKLM\\SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\" + serviceName +
+         " /v EventMessageFile /t REG_SZ /d \"" + messageFile + "\" /f";
+}
+
+std::string MoveServiceHint(const std::string& serviceName, const std::string& wrapperPath,
+                            const std::string& messageFile) {
+  return "to run it from here with every value kept: sc.exe config " + serviceName +
+         " binPath= \"\\\"" + wrapperPath + "\\\"\"" + ", then " +
+         EventSourceCommand(serviceName, messageFile) +
+         "; or run the zandrelcheck of the installation it runs";
+}
 
 std::vector<CheckLine> JudgePorts(const PortFacts& facts) {
   struct Port {

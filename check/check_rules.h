@@ -33,6 +33,26 @@ struct StoredValue {
 CheckLine JudgeServiceValue(const ServiceValue& value, const StoredValue& stored,
                             const std::string& serviceName);
 
+// RestartDelayMax below RestartDelay, both as the wrapper reads them: the ceiling wins.
+// Empty when the two fit together.
+std::vector<CheckLine> JudgeRestartDelays(const StoredValue& delay, const StoredValue& delayMax,
+                                          const std::string& serviceName);
+
+// What to do about a service whose binary path is another installation's wrapper: the
+// commands that move it to this installation's |wrapperPath| and its event source to
+// |messageFile|, which keep every value under the service's key.
+std::string MoveServiceHint(const std::string& serviceName, const std::string& wrapperPath,
+                            const std::string& messageFile);
+// The event source's command alone.
+std::string EventSourceCommand(const std::string& serviceName, const std::string& messageFile);
+
+// The keys of jvm.config (each once) that the launcher does not read, one WARN each with
+// what is wrong: a blank or tab around a key it reads, a near miss such as
+// "java.classpath", or no key of its at all. At most kMostKeyLines such lines, then one
+// that counts the rest. |recognised| gets how many of |keys| the launcher reads.
+constexpr size_t kMostKeyLines = 10;
+std::vector<CheckLine> JudgeLaunchKeys(const std::vector<std::string>& keys, size_t* recognised);
+
 // The last exit codes the service reported; |systemText| explains a Win32 code that is not
 // one of the wrapper's own (may be empty).
 CheckLine JudgeLastExit(uint32_t win32ExitCode, uint32_t specificExitCode,

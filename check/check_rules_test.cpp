@@ -120,6 +120,88 @@ TEST(CheckRulesTest, StoredValuesAreReadAsTheWrapperReadsThem) {
   }
 }
 
+TEST(CheckRulesTest, KeysTheLauncherDoesNotReadAreNamedWithWhatIsWrong) {
+  const std::string longKey(100, 'j');
+  struct Case {
+    const char* key;
+    const char* text;
+    const char* hint;
+  } cases[] = {
+      {"java.args ", "the blank or tab before \"=\" belongs to the key, so java.args is not set",
+       "write java.args=<value>"},
+      {"java.home\t", "before \"=\" belongs to the key, so java.home is not set", "java.home="},
+      {"\tjava.class.path", "the tab before it belongs to the key", "java.class.path=<value>"},
+      {"java.classpath", "a near miss of java.class.path", "write java.class.path=<value>"},
+      {"Java.Home", "a near miss of java.home", "write java.home=<value>"},
+      {"jav.arg", "a near miss of java.args", "write java.args=<value>"},
+      {"heap", "reads only java.home, java.args and java.class.path", "comment"},
+      {longKey.c_str(), "reads only java.home", "comment"},
+  };
+  for (const Case& c : cases) {
+    size_t recognised = 9;
+    std::vector<CheckLine> lines = JudgeLaunchKeys({"java.args", c.key, "java.home"}, &recognised);
+    EXPECT_EQ(2u, recognised) << c.key;
+    ASSERT_EQ(1u, lines.size()) << c.key;
+    EXPECT_EQ(CheckLevel::kWarn, lines[0].level);
+    EXPECT_EQ(0u, lines[0].text.find("jvm.config key \"" + std::string(c.key) + "\" is not read: "))
+        << lines[0].text;
+    EXPECT_NE(std::string::npos, lines[0].text.find(c.text)) << lines[0].text;
+    EXPECT_NE(std::string::npos, lines[0].hint.find(c.hint)) << lines[0].hint;
+  }
+  // A file of garbage gives a bounded report.
+  std::vector<std::string> garbage;
+  for (int i = 0; i < 500; ++i) garbage.push_back("k" + std::to_string(i));
+  size_t recognised = 0;
+  std::vector<CheckLine> lines = JudgeLaunchKeys(garbage, &recognised);
+  EXPECT_EQ(0u, recognised);
+  ASSERT_EQ(kMostKeyLines + 1, lines.size());
+  EXPECT_EQ("jvm.config: 490 more keys that the launcher does not read", lines.back().text);
+}
+
+TEST(CheckRulesTest, ACeilingBelowTheFirstDelayWins) {
+  struct Case {
+    StoredValue delay, delayMax;
+    const char* text;  // "" when no line
+  } cases[] = {
+      {Dword(5), Dword(0), "RestartDelayMax 0 s is below RestartDelay 5 s: the ceiling wins, so a "
+                           "server that keeps failing is restarted at once"},
+      {Dword(60), Dword(30), "RestartDelayMax 30 s is below RestartDelay 60 s: the ceiling wins, "
+                             "so every restart after a short run waits 30 s"},
+      {Dword(400), {}, "RestartDelayMax 300 s is below RestartDelay 400 s"},  // the default
+      {Dword(5), Dword(5), ""},
+      {Dword(5), {}, ""},
+      {{}, Dword(0), ""},  // no back-off at all
+      {Dword(0), Dword(0), ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<CheckLine> lines = JudgeRestartDelays(c.delay, c.delayMax, "Zandrel");
+    if (*c.text == '\0') {
+      EXPECT_TRUE(lines.empty()) << lines[0].text;
+      continue;
+    }
+    ASSERT_EQ(1u, lines.size()) << c.text;
+    EXPECT_EQ(CheckLevel::kWarn, lines[0].level);
+    EXPECT_EQ(0u, lines[0].text.find(c.text)) << lines[0].text;
+    EXPECT_NE(std::string::npos,
+              lines[0].hint.find("reg add HKLM\\SYSTEM\\CurrentControlSet\\Services\\Zandrel /v "
+                                 "RestartDelayMax /t REG_DWORD /d <seconds> /f"));
+  }
+}
+
+TEST(CheckRulesTest, AServiceOfAnotherInstallationIsMovedWithItsValues) {
+  std::string hint = MoveServiceHint("Zandrel", "C:\\Zandrel 2\\bin\\zandrelsvc.exe",
+                                     "C:\\Zandrel 2\\bin\\zandrelsvcmsg.dll");
+  EXPECT_NE(std::string::npos,
+            hint.find("sc.exe config Zandrel binPath= \"\\\"C:\\Zandrel 2\\bin\\zandrelsvc.exe\\\"\""))
+      << hint;
+  EXPECT_NE(std::string::npos,
+            hint.find("reg add HKLM\\SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\"
+                      "Zandrel /v EventMessageFile /t REG_SZ /d \"C:\\Zandrel 2\\bin\\"
+                      "zandrelsvcmsg.dll\" /f"))
+      << hint;
+  EXPECT_EQ(std::string::npos, hint.find("remove"));
+}
+
 TEST(CheckRulesTest, LastExitCodesAreExplained) {
   EXPECT_EQ(CheckLevel::kOk, JudgeLastExit(0, 0, "").level);
   CheckLine early = JudgeLastExit(1066, 2, "");
@@ -127,6 +209,14 @@ TEST(CheckRulesTest, LastExitCodesAreExplained) {
   EXPECT_NE(std::string::npos,
             early.text.find("service-specific code 2: the server did not start"));
   EXPECT_NE(std::string::npos, early.hint.find("-console"));
+  // The hints that send the operator to the logs name both and what each holds.
+  for (uint32_t code : {1u, 3u, 4u, 727727u}) {
+    std::string hint = JudgeLastExit(1066, code, "").hint;
+    EXPECT_NE(std::string::npos, hint.find("logs\\zandrel-out.log (the server's own output)"))
+        << hint;
+    EXPECT_NE(std::string::npos, hint.find("logs\\zandrel-err.log (the launcher's and the VM's"))
+        << hint;
+  }
   EXPECT_NE(std::string::npos, JudgeLastExit(170, 0, "").text.find("the stop did not end cleanly"));
   EXPECT_NE(std::string::npos, JudgeLastExit(1066, 99, "").text.find("does not use"));
   EXPECT_NE(std::string::npos,

@@ -8,12 +8,14 @@
 #include <set>
 
 #include "check/check_rules.h"
+#include "check/class_path_check.h"
 #include "check/dll_resolution.h"
 #include "check/pe_image.h"
 #include "launcher/control/application_properties.h"
 #include "launcher/control/launch_configuration.h"
 #include "launcher/control/start_sequence.h"
 #include "launcher/platform/platform.h"
+#include "launcher/vm/java_launcher.h"
 #include "launcher/vm/runtime_home.h"
 #include "launcher/vm/vm_selection.h"
 #include "launcher/vm/vm_table.h"
@@ -30,12 +32,6 @@ constexpr size_t kLargestLibrary = 512u << 20;
 const char kUnpackHint[] = "unpack the whole release package into this installation";
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
-
-// The path the launcher would open, shown canonical when it can be.
-std::string Shown(const std::string& path) {
-  std::string canonical;
-  return CanonicalizePath(path, &canonical) ? canonical : path;
-}
 
 const std::string* Setting(const LaunchSettings& settings, const char* key) {
   auto found = settings.find(key);
@@ -91,7 +87,7 @@ void CheckPrograms(Installation* installation) {
 }
 
 void CheckApplicationProperties(Installation* installation) {
-  std::string path = Shown(ApplicationPropertiesPath(installation->options.binDirectory));
+  std::string path = ShownPath(ApplicationPropertiesPath(installation->options.binDirectory));
   std::string text;
   std::string reason;
   if (!ReadFileWithin(path, kLargestConfigFile, &text, &reason)) {
@@ -117,63 +113,6 @@ void CheckApplicationProperties(Installation* installation) {
     facts.httpTaken = inRange(facts.httpPort) && ProbeTcpPort(ip, facts.httpPort);
   }
   for (const CheckLine& line : JudgePorts(facts)) installation->Add(line);
-}
-
-// Records what the class path expansion lists, resolving relative entries against the bin
-// directory: under the service the launcher's current directory is that directory.
-struct ListingRecord {
-  std::string pattern;
-  size_t found;
-};
-std::vector<ListingRecord>* listings = nullptr;
-std::string listingBase;
-
-bool IsAbsolute(const std::string& path) {
-  return (path.size() >= 2 && path[1] == ':') || (!path.empty() && path[0] == '\\');
-}
-
-std::string Resolved(const std::string& path) {
-  return IsAbsolute(path) ? path : listingBase + "\\" + path;
-}
-
-std::vector<std::string> RecordingLister(const std::string& pattern) {
-  std::vector<std::string> names = ListDirectory(Resolved(pattern));
-  listings->push_back({pattern, names.size()});
-  return names;
-}
-
-void CheckClassPath(Installation* installation, const std::string& classPath) {
-  std::vector<ListingRecord> records;
-  listings = &records;
-  listingBase = installation->options.binDirectory;
-  ExpandClassPath(NormalizeClassPath(classPath), installation->options.binDirectory,
-                  RecordingLister);
-  listings = nullptr;
-  if (records.empty()) {
-    installation->Add(Fail("java.class.path is empty: the server's classes cannot be found",
-                           "set java.class.path in jvm.config, for example ../lib"));
-    return;
-  }
-  // Two listings per entry: "<entry>\*.jar", then "<entry>\*.zip".
-  for (size_t i = 0; i + 1 < records.size(); i += 2) {
-    std::string entry = records[i].pattern.substr(0, records[i].pattern.size() - 6);
-    size_t jars = records[i].found;
-    size_t zips = records[i + 1].found;
-    std::string resolved = Shown(Resolved(entry));
-    std::string shown = "class path entry " + entry + " (" + resolved + ")";
-    bool directory = !ListDirectory(Resolved(entry) + "\\*").empty();
-    if (!directory && PathExists(Resolved(entry))) {
-      installation->Add(Ok(shown + ": a file"));
-    } else if (!directory) {
-      installation->Add(Warn(shown + " does not exist", "fix java.class.path in jvm.config"));
-    } else if (jars + zips == 0) {
-      installation->Add(Warn(shown + ": a directory without .jar or .zip files",
-                             "put the server's jar files there, or fix java.class.path"));
-    } else {
-      installation->Add(Ok(shown + ": a directory with " + std::to_string(jars) + " .jar and " +
-                           std::to_string(zips) + " .zip files"));
-    }
-  }
 }
 
 // The JAVA_VERSION of a runtime's release file ("JAVA_VERSION=\"17.0.2\""), without its
@@ -211,15 +150,20 @@ void CheckRuntimeVersion(Installation* installation, const std::string& home) {
                                        : "Java runtime version " + version + ", from " + path));
 }
 
+const char kSystemEnvironmentKey[] =
+    "System\\CurrentControlSet\\Control\\Session Manager\\Environment";
+const char kServiceEnvironment[] =
+    "the service takes JAVA_HOME from the system's environment, not from this console's";
+
 const char* RuleName(RuntimeHomeRule rule, bool javaHomeSet) {
   switch (rule) {
     case RuntimeHomeRule::kConfigured:
       return javaHomeSet ? "java.home in jvm.config"
                          : "the jre directory beside bin (java.home is not set)";
     case RuntimeHomeRule::kJavaHome:
-      return "the JAVA_HOME environment variable (of this console; the service sees the system's)";
+      return "the system's JAVA_HOME environment variable, which the service sees";
     case RuntimeHomeRule::kApplicationHome:
-      return "the directory above bin, which holds bin\\java.dll";
+      return "the directory above bin or its jre, which holds bin\\java.dll";
     case RuntimeHomeRule::kRegistry:
       return "the runtime registered under HKEY_LOCAL_MACHINE\\Software\\JavaSoft";
     case RuntimeHomeRule::kSystem:
@@ -230,34 +174,52 @@ const char* RuleName(RuntimeHomeRule rule, bool javaHomeSet) {
   return "no rule";
 }
 
-// The runtime home, or "" after a FAIL line. The launcher's search, with the launcher's
-// inputs: its directory and executable in this installation, this console's JAVA_HOME.
+// JAVA_HOME as the service sees it: the system's (a REG_SZ value), whatever this
+// console's environment holds.
+std::optional<std::string> SystemJavaHome() {
+  void* key = OpenLocalMachineKey(kSystemEnvironmentKey);
+  std::string value;
+  bool found = key != nullptr && ReadRegistryString(key, "JAVA_HOME", kPathBufferSize, &value);
+  CloseRegistryKey(key);
+  return found ? std::optional<std::string>(value) : std::nullopt;
+}
+
+// The runtime home, or "" after a FAIL line. The launcher's search, with the service's
+// inputs: its directory and executable in this installation, a relative java.home taken
+// from bin, the system's JAVA_HOME.
 std::string CheckRuntime(Installation* installation, const LaunchSettings& settings) {
   const std::string* javaHome = Setting(settings, "java.home");
   const std::string& bin = installation->options.binDirectory;
-  RuntimeSearchInputs inputs = LauncherRuntimeSearchInputs(
-      bin, javaHome ? std::optional<std::string>(*javaHome) : std::nullopt);
+  std::optional<std::string> setting;
+  if (javaHome != nullptr) setting = PathFromBin(bin, *javaHome);
+  RuntimeSearchInputs inputs = LauncherRuntimeSearchInputs(bin, setting);
   inputs.executablePath = bin + "\\" + installation->launcherFileName;
+  inputs.javaHomeVariable = SystemJavaHome();
   RuntimeSearchResult found = SearchRuntimeHome(inputs);
   const std::string& home = found.home;
   RuntimeHomeRule rule = found.rule;
   std::string pin = "set java.home in config\\jvm.config to a 64-bit Java runtime";
+  std::string namesNone =
+      javaHome ? "java.home=" + Quoted(*javaHome) + " names no runtime (no bin\\java.exe in " +
+                     ShownPath(*setting) + " or its jre)"
+               : "";
   if (rule == RuntimeHomeRule::kNone) {
-    installation->Add(Fail(std::string("no Java runtime found") +
-                               (javaHome ? ": java.home=" + *javaHome + " holds no bin\\java.exe"
-                                         : ": java.home is not set, no ..\\jre\\bin\\java.exe") +
+    installation->Add(Fail(std::string("no Java runtime found: ") +
+                               (javaHome ? namesNone : "java.home is not set, no ..\\jre\\bin\\java.exe") +
                                ", no JAVA_HOME, none near the launcher or registered",
-                           pin));
+                           pin + "; " + kServiceEnvironment));
     return "";
   }
   std::string text = "Java runtime " + home + ", chosen by " + RuleName(rule, javaHome != nullptr);
   if (javaHome != nullptr && rule != RuntimeHomeRule::kConfigured) {
-    installation->Add(
-        Warn(text + ", because java.home=" + Quoted(*javaHome) + " holds no bin\\java.exe",
-             "fix java.home (a trailing blank counts), or remove it"));
-  } else {
-    installation->Add(Ok(text));
+    installation->Add(Fail(namesNone + ", so the launcher takes " + home + " instead, chosen by " +
+                               RuleName(rule, true),
+                           std::string("fix java.home (a trailing blank counts), or remove it to "
+                                       "let the search choose; ") +
+                               kServiceEnvironment));
+    return "";
   }
+  installation->Add(Ok(text));
   CheckRuntimeVersion(installation, home);
   return home;
 }
@@ -337,7 +299,7 @@ void CheckVirtualMachine(Installation* installation, const std::string& home,
     return;
   }
   VmArgumentVector arguments = BuildVmArgumentVector(
-      2, "zandrel", vmArguments, ExpandClassPath(NormalizeClassPath(classPath), bin));
+      2, "zandrel", vmArguments, ExpandClassPathFromBin(bin, classPath));
   int argc = arguments.count;
   char** argv = arguments.vector;
   VmChoice choice = ChooseVmType(vmTable, &argc, &argv);
@@ -368,13 +330,20 @@ void CheckVirtualMachine(Installation* installation, const std::string& home,
                            "java.home must name a 64-bit Java runtime that has this VM"));
     return;
   }
-  std::string problem = PeImageProblem(bytes, "JNI_CreateJavaVM");
-  if (!problem.empty()) {
-    installation->Add(Fail("jvm.dll " + library + ": " + problem,
-                           "java.home must name a 64-bit Java runtime for x64"));
-    return;
+  std::string exports;
+  for (const char* entryPoint : kVmLibraryEntryPoints) {
+    std::string problem = PeImageProblem(bytes, entryPoint);
+    if (!problem.empty()) {
+      installation->Add(Fail("jvm.dll " + library + ": " + problem +
+                                 (problem.find(entryPoint) != std::string::npos
+                                      ? ", so the launcher stops with exit code 6"
+                                      : ""),
+                             "java.home must name a 64-bit Java runtime for x64"));
+      return;
+    }
+    exports += (exports.empty() ? "" : " and ") + std::string(entryPoint);
   }
-  installation->Add(Ok("jvm.dll " + library + ": a 64-bit x64 image exporting JNI_CreateJavaVM"));
+  installation->Add(Ok("jvm.dll " + library + ": a 64-bit x64 image exporting " + exports));
   CheckVmImports(installation, home, vmType, bytes);
 }
 
@@ -384,7 +353,7 @@ void CheckLaunchConfiguration(Installation* installation) {
                                &path)) {
     installation->Add(
         Fail("no jvm.config: neither " +
-                 Shown(installation->options.binDirectory + "\\..\\config\\jvm.config") +
+                 ShownPath(installation->options.binDirectory + "\\..\\config\\jvm.config") +
                  " nor the launcher's own " +
                  PerExecutableConfigName(installation->launcherFileName) + " exists",
              "copy config\\jvm.config.example to config\\jvm.config and set its keys"));
@@ -393,15 +362,20 @@ void CheckLaunchConfiguration(Installation* installation) {
   std::string text;
   std::string reason;
   if (!ReadFileWithin(path, kLargestConfigFile, &text, &reason)) {
-    installation->Add(Fail("jvm.config " + Shown(path) + ": " + reason +
+    installation->Add(Fail("jvm.config " + ShownPath(path) + ": " + reason +
                                "; the launcher would start without any setting",
                            "make it a readable text file"));
     return;
   }
   LaunchSettings settings;
   LoadLaunchConfiguration(path, &settings);
-  installation->Add(Ok("jvm.config " + Shown(path) + " (" + std::to_string(settings.size()) +
-                       (settings.size() == 1 ? " setting)" : " settings)")));
+  std::vector<std::string> keys;
+  for (const auto& setting : settings) keys.push_back(setting.first);
+  size_t recognised = 0;
+  std::vector<CheckLine> keyLines = JudgeLaunchKeys(keys, &recognised);
+  installation->Add(Ok("jvm.config " + ShownPath(path) + " (" + std::to_string(recognised) +
+                       (recognised == 1 ? " setting)" : " settings)")));
+  for (const CheckLine& line : keyLines) installation->Add(line);
 
   std::string home = CheckRuntime(installation, settings);
   const std::string* args = Setting(settings, "java.args");
@@ -409,8 +383,10 @@ void CheckLaunchConfiguration(Installation* installation) {
   if (!home.empty()) {
     CheckVirtualMachine(installation, home, args ? *args : "", classPath ? *classPath : "");
   }
-  CheckClassPath(installation, classPath ? *classPath : "");
-  installation->Add(Ok(std::string("main class ") + kServerMainClass + ", from the class path"));
+  for (const CheckLine& line : CheckClassPath(installation->options.binDirectory, args ? *args : "",
+                                              classPath ? *classPath : "")) {
+    installation->Add(line);
+  }
 }
 
 }  // namespace

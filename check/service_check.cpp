@@ -83,9 +83,10 @@ void CheckServiceConfig(SC_HANDLE service, const std::string& name, const std::s
   if (SamePath(binaryPath, expected) || SamePath(binaryPath, wrapperPath)) {
     result->lines.push_back(Ok("binary path " + binaryPath + ", this wrapper"));
   } else {
+    char messageFile[kMessageFilePathSize];
+    EventMessageFilePath(wrapperPath.c_str(), messageFile, sizeof messageFile);
     result->lines.push_back(Fail("binary path " + binaryPath + " is not this wrapper " + expected,
-                                 "run the zandrelcheck of the installation the service runs, or "
-                                 "remove the service and install it from here"));
+                                 MoveServiceHint(name, wrapperPath, messageFile)));
   }
   switch (config->dwStartType) {
     case SERVICE_AUTO_START:
@@ -140,11 +141,19 @@ void CheckValues(const std::string& keyName, ServiceCheckResult* result) {
     result->lines.push_back(JudgeServiceValue(
         kServiceValues[i], ReadValue(key.get(), kServiceValues[i].name), keyName));
   }
+  for (const CheckLine& line : JudgeRestartDelays(ReadValue(key.get(), kRestartDelayValue),
+                                                  ReadValue(key.get(), kRestartDelayMaxValue),
+                                                  keyName)) {
+    result->lines.push_back(line);
+  }
 }
 
 void CheckEventSource(const std::string& keyName, const std::string& wrapperPath,
                       ServiceCheckResult* result) {
-  const char* hint = "remove the service and install it again from this installation";
+  char expected[kMessageFilePathSize];
+  EventMessageFilePath(wrapperPath.c_str(), expected, sizeof expected);
+  std::string hint = EventSourceCommand(keyName, expected) + ", then reg add the same key /v "
+                     "TypesSupported /t REG_DWORD /d 7 /f";
   ScopedKey key;
   std::string path = kEventSourcesKey + keyName;
   if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_QUERY_VALUE, key.Receive()) !=
@@ -154,8 +163,6 @@ void CheckEventSource(const std::string& keyName, const std::string& wrapperPath
         hint));
     return;
   }
-  char expected[kMessageFilePathSize];
-  EventMessageFilePath(wrapperPath.c_str(), expected, sizeof expected);
   StoredValue file = ReadValue(key.get(), "EventMessageFile");
   std::string named =
       file.present ? file.data.substr(0, strnlen(file.data.data(), file.data.size())) : "";

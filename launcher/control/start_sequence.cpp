@@ -17,7 +17,8 @@ namespace {
 // make the count cover entries past "-console".
 const int kLargestCommandCount = 3;
 
-void AppendArchives(const std::string& entry, const char* pattern, DirectoryLister listDirectory,
+void AppendArchives(const std::string& entry, const char* pattern,
+                    const DirectoryLister& listDirectory,
                     std::string* output) {
   for (const std::string& name : listDirectory(JoinHostPath(entry, pattern))) {
     output->append(JoinHostPath(entry, name)).append(1, hostSystem->classPathSeparator);
@@ -72,7 +73,7 @@ std::string ExpandClassPath(const std::string& classPath, const std::string& lau
 }
 
 std::string ExpandClassPath(const std::string& classPath, const std::string& launcherDirectory,
-                            DirectoryLister listDirectory) {
+                            const DirectoryLister& listDirectory) {
   std::string output;
   size_t start = 0;
   while (start <= classPath.size()) {

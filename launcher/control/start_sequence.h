@@ -3,6 +3,7 @@
 #ifndef ZANDREL_LAUNCHER_CONTROL_START_SEQUENCE_H_
 #define ZANDREL_LAUNCHER_CONTROL_START_SEQUENCE_H_
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,9 +22,9 @@ std::string NormalizeClassPath(const std::string& classPath);
 std::string ExpandClassPath(const std::string& classPath, const std::string& launcherDirectory);
 
 // The same with another lister in place of the platform's ListDirectory.
-using DirectoryLister = std::vector<std::string> (*)(const std::string& pattern);
+using DirectoryLister = std::function<std::vector<std::string>(const std::string& pattern)>;
 std::string ExpandClassPath(const std::string& classPath, const std::string& launcherDirectory,
-                            DirectoryLister listDirectory);
+                            const DirectoryLister& listDirectory);
 
 // The tokens of a "java.args" value (blank-separated, with its own quoting).
 std::vector<std::string> SplitVmArguments(const std::string& text);

@@ -48,6 +48,7 @@ class Expander {
   }
 
   ArgumentExpansion& result() { return result_; }
+  bool classNamed() const { return classNamed_; }
 
  private:
   bool Expand(const std::string& word, bool fromVariable) {
@@ -90,6 +91,9 @@ class Expander {
       pending_ = nullptr;
     } else if ((pending_ = FindValueOption(word.c_str())) == nullptr && word[0] != '-') {
       classNamed_ = true;
+      result_.operand = result_.words.size();
+    } else if (word == "-jar") {
+      result_.jarFile = true;
     }
   }
 
@@ -152,5 +156,6 @@ ArgumentExpansion ExpandLauncherArguments(const std::vector<std::string>& argume
   }
   for (const std::string& word : arguments) expander.AddCommandWord(word);
   if (!result.ok) result.words.clear();
+  if (!result.ok || !expander.classNamed()) result.operand = result.words.size();
   return result;
 }

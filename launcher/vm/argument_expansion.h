@@ -5,16 +5,21 @@
 #ifndef ZANDREL_LAUNCHER_VM_ARGUMENT_EXPANSION_H_
 #define ZANDREL_LAUNCHER_VM_ARGUMENT_EXPANSION_H_
 
+#include <functional>
 #include <string>
 #include <vector>
 
 // Reads the argument file |name| whole; false when it cannot.
-typedef bool (*ArgumentFileReader)(const std::string& name, std::string* text);
+using ArgumentFileReader = std::function<bool(const std::string& name, std::string* text)>;
 
 struct ArgumentExpansion {
   bool ok = true;             // false: stop with status 1 before any VM is created
   std::string standardError;  // the JDK_JAVA_OPTIONS note, then the error when !ok
   std::vector<std::string> words;
+  // The index in |words| of the word that ends the options: the class name, or the jar
+  // file when "-jar" came before it (|jarFile|). words.size() when no word does.
+  size_t operand = 0;
+  bool jarFile = false;
 };
 
 // |arguments| are the words after the program path. |javaOptions| is the value of

@@ -59,6 +59,28 @@ TEST(ArgumentExpansionTest, ArgumentFilesBeforeTheClassAreReplacedByTheirWords) 
   }
 }
 
+TEST(ArgumentExpansionTest, TellsWhichWordEndsTheOptions) {
+  const struct {
+    Words arguments;
+    size_t operand;
+    bool jarFile;
+  } kCases[] = {
+      {{"-Xmx1g", "Main", "a"}, 1, false},
+      {{"-cp", "lib", "Main"}, 2, false},
+      {{"@main", "x"}, 2, false},  // the file's own class ends them
+      {{"-jar", "-Dx=1", "app.jar", "a"}, 2, true},
+      {{"--add-modules", "Main"}, 2, false},
+      {{"-Xmx1g", "-cp"}, 2, false},
+      {{"-Dx=C:\\Zandrel", "Data", "Main"}, 1, false},
+  };
+  for (const auto& c : kCases) {
+    ArgumentExpansion result = Expand(c.arguments);
+    EXPECT_EQ(c.operand, result.operand) << c.arguments[0];
+    EXPECT_EQ(c.jarFile, result.jarFile) << c.arguments[0];
+  }
+  EXPECT_EQ(0u, Expand({"@missing", "Main"}).operand);
+}
+
 TEST(ArgumentExpansionTest, AnUnreadableFileIsNamedAndStops) {
   ArgumentExpansion result = Expand({"-Dx=1", "@conf/missing.args", "Main"});
   EXPECT_FALSE(result.ok);

@@ -83,8 +83,8 @@ int LoadJavaVm(const std::string& home, const std::string& vmType, CreateJavaVmF
     std::fprintf(stderr, "Error loading: %s\n", vmPath.c_str());
     return 6;
   }
-  void* createSymbol = FindLibrarySymbol(library, "JNI_CreateJavaVM");
-  void* defaultArgsSymbol = FindLibrarySymbol(library, "JNI_GetDefaultJavaVMInitArgs");
+  void* createSymbol = FindLibrarySymbol(library, kVmLibraryEntryPoints[0]);
+  void* defaultArgsSymbol = FindLibrarySymbol(library, kVmLibraryEntryPoints[1]);
   if (createSymbol == nullptr || defaultArgsSymbol == nullptr) {
     std::fprintf(stderr, "Error: can't find JNI interfaces in: %s\n", vmPath.c_str());
     return 6;

@@ -12,4 +12,8 @@
 // end the process with exit code 1 instead. Returns only after the Java program ended.
 int JavaLauncherMain(VmLaunch* launch, int argc, char** argv);
 
+// The functions looked up in jvm.dll; without either the launcher stops with status 6.
+inline constexpr const char* kVmLibraryEntryPoints[] = {"JNI_CreateJavaVM",
+                                                        "JNI_GetDefaultJavaVMInitArgs"};
+
 #endif  // ZANDREL_LAUNCHER_VM_JAVA_LAUNCHER_H_

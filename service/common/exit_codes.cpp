@@ -2,9 +2,14 @@
 
 namespace {
 
+// Where the launcher's output goes under the service, and what each log holds.
+#define ZANDREL_BOTH_LOGS                                                                  \
+  "logs\\zandrel-out.log (the server's own output) and logs\\zandrel-err.log (the launcher's " \
+  "and the VM's errors, a Java exception's stack trace among them)"
+
 const ExitCodeMeaning kSpecific[] = {
     {kSpecificLauncherExit50, "the launcher ended with exit code 50 before the server had started",
-     "read logs\\zandrel-err.log for the server's reason"},
+     "read " ZANDREL_BOTH_LOGS " for the server's reason"},
     {kSpecificStartFailed,
      "the server did not start: the launcher ended early, the start time-out ran out or the "
      "wait for the start failed",
@@ -13,13 +18,13 @@ const ExitCodeMeaning kSpecific[] = {
     {kSpecificRestartGaveUp,
      "the server ended soon after its start RestartLimit times in a row, and the wrapper gave up "
      "restarting it",
-     "read logs\\zandrel-err.log for why the server ends; the error event 0xC0010110 says how "
+     "read " ZANDREL_BOTH_LOGS " for why the server ends; the error event 0xC0010110 says how "
      "often and with which exit code"},
     {kSpecificLauncherExit10, "the launcher ended with exit code 10 before the server had started",
-     "read logs\\zandrel-err.log for the server's reason"},
+     "read " ZANDREL_BOTH_LOGS " for the server's reason"},
     {kSpecificLauncherTerminated,
      "the running server ended with exit code 727727, which asks not to be restarted",
-     "read logs\\zandrel-err.log; start the service again when the cause is gone"},
+     "read " ZANDREL_BOTH_LOGS "; start the service again when the cause is gone"},
 };
 
 const ExitCodeMeaning kWin32[] = {
@@ -54,7 +59,7 @@ const ExitCodeMeaning kLauncher[] = {
     {kLauncherExitCodeHung,
      "the wrapper terminated the launcher of a server that stopped answering its liveness probes "
      "and did not stop in time; it is restarted",
-     "read logs\\zandrel-err.log for why the server hung"},
+     "read " ZANDREL_BOTH_LOGS " for why the server hung"},
 };
 
 const ExitCodeMeaning kWrapper[] = {
@@ -65,6 +70,8 @@ const ExitCodeMeaning kWrapper[] = {
      "NoRestart forbids a restart",
      "read the message printed before it"},
 };
+
+#undef ZANDREL_BOTH_LOGS
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 
 #include "tests/check/zandrelcheck_test_support.h"
 #include "testsupport/fixtures/paths.h"
+#include "testsupport/fixtures/zip_writer.h"
 
 namespace {
 
@@ -48,11 +49,16 @@ TEST(ZandrelcheckInstallationTest, AGoodInstallationGivesOnlyOkLines) {
   // Every part is looked at.
   for (const char* part : {"launcher", "event message file", "application.properties",
                            "zandrel.shutdownPort", "zandrel.httpPort", "jvm.config", "Java runtime",
-                           "VM \"server\"", "exporting JNI_CreateJavaVM", "jvm.dll imports KERNEL32.dll",
-                           "Java runtime version not named", "1 .jar and 0 .zip files",
-                           "main class com.quorbel.kvd.ZandrelServer"}) {
+                           "VM \"server\"",
+                           "exporting JNI_CreateJavaVM and JNI_GetDefaultJavaVMInitArgs",
+                           "jvm.dll imports KERNEL32.dll", "Java runtime version not named",
+                           "1 .jar and 0 .zip files", "(2 settings)"}) {
     EXPECT_NE(std::string::npos, report.run.out.find(part)) << part << "\n" << Printed(report);
   }
+  // The class is found in the jar, read from its central directory.
+  std::string mainClass = "OK    main class com.quorbel.kvd.ZandrelServer, in " +
+                          installation.tree.Path("lib") + "\\zandrel-server.jar";
+  EXPECT_NE(std::string::npos, report.run.out.find(mainClass)) << Printed(report);
 }
 
 struct Fault {
@@ -140,7 +146,7 @@ TEST(ZandrelcheckInstallationTest, EachFaultTurnsExactlyItsLine) {
          TempTree& t = i.tree;
          t.WriteFile("config/jvm.config", "java.home=C:\\nowhere\njava.class.path=../lib\n");
        },
-       {{"WARN", "because java.home=\"C:\\nowhere\" holds no bin\\java.exe", "fix java.home"}}},
+       {{"FAIL", "java.home=\"C:\\nowhere\" names no runtime", "fix java.home"}}},
       {"no runtime at all",
        [](CheckInstallation& i) {
          TempTree& t = i.tree;
@@ -172,13 +178,15 @@ TEST(ZandrelcheckInstallationTest, EachFaultTurnsExactlyItsLine) {
          t.Remove("jre/bin/server/jvm.dll");
          t.CopyFileFrom(t.Path("bin/zandrelsvcmsg.dll"), "jre/bin/server/jvm.dll");
        },
-       {{"FAIL", "does not export JNI_CreateJavaVM", "64-bit Java runtime"}}},
+       {{"FAIL", "does not export JNI_CreateJavaVM, so the launcher stops with exit code 6",
+         "64-bit Java runtime"}}},
       {"class path directory empty",
        [](CheckInstallation& i) {
          TempTree& t = i.tree;
          t.Remove("lib/zandrel-server.jar");
        },
-       {{"WARN", "a directory without .jar or .zip files", "fix java.class.path"}}},
+       {{"WARN", "a directory without .jar or .zip files", "fix java.class.path"},
+        {"FAIL", "the class path yields no classes and no jar", "zandrel-server.jar"}}},
       {"class path entry missing",
        [](CheckInstallation& i) {
          TempTree& t = i.tree;
@@ -209,6 +217,225 @@ TEST(ZandrelcheckInstallationTest, EachFaultTurnsExactlyItsLine) {
       anyFail = anyFail || notOk[i].level == "FAIL";
     }
     EXPECT_EQ(anyFail ? 1u : 0u, report.run.exitCode) << Printed(report);
+  }
+}
+
+// The mistakes of an operator's first week, each with exactly the lines it gives (the
+// whole text; the hint by a piece) and the exit code.
+struct Mistake {
+  const char* name;
+  std::function<void(CheckInstallation&)> apply;
+  std::function<std::vector<ReportLine>(const CheckInstallation&)> expected;
+  uint32_t exitCode;
+  std::string directory;  // where zandrelcheck runs: relative to the tree, "" the test's own
+};
+
+std::string NotRun(const std::string& bin) {
+  return "the class path the VM gets: java.class.path comes after it and does not reach the VM, "
+         "which looks in " + bin + " alone";
+}
+
+std::string EndsTheOptions(const std::string& word, const std::string& from = "") {
+  return "java.args: \"" + word + "\"" + from +
+         " is no option, so it ends the options and the launcher runs it as the main class, "
+         "with the class path and com.quorbel.kvd.ZandrelServer as its arguments";
+}
+
+void WriteConfig(CheckInstallation& i, const std::string& text) {
+  i.tree.WriteFile("config/jvm.config", text);
+}
+
+TEST(ZandrelcheckInstallationTest, EachMistakeGivesExactlyItsLinesAndExitCode) {
+  const std::string server = "com.quorbel.kvd.ZandrelServer";
+  const std::vector<Mistake> mistakes = {
+      {"an unquoted blank in java.args",
+       [](CheckInstallation& i) {
+         WriteConfig(i, "java.args=-Xmx256m -Dzandrel.data=C:\\Zandrel Data\njava.class.path=../lib\n");
+       },
+       [](const CheckInstallation& i) {
+         return std::vector<ReportLine>{
+             {"WARN", EndsTheOptions("Data"), "\"-Dzandrel.data=C:\\Zandrel Data\""},
+             {"FAIL", "main class Data is in no directory and no jar of " + NotRun(i.tree.Path("bin")),
+              "fix java.args"}};
+       },
+       1, ""},
+      {"another class in java.args",
+       [](CheckInstallation& i) {
+         WriteConfig(i, "java.args=-Xmx256m com.quorbel.kvd.OtherMain hello\njava.class.path=../lib\n");
+       },
+       [](const CheckInstallation& i) {
+         return std::vector<ReportLine>{
+             {"WARN", EndsTheOptions("com.quorbel.kvd.OtherMain"), "\"-Dname=a b\""},
+             {"FAIL",
+              "main class com.quorbel.kvd.OtherMain is in no directory and no jar of " +
+                  NotRun(i.tree.Path("bin")),
+              "fix java.args"}};
+       },
+       1, ""},
+      {"a class with its own class path in java.args",
+       [](CheckInstallation& i) {
+         WriteConfig(i,
+                     "java.args=-cp ../lib/zandrel-server.jar com.quorbel.kvd.ZandrelServer hello\n"
+                     "java.class.path=../lib\n");
+       },
+       [](const CheckInstallation&) {
+         return std::vector<ReportLine>{
+             {"WARN", EndsTheOptions("com.quorbel.kvd.ZandrelServer"), "double quotes"}};
+       },
+       0, ""},
+      {"an unquoted blank in an argument file",
+       [](CheckInstallation& i) {
+         i.tree.WriteFile("config/server.args", "-Xmx256m\n-Dzandrel.data=C:\\Zandrel Data\n");
+         WriteConfig(i, "java.args=@../config/server.args\njava.class.path=../lib\n");
+       },
+       [](const CheckInstallation& i) {
+         return std::vector<ReportLine>{
+             {"WARN", EndsTheOptions("Data", ", from an argument file,"),
+              "in the argument file, put a word with blanks in double quotes, "
+              "\"-Dzandrel.data=C:\\Zandrel Data\", with \\\\ for each backslash"},
+             {"FAIL", "main class Data is in no directory and no jar of " + NotRun(i.tree.Path("bin")),
+              "fix java.args"}};
+       },
+       1, ""},
+      {"-jar in java.args",
+       [](CheckInstallation& i) {
+         WriteConfig(i, "java.args=-jar ../lib/zandrel-server.jar\njava.class.path=../lib\n");
+       },
+       [](const CheckInstallation&) {
+         return std::vector<ReportLine>{
+             {"WARN", "java.args: -jar makes \"../lib/zandrel-server.jar\" the jar file to run, so "
+                      "com.quorbel.kvd.ZandrelServer is not run as the main class",
+              "remove -jar"}};
+       },
+       0, ""},
+      {"an argument file that is not there",
+       [](CheckInstallation& i) {
+         WriteConfig(i, "java.args=@../config/gone.args\njava.class.path=../lib\n");
+       },
+       [](const CheckInstallation&) {
+         return std::vector<ReportLine>{
+             {"FAIL", "java.args: the launcher stops with exit code 1: Error: could not open "
+                      "`../config/gone.args'",
+              "taken from bin"}};
+       },
+       1, ""},
+      {"the server's jar moved away",
+       [](CheckInstallation& i) { i.tree.Remove("lib/zandrel-server.jar"); },
+       [&server](const CheckInstallation& i) {
+         return std::vector<ReportLine>{
+             {"WARN",
+              "class path entry ..\\lib (" + i.tree.Path("lib") +
+                  "): a directory without .jar or .zip files",
+              "fix java.class.path"},
+             {"FAIL", "the class path yields no classes and no jar, so " + server + " cannot be found",
+              "put the server's jar (zandrel-server.jar) into ..\\lib"}};
+       },
+       1, ""},
+      {"a jar without the server's class",
+       [](CheckInstallation& i) {
+         i.tree.WriteFile("lib/zandrel-server.jar", MakeZip({{"com/quorbel/kvd/Other.class", "x"}}));
+       },
+       [&server](const CheckInstallation&) {
+         return std::vector<ReportLine>{
+             {"FAIL", "main class " + server + " is in no directory and no jar of the class path",
+              "zandrel-server.jar"}};
+       },
+       1, ""},
+      {"a damaged jar",
+       [](CheckInstallation& i) { i.tree.WriteFile("lib/zandrel-server.jar", "not a zip file\n"); },
+       [&server](const CheckInstallation& i) {
+         return std::vector<ReportLine>{
+             {"WARN",
+              "class path jar " + i.tree.Path("lib/zandrel-server.jar") +
+                  ": not a jar or zip file (no end record), so the VM reads no classes from it",
+              "replace it"},
+             {"FAIL", "the class path yields no classes and no jar, so " + server + " cannot be found",
+              "zandrel-server.jar"}};
+       },
+       1, ""},
+      {"a blank before = in jvm.config",
+       [](CheckInstallation& i) { WriteConfig(i, "java.args = -Xmx256m\njava.class.path=../lib\n"); },
+       [](const CheckInstallation&) {
+         return std::vector<ReportLine>{
+             {"WARN",
+              "jvm.config key \"java.args \" is not read: the blank or tab before \"=\" belongs to "
+              "the key, so java.args is not set",
+              "write java.args=<value>"}};
+       },
+       0, ""},
+      {"java.classpath for java.class.path",
+       [](CheckInstallation& i) { WriteConfig(i, "java.args=-Xmx256m\njava.classpath=../lib\n"); },
+       [](const CheckInstallation&) {
+         return std::vector<ReportLine>{
+             {"WARN",
+              "jvm.config key \"java.classpath\" is not read: a near miss of java.class.path, "
+              "which is not set by it",
+              "write java.class.path=<value>"},
+             {"FAIL", "java.class.path is empty: the server's classes cannot be found",
+              "set java.class.path"}};
+       },
+       1, ""},
+      {"a java.home that names no runtime while ..\\jre is there",
+       [](CheckInstallation& i) { WriteConfig(i, "java.home=C:\\nowhere\njava.class.path=../lib\n"); },
+       [](const CheckInstallation& i) {
+         return std::vector<ReportLine>{
+             {"FAIL",
+              "java.home=\"C:\\nowhere\" names no runtime (no bin\\java.exe in C:\\nowhere or its "
+              "jre), so the launcher takes " + i.tree.Path("jre") +
+                  " instead, chosen by the directory above bin or its jre, which holds "
+                  "bin\\java.dll",
+              "the service takes JAVA_HOME from the system's environment, not from this "
+              "console's"}};
+       },
+       1, ""},
+      {"a jvm.dll without JNI_GetDefaultJavaVMInitArgs",
+       [](CheckInstallation& i) {
+         std::string dll = i.tree.ReadFile("jre/bin/server/jvm.dll");
+         std::string name = "JNI_GetDefaultJavaVMInitArgs";
+         size_t at = dll.find(name + std::string(1, '\0'));
+         ASSERT_NE(std::string::npos, at);
+         dll.replace(at, name.size(), "JNI_GetDefaultJavaVMInitArgX");
+         ASSERT_TRUE(i.tree.WriteFile("jre/bin/server/jvm.dll", dll));
+       },
+       [](const CheckInstallation& i) {
+         return std::vector<ReportLine>{
+             {"FAIL",
+              "jvm.dll " + i.tree.Path("bin") +
+                  "\\..\\jre\\bin\\server\\jvm.dll: does not export JNI_GetDefaultJavaVMInitArgs, so "
+                  "the launcher stops with exit code 6",
+              "64-bit Java runtime"}};
+       },
+       1, ""},
+      {"classes in a directory",
+       [](CheckInstallation& i) {
+         i.tree.WriteFile("classes/com/quorbel/kvd/ZandrelServer.class", "\xca\xfe\xba\xbe");
+         WriteConfig(i, "java.class.path=../classes\n");
+       },
+       [](const CheckInstallation&) { return std::vector<ReportLine>{}; }, 0, ""},
+      // Relative paths are taken from bin, as the service's launcher takes them.
+      {"a relative java.home, checked from another directory",
+       [](CheckInstallation& i) { WriteConfig(i, "java.home=..\\jre\njava.class.path=../lib\n"); },
+       [](const CheckInstallation&) { return std::vector<ReportLine>{}; }, 0, "config"},
+  };
+  for (const Mistake& mistake : mistakes) {
+    SCOPED_TRACE(mistake.name);
+    CheckInstallation installation;
+    ASSERT_TRUE(installation.ready);
+    mistake.apply(installation);
+    std::string directory =
+        mistake.directory.empty() ? "" : installation.tree.Path(mistake.directory);
+    CheckReport report = RunCheck(installation, {}, directory);
+    ASSERT_FALSE(report.run.timedOut) << "zandrelcheck did not finish";
+    std::vector<ReportLine> expected = mistake.expected(installation);
+    std::vector<ReportLine> notOk = report.NotOk();
+    ASSERT_EQ(expected.size(), notOk.size()) << Printed(report);
+    for (size_t i = 0; i < notOk.size(); ++i) {
+      EXPECT_EQ(expected[i].level, notOk[i].level) << Printed(report);
+      EXPECT_EQ(expected[i].text, notOk[i].text) << Printed(report);
+      EXPECT_NE(std::string::npos, notOk[i].hint.find(expected[i].hint))
+          << expected[i].hint << "\n" << Printed(report);
+    }
+    EXPECT_EQ(mistake.exitCode, report.run.exitCode) << Printed(report);
   }
 }
 

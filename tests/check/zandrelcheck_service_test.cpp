@@ -8,6 +8,7 @@
 #include "tests/check/zandrelcheck_test_support.h"
 #include "tests/service/service_test_support.h"
 #include "testsupport/fixtures/paths.h"
+#include "testsupport/fixtures/patience.h"
 
 namespace {
 
@@ -91,6 +92,69 @@ TEST(ZandrelcheckServiceTest, EachFaultTurnsExactlyItsLine) {
   }
 }
 
+// Exit code 0, the LocalSystem line, then exactly one WARN of |text| whose hint holds
+// |hint|.
+void ExpectOneWarningBesidesLocalSystem(const CheckReport& report, const std::string& text,
+                                        const std::string& hint) {
+  ASSERT_FALSE(report.run.timedOut) << "zandrelcheck did not finish";
+  EXPECT_EQ(0u, report.run.exitCode) << Printed(report);
+  std::vector<ReportLine> notOk = report.NotOk();
+  ASSERT_EQ(2u, notOk.size()) << Printed(report);
+  EXPECT_NE(std::string::npos, notOk[0].text.find("LocalSystem"));
+  EXPECT_EQ("WARN", notOk[1].level);
+  EXPECT_EQ(text, notOk[1].text);
+  EXPECT_NE(std::string::npos, notOk[1].hint.find(hint)) << notOk[1].hint;
+}
+
+// A ceiling of the back-off below its first delay turns the back-off off: said once.
+TEST(ZandrelcheckServiceTest, ACeilingBelowTheFirstRestartDelayWarns) {
+  CheckInstallation installation;
+  ASSERT_TRUE(installation.ready);
+  std::string name = UniqueServiceName("Chd");
+  ASSERT_TRUE(InstallFrom(installation, name));
+  bool written = WriteRegistryDword(ServiceKeyPath(name), "RestartDelay", 5) &&
+                 WriteRegistryDword(ServiceKeyPath(name), "RestartDelayMax", 0);
+  CheckReport report = RunCheck(installation, {name});
+  RemoveServiceQuietly(name);
+  ASSERT_TRUE(written);
+  ExpectOneWarningBesidesLocalSystem(report,
+                                     "RestartDelayMax 0 s is below RestartDelay 5 s: the ceiling "
+                                     "wins, so a server that keeps failing is restarted at once",
+                                     "/v RestartDelayMax /t REG_DWORD");
+}
+
+bool StartByName(const std::string& name) {
+  SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT);
+  SC_HANDLE service = manager ? OpenServiceA(manager, name.c_str(), SERVICE_START) : nullptr;
+  bool started = service != nullptr && StartServiceA(service, 0, nullptr);
+  if (service != nullptr) CloseServiceHandle(service);
+  if (manager != nullptr) CloseServiceHandle(manager);
+  return started;
+}
+
+// The last exit's hint names both logs and what each holds.
+TEST(ZandrelcheckServiceTest, ALauncherThatEndedEarlyIsExplainedWithBothLogs) {
+  CheckInstallation installation;
+  ASSERT_TRUE(installation.ready);
+  ASSERT_TRUE(installation.tree.WriteFile(
+      "config/jvm.config", "java.args=-Dzandrel.test.exitCode=50\njava.class.path=../lib\n"));
+  std::string name = UniqueServiceName("Che");
+  ASSERT_TRUE(InstallFrom(installation, name));
+  bool started = StartByName(name);
+  bool stopped = started && WaitForState(name, SERVICE_STOPPED, kPatienceMs);
+  CheckReport report = RunCheck(installation, {name});
+  RemoveServiceQuietly(name);
+  ASSERT_TRUE(started);
+  ASSERT_TRUE(stopped) << "the service did not finish";
+  ExpectOneWarningBesidesLocalSystem(
+      report,
+      "last exit: service-specific code 1: the launcher ended with exit code 50 before the "
+      "server had started",
+      "read logs\\zandrel-out.log (the server's own output) and logs\\zandrel-err.log (the "
+      "launcher's and the VM's errors, a Java exception's stack trace among them) for the "
+      "server's reason");
+}
+
 TEST(ZandrelcheckServiceTest, AServiceOfAnotherInstallationOrNoneFails) {
   CheckInstallation installation;
   ASSERT_TRUE(installation.ready);
@@ -110,12 +174,20 @@ TEST(ZandrelcheckServiceTest, AServiceOfAnotherInstallationOrNoneFails) {
   RemoveServiceQuietly(other);
   ASSERT_FALSE(elsewhere.run.timedOut) << "zandrelcheck did not finish";
   EXPECT_EQ(1u, elsewhere.run.exitCode);
+  // The hint moves the service here and keeps its values: never remove and install.
+  std::string wrapper = installation.tree.Path("bin/zandrelsvc.exe");
+  std::string moved = "to run it from here with every value kept: sc.exe config " + other +
+                      " binPath= \"\\\"" + wrapper + "\\\"\", then reg add HKLM\\SYSTEM\\"
+                      "CurrentControlSet\\Services\\EventLog\\Application\\" + other +
+                      " /v EventMessageFile /t REG_SZ /d \"" +
+                      installation.tree.Path("bin/zandrelsvcmsg.dll") + "\" /f";
   bool found = false;
   for (const ReportLine& line : elsewhere.NotOk()) {
     if (line.level == "FAIL" && line.text.find("is not this wrapper") != std::string::npos) {
       found = true;
-      EXPECT_NE(std::string::npos, line.hint.find("install it from here"));
+      EXPECT_EQ(0u, line.hint.find(moved)) << line.hint;
     }
+    EXPECT_EQ(std::string::npos, line.hint.find("remove")) << line.hint;
   }
   EXPECT_TRUE(found) << Printed(elsewhere);
 }

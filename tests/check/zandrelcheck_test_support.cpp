@@ -4,6 +4,13 @@
 
 #include "testsupport/fixtures/net.h"
 #include "testsupport/fixtures/paths.h"
+#include "testsupport/fixtures/zip_writer.h"
+
+std::string ServerJar() {
+  return MakeZip({{"META-INF/MANIFEST.MF", "Manifest-Version: 1.0\r\n\r\n"},
+                  {"com/quorbel/kvd/", ""},
+                  {"com/quorbel/kvd/ZandrelServer.class", "\xca\xfe\xba\xbe"}});
+}
 
 CheckInstallation::CheckInstallation() {
   std::vector<int> ports = FindFreePorts(2);
@@ -20,7 +27,7 @@ CheckInstallation::CheckInstallation() {
   ready = ready && tree.WriteFile("jre/bin/java.exe", "") &&
           tree.WriteFile("jre/bin/java.dll", "") &&
           tree.WriteFile("jre/lib/jvm.cfg", "-server KNOWN\n") &&
-          tree.WriteFile("lib/zandrel-server.jar", "") &&
+          tree.WriteFile("lib/zandrel-server.jar", ServerJar()) &&
           tree.WriteFile("config/application.properties",
                          "zandrel.httpPort=" + std::to_string(httpPort) +
                              "\nzandrel.shutdownPort=" + std::to_string(shutdownPort) +
@@ -37,13 +44,14 @@ std::vector<ReportLine> CheckReport::NotOk() const {
 }
 
 CheckReport RunCheck(const CheckInstallation& installation,
-                     const std::vector<std::string>& arguments) {
+                     const std::vector<std::string>& arguments, const std::string& directory) {
   std::vector<std::string> argv = {installation.tree.Path("bin/zandrelcheck.exe")};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   CheckReport report;
   // A check runs in well under a second; the limit only catches a hang.
   RunOptions options;
   options.timeoutMs = 120000;
+  options.directory = directory;
   report.run = RunProcess(argv, options);
   std::istringstream out(report.run.out);
   std::string line;

@@ -1,6 +1,7 @@
 // A server installation for zandrelcheck, laid out as an operator has it after unpacking
 // the release package and adding a Java runtime: bin\ with the four programs, config\ with
-// both files, lib\ with the server's jar and jre\ with the test Java runtime.
+// both files, lib\ with the server's jar (holding its main class) and jre\ with the test
+// Java runtime.
 #ifndef ZANDREL_TESTS_CHECK_ZANDRELCHECK_TEST_SUPPORT_H_
 #define ZANDREL_TESTS_CHECK_ZANDRELCHECK_TEST_SUPPORT_H_
 
@@ -31,9 +32,14 @@ struct CheckReport {
   std::vector<ReportLine> NotOk() const;
 };
 
-// Runs the installation's own zandrelcheck.exe with |arguments|.
+// Runs the installation's own zandrelcheck.exe with |arguments|, in |directory| (empty:
+// the test's own).
 CheckReport RunCheck(const CheckInstallation& installation,
-                     const std::vector<std::string>& arguments = {});
+                     const std::vector<std::string>& arguments = {},
+                     const std::string& directory = "");
+
+// A jar holding the server's main class and a manifest.
+std::string ServerJar();
 
 // The lines as printed, for failure messages.
 std::string Printed(const CheckReport& report);

@@ -97,6 +97,10 @@ bool WriteRegistryBinary(const std::string& keyPath, const char* valueName,
                             static_cast<DWORD>(bytes.size()));
 }
 
+bool WriteRegistryDword(const std::string& keyPath, const char* valueName, DWORD value) {
+  return WriteRegistryValue(keyPath, valueName, REG_DWORD, &value, sizeof value);
+}
+
 bool RegistryKeyExists(const std::string& keyPath) {
   return Key(keyPath, KEY_QUERY_VALUE).get() != nullptr;
 }

@@ -32,6 +32,7 @@ bool WriteRegistryString(const std::string& keyPath, const char* valueName,
                          const std::string& text);
 bool WriteRegistryBinary(const std::string& keyPath, const char* valueName,
                          const std::string& bytes);
+bool WriteRegistryDword(const std::string& keyPath, const char* valueName, DWORD value);
 bool RegistryKeyExists(const std::string& keyPath);
 bool DeleteRegistryValue(const std::string& keyPath, const char* valueName);
 
