@@ -8,6 +8,9 @@
 #include <cstring>
 
 #include "check/check_rules.h"
+#include "check/installation_check.h"
+#include "check/security_rules.h"
+#include "launcher/control/application_properties.h"
 #include "service/common/exit_codes.h"
 #include "service/common/module_names.h"
 #include "service/common/scoped_handle.h"
@@ -79,14 +82,7 @@ void CheckServiceConfig(SC_HANDLE service, const std::string& name, const std::s
     return;
   }
   std::string binaryPath = config->lpBinaryPathName ? config->lpBinaryPathName : "";
-  std::string expected = "\"" + wrapperPath + "\"";
-  if (SamePath(binaryPath, expected) || SamePath(binaryPath, wrapperPath)) {
-    result->lines.push_back(Ok("binary path " + binaryPath + ", this wrapper"));
-  } else {
-    result->lines.push_back(Fail("binary path " + binaryPath + " is not this wrapper " + expected,
-                                 "run the zandrelcheck of the installation the service runs, or "
-                                 "remove the service and install it from here"));
-  }
+  result->lines.push_back(JudgeBinaryPath(binaryPath, wrapperPath, name));
   switch (config->dwStartType) {
     case SERVICE_AUTO_START:
       result->lines.push_back(Ok("start type: automatic"));
@@ -137,9 +133,54 @@ void CheckValues(const std::string& keyName, ServiceCheckResult* result) {
     return;
   }
   for (size_t i = 0; i < kServiceValueCount; ++i) {
-    result->lines.push_back(JudgeServiceValue(
-        kServiceValues[i], ReadValue(key.get(), kServiceValues[i].name), keyName));
+    StoredValue stored = ReadValue(key.get(), kServiceValues[i].name);
+    result->lines.push_back(JudgeServiceValue(kServiceValues[i], stored, keyName));
+    CheckLine password;
+    if (std::strcmp(kServiceValues[i].name, "Parameters") == 0 &&
+        JudgeParametersPassword(stored, keyName, &password)) {
+      result->lines.push_back(password);
+    }
   }
+}
+
+// Who besides the system may write the service's key or change the service: either can
+// point the service at any program and any account.
+void CheckServiceSecurity(const std::string& keyName, const DescriptorSource& descriptors,
+                          ServiceCheckResult* result) {
+  std::string keyPath = "HKLM\\" + std::string(kServicesKey) + keyName;
+  AccessDescriptor descriptor;
+  std::string reason;
+  if (!descriptors(SecuredKind::kRegistryKey, keyPath, &descriptor, &reason)) {
+    result->lines.push_back(Warn("who may write the service's key " + keyPath +
+                                     " is not known: " + reason,
+                                 "run zandrelcheck as an administrator"));
+  } else {
+    for (const CheckLine& line : JudgeServiceKeyAccess(keyPath, descriptor))
+      result->lines.push_back(line);
+  }
+  descriptor = AccessDescriptor();
+  if (!descriptors(SecuredKind::kService, keyName, &descriptor, &reason)) {
+    result->lines.push_back(Warn("who may change the service " + keyName +
+                                     " is not known: " + reason,
+                                 "run zandrelcheck as an administrator"));
+  } else {
+    for (const CheckLine& line : JudgeServiceObjectAccess(keyName, descriptor))
+      result->lines.push_back(line);
+  }
+}
+
+// The shutdown word of the server the service runs; a missing file is the installation
+// check's to report.
+void CheckShutdownWord(const std::string& wrapperPath, ServiceCheckResult* result) {
+  std::string text;
+  std::string reason;
+  if (!ReadFileWithin(ApplicationPropertiesPath(Directory(wrapperPath)), 16u << 20, &text,
+                      &reason)) {
+    return;
+  }
+  ApplicationProperties properties;
+  ApplyPropertiesText(text, &properties);
+  result->lines.push_back(JudgeShutdownWord(properties.shutdownWord));
 }
 
 void CheckEventSource(const std::string& keyName, const std::string& wrapperPath,
@@ -252,8 +293,7 @@ bool AccountHasRights(const std::string& account, const std::string& object, SE_
   return true;
 }
 
-void CheckAccountRights(const std::string& account, const std::string& keyName,
-                        const std::string& logs, ServiceCheckResult* result) {
+void CheckAccountRights(const std::string& account, const std::string& logs, ServiceCheckResult* result) {
   if (IsLocalSystem(account)) return;
   struct Target {
     std::string what;
@@ -268,10 +308,6 @@ void CheckAccountRights(const std::string& account, const std::string& keyName,
       {"logs directory " + logsObject, logsObject, SE_FILE_OBJECT,
        FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY | FILE_DELETE_CHILD,
        "icacls \"" + logsObject + "\" /grant \"" + account + ":(OI)(CI)M\""},
-      {"the service's key", "MACHINE\\" + std::string(kServicesKey) + keyName, SE_REGISTRY_KEY,
-       KEY_SET_VALUE,
-       "regedit: Permissions on HKLM\\" + std::string(kServicesKey) + keyName + ", allow " +
-           account + " Set Value"},
   };
   for (const Target& target : targets) {
     std::string reason;
@@ -302,7 +338,8 @@ SC_HANDLE OpenServiceByEitherName(SC_HANDLE manager, const std::string& name,
 
 }  // namespace
 
-ServiceCheckResult CheckService(const std::string& name, const std::string& wrapperPath) {
+ServiceCheckResult CheckService(const std::string& name, const std::string& wrapperPath,
+                                const DescriptorSource& descriptors) {
   ServiceCheckResult result;
   char root[MAX_PATH];
   std::string logs;
@@ -335,10 +372,12 @@ ServiceCheckResult CheckService(const std::string& name, const std::string& wrap
   CheckServiceConfig(service.get(), keyName, wrapperPath, &account, &result);
   CheckStatus(service.get(), &result);
   CheckValues(keyName, &result);
+  CheckServiceSecurity(keyName, descriptors, &result);
+  CheckShutdownWord(wrapperPath, &result);
   CheckEventSource(keyName, wrapperPath, &result);
   if (!logs.empty()) {
     CheckLogsDirectory(logs, &result);
-    CheckAccountRights(account, keyName, logs, &result);
+    CheckAccountRights(account, logs, &result);
   }
   return result;
 }
