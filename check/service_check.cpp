@@ -287,15 +287,17 @@ bool AccountHasRights(const std::string& account, const std::string& object, SE_
     return false;
   }
   if ((granted & rights) != rights) {
-    *reason = "the account may not write it";
+    *reason = "";  // the caller names the right
     return false;
   }
   return true;
 }
 
-void CheckAccountRights(const std::string& account, const std::string& logs, ServiceCheckResult* result) {
+void CheckAccountRights(const std::string& account, const std::string& root,
+                        const std::string& logs, ServiceCheckResult* result) {
   if (IsLocalSystem(account)) return;
   struct Target {
+    std::string verb;
     std::string what;
     std::string object;
     SE_OBJECT_TYPE type;
@@ -305,15 +307,19 @@ void CheckAccountRights(const std::string& account, const std::string& logs, Ser
   std::string logsObject =
       GetFileAttributesA(logs.c_str()) == INVALID_FILE_ATTRIBUTES ? Directory(logs) : logs;
   const Target targets[] = {
-      {"logs directory " + logsObject, logsObject, SE_FILE_OBJECT,
+      {"read", "the installation " + root, root, SE_FILE_OBJECT,
+       FILE_GENERIC_READ | FILE_GENERIC_EXECUTE,
+       "icacls \"" + root + "\" /grant \"" + account + ":(OI)(CI)RX\""},
+      {"write", "logs directory " + logsObject, logsObject, SE_FILE_OBJECT,
        FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY | FILE_DELETE_CHILD,
        "icacls \"" + logsObject + "\" /grant \"" + account + ":(OI)(CI)M\""},
   };
   for (const Target& target : targets) {
     std::string reason;
     if (AccountHasRights(account, target.object, target.type, target.rights, &reason)) {
-      result->lines.push_back(Ok(account + " may write " + target.what));
+      result->lines.push_back(Ok(account + " may " + target.verb + " " + target.what));
     } else {
+      if (reason.empty()) reason = "the account may not " + target.verb + " it";
       result->lines.push_back(Warn(account + " and " + target.what + ": " + reason, target.hint));
     }
   }
@@ -377,7 +383,7 @@ ServiceCheckResult CheckService(const std::string& name, const std::string& wrap
   CheckEventSource(keyName, wrapperPath, &result);
   if (!logs.empty()) {
     CheckLogsDirectory(logs, &result);
-    CheckAccountRights(account, logs, &result);
+    CheckAccountRights(account, root, logs, &result);
   }
   return result;
 }
