@@ -66,6 +66,9 @@ void AddRuntime(const CodePathPlaces& places, PathList* list) {
 std::vector<CodePath> ListCodePaths(const CodePathPlaces& places) {
   PathList list;
   const std::string& bin = places.binDirectory;
+  // The installation itself: whoever may add to it may add a jre, config or lib that the
+  // launcher would take.
+  list.Add(bin + "\\..");
   list.Add(bin);
   for (const std::string& name : places.binFiles) list.Add(IsAbsolute(name) ? name : bin + "\\" + name);
   list.Add(bin + "\\..\\config");

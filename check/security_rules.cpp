@@ -10,52 +10,93 @@ const char kTrusted[] = "only SYSTEM, Administrators and TrustedInstaller";
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
-// Removing an inherited entry takes the inheritance off first, keeping the other entries.
-std::string RemovalCommand(const std::string& path, const AccessGrant& grant) {
-  std::string target = "icacls " + Quoted(path);
-  if (grant.owner) return target + " /setowner *S-1-5-32-544";
-  std::string remove = target + " /remove:g *" + grant.sid;
-  return grant.inherited ? target + " /inheritance:d && " + remove : remove;
+// One principal's hold on one path, and how many paths below it the same hold covers.
+struct Finding {
+  CodePath path;
+  SecuredKind kind;
+  AccessGrant grant;
+  bool hasList = true;
+  size_t below = 0;
+};
+
+bool Below(const std::string& path, const std::string& directory) {
+  return path.size() > directory.size() + 1 &&
+         strncasecmp(path.c_str(), directory.c_str(), directory.size()) == 0 &&
+         (path[directory.size()] == '\\' || path[directory.size()] == '/');
 }
 
-CheckLine CodePathLine(const CodePath& path, SecuredKind kind, const AccessGrant& grant,
-                       const AccessDescriptor& descriptor) {
+// An inherited grant, or ownership, of a principal that already holds a listed directory
+// above the path goes on that directory's line: fixing the directory fixes the path.
+bool FoldInto(std::vector<Finding>* findings, const CodePath& path, const AccessGrant& grant) {
+  if (!grant.inherited && !grant.owner) return false;
+  for (Finding& finding : *findings) {
+    if (finding.path.directory && finding.hasList && finding.grant.sid == grant.sid &&
+        finding.grant.owner == grant.owner && Below(path.path, finding.path.path)) {
+      ++finding.below;
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string BelowText(size_t below) {
+  return below == 1 ? "1 path below it" : std::to_string(below) + " paths below it";
+}
+
+// Removing an inherited entry takes the inheritance off first, keeping the other entries.
+CheckLine FindingLine(const Finding& finding) {
+  const std::string& path = finding.path.path;
+  std::string target = "icacls " + Quoted(path);
+  if (!finding.hasList) {
+    return Fail(path + " has no access list: everyone may change it",
+                target + " /grant *S-1-5-18:F *S-1-5-32-544:F");
+  }
+  const AccessGrant& grant = finding.grant;
   std::string who = PrincipalText(grant.sid, grant.name);
   if (grant.owner) {
-    return Fail(who + " owns " + path.path + " and may rewrite its permissions",
-                RemovalCommand(path.path, grant));
+    return Fail(finding.below == 0
+                    ? who + " owns " + path + " and may rewrite its permissions"
+                    : who + " owns " + path + " and " + BelowText(finding.below) +
+                          " and may rewrite their permissions",
+                target + " /setowner *S-1-5-32-544" + (finding.below > 0 ? " /T" : ""));
   }
-  if (!descriptor.hasList) {
-    return Fail(path.path + " has no access list: everyone may change it",
-                "icacls " + Quoted(path.path) + " /grant *S-1-5-18:F *S-1-5-32-544:F");
+  std::string remove = target + " /remove:g *" + grant.sid;
+  std::string inherited;
+  if (grant.inherited) {
+    inherited = finding.below == 0 ? " (inherited)"
+                                   : " (inherited; also on " + BelowText(finding.below) + ")";
   }
-  return Fail(who + " may change " + path.path + ": " + RightNames(grant.rights, kind) +
-                  (grant.inherited ? " (inherited)" : ""),
-              RemovalCommand(path.path, grant));
+  return Fail(
+      who + " may change " + path + ": " + RightNames(grant.rights, finding.kind) + inherited,
+      grant.inherited ? target + " /inheritance:d && " + remove : remove);
 }
 
 }  // namespace
 
 std::vector<CheckLine> JudgeCodePaths(const std::vector<CodePath>& paths,
                                       const DescriptorSource& source) {
-  std::vector<CheckLine> lines;
-  bool clean = true;
+  std::vector<CheckLine> unreadable;
+  std::vector<Finding> findings;
   for (const CodePath& path : paths) {
     SecuredKind kind = path.directory ? SecuredKind::kDirectory : SecuredKind::kFile;
     AccessDescriptor descriptor;
     std::string reason;
     if (!source(kind, path.path, &descriptor, &reason)) {
-      lines.push_back(Warn("who may change " + path.path + " is not known: " + reason,
-                           "run zandrelcheck as an administrator"));
-      clean = false;
+      unreadable.push_back(Warn("who may change " + path.path + " is not known: " + reason,
+                                "run zandrelcheck as an administrator"));
       continue;
     }
     for (const AccessGrant& grant : UntrustedChangeGrants(descriptor, kind)) {
-      lines.push_back(CodePathLine(path, kind, grant, descriptor));
-      clean = false;
+      bool noList = !descriptor.hasList && !grant.owner;
+      if (noList || !FoldInto(&findings, path, grant)) {
+        findings.push_back({path, kind, grant, !noList, 0});
+      }
     }
   }
-  if (clean) {
+  std::vector<CheckLine> lines;
+  for (const Finding& finding : findings) lines.push_back(FindingLine(finding));
+  lines.insert(lines.end(), unreadable.begin(), unreadable.end());
+  if (lines.empty()) {
     lines.push_back(Ok(std::string(kTrusted) + " may change the " + std::to_string(paths.size()) +
                        " files and directories the server runs from"));
   }

@@ -34,14 +34,18 @@ std::string Shown(const std::vector<CheckLine>& lines) {
 }
 
 TEST(SecurityRulesTest, CodePathsNamePrincipalPathRightAndCommand) {
+  const std::string unpacker = "S-1-5-21-1-2-3-1001";
   std::map<std::string, AccessDescriptor> descriptors = {
+      {"C:\\Z", UsersModify(kEntryInherited)},
       {"C:\\Z\\bin", UsersModify(kEntryInherited)},
       {"C:\\Z\\bin\\zandrelsvc.exe", UsersModify(0)},
       {"C:\\Z\\config", Clean()},
+      {"C:\\Z\\lib\\a.jar", Clean()},
   };
-  descriptors["C:\\Z\\lib\\a.jar"] = Clean();
-  descriptors["C:\\Z\\lib\\a.jar"].ownerSid = "S-1-5-21-1-2-3-1001";
-  descriptors["C:\\Z\\lib\\a.jar"].ownerName = "HOST\\unpacker";
+  for (const char* owned : {"C:\\Z", "C:\\Z\\lib\\a.jar"}) {
+    descriptors[owned].ownerSid = unpacker;
+    descriptors[owned].ownerName = "HOST\\unpacker";
+  }
   descriptors["C:\\Z\\lib"].hasList = false;
   DescriptorSource source = [&](SecuredKind, const std::string& object,
                                 AccessDescriptor* descriptor, std::string* reason) {
@@ -53,23 +57,34 @@ TEST(SecurityRulesTest, CodePathsNamePrincipalPathRightAndCommand) {
     *descriptor = found->second;
     return true;
   };
-  std::vector<CheckLine> lines = JudgeCodePaths(
-      {{"C:\\Z\\bin", true}, {"C:\\Z\\bin\\zandrelsvc.exe", false}, {"C:\\Z\\config", true},
-       {"C:\\Z\\lib\\a.jar", false}, {"C:\\Z\\lib", true}, {"C:\\Z\\jre", true}},
-      source);
+  std::vector<CheckLine> lines =
+      JudgeCodePaths({{"C:\\Z", true}, {"C:\\Z\\bin", true}, {"C:\\Z\\bin\\zandrelsvc.exe", false},
+                      {"C:\\Z\\config", true}, {"C:\\Z\\lib\\a.jar", false}, {"C:\\Z\\lib", true},
+                      {"C:\\Z\\jre", true}},
+                     source);
+  // Inherited rights and ownership below a directory that has them go on its line; the
+  // explicit entry on the program gets its own.
   EXPECT_EQ(
-      "FAIL  BUILTIN\\Users (S-1-5-32-545) may change C:\\Z\\bin: add file, add subdirectory, "
-      "delete (inherited) -- icacls \"C:\\Z\\bin\" /inheritance:d && icacls \"C:\\Z\\bin\" "
-      "/remove:g *S-1-5-32-545\n"
+      "FAIL  HOST\\unpacker (S-1-5-21-1-2-3-1001) owns C:\\Z and 1 path below it and may rewrite "
+      "their permissions -- icacls \"C:\\Z\" /setowner *S-1-5-32-544 /T\n"
+      "FAIL  BUILTIN\\Users (S-1-5-32-545) may change C:\\Z: add file, add subdirectory, delete "
+      "(inherited; also on 1 path below it) -- icacls \"C:\\Z\" /inheritance:d && icacls "
+      "\"C:\\Z\" /remove:g *S-1-5-32-545\n"
       "FAIL  BUILTIN\\Users (S-1-5-32-545) may change C:\\Z\\bin\\zandrelsvc.exe: write, append, "
       "delete -- icacls \"C:\\Z\\bin\\zandrelsvc.exe\" /remove:g *S-1-5-32-545\n"
-      "FAIL  HOST\\unpacker (S-1-5-21-1-2-3-1001) owns C:\\Z\\lib\\a.jar and may rewrite its "
-      "permissions -- icacls \"C:\\Z\\lib\\a.jar\" /setowner *S-1-5-32-544\n"
       "FAIL  C:\\Z\\lib has no access list: everyone may change it -- icacls \"C:\\Z\\lib\" "
       "/grant *S-1-5-18:F *S-1-5-32-544:F\n"
       "WARN  who may change C:\\Z\\jre is not known: access is denied -- run zandrelcheck as an "
       "administrator\n",
       Shown(lines));
+  descriptors.erase("C:\\Z");
+  lines = JudgeCodePaths({{"C:\\Z\\bin", true}, {"C:\\Z\\bin\\zandrel.exe", false}}, source);
+  EXPECT_EQ("FAIL  BUILTIN\\Users (S-1-5-32-545) may change C:\\Z\\bin: add file, add "
+            "subdirectory, delete (inherited) -- icacls \"C:\\Z\\bin\" /inheritance:d && icacls "
+            "\"C:\\Z\\bin\" /remove:g *S-1-5-32-545\n"
+            "WARN  who may change C:\\Z\\bin\\zandrel.exe is not known: access is denied -- run "
+            "zandrelcheck as an administrator\n",
+            Shown(lines));
   lines = JudgeCodePaths({{"C:\\Z\\config", true}, {"C:\\Z\\bin\\..\\jre", true}},
                          [&](SecuredKind, const std::string&, AccessDescriptor* descriptor,
                              std::string*) {

@@ -162,10 +162,9 @@ TEST(ZandrelcheckSecurityTest, TheShippedProgramReadsWhatWineReturnsForFiles) {
   EXPECT_TRUE(HasLine(report, "FAIL", "(S-1-1-0) may change " + config + ": add file",
                       "icacls \"" + config + "\" /remove:g *S-1-1-0"))
       << Printed(report);
-  // Wine names the user who runs it as every file's owner.
-  EXPECT_TRUE(HasLine(report, "FAIL", "owns " + installation.tree.Path("bin") +
-                                          " and may rewrite its permissions",
-                      "/setowner *S-1-5-32-544"))
+  // Wine names the user who runs it as every file's owner: one line for the installation.
+  EXPECT_TRUE(HasLine(report, "FAIL", "owns " + installation.tree.root() + " and ",
+                      "icacls \"" + installation.tree.root() + "\" /setowner *S-1-5-32-544 /T"))
       << Printed(report);
 }
 
