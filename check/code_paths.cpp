@@ -28,20 +28,29 @@ bool IsAbsolute(const std::string& path) {
   return (path.size() >= 2 && path[1] == ':') || (!path.empty() && (path[0] == '\\' || path[0] == '/'));
 }
 
-// Each entry of the expanded class path (an entry, then the archives it lists), relative
-// ones taken under bin, the service launcher's current directory.
-void AddClassPath(const CodePathPlaces& places, PathList* list) {
-  std::string expanded =
-      ExpandClassPath(NormalizeClassPath(places.classPath), places.binDirectory);
+// The non-empty parts of a ";"-separated list.
+std::vector<std::string> Entries(const std::string& list) {
+  std::vector<std::string> entries;
   size_t start = 0;
-  while (start < expanded.size()) {
-    size_t end = expanded.find_first_of(";:", start);
-    // A drive's colon is no separator.
-    while (end == start + 1 && expanded[end] == ':') end = expanded.find_first_of(";:", end + 1);
-    if (end == std::string::npos) end = expanded.size();
-    std::string entry = expanded.substr(start, end - start);
-    if (!entry.empty()) list->Add(IsAbsolute(entry) ? entry : places.binDirectory + "\\" + entry);
+  while (start <= list.size()) {
+    size_t end = list.find(';', start);
+    if (end == std::string::npos) end = list.size();
+    if (end > start) entries.push_back(list.substr(start, end - start));
     start = end + 1;
+  }
+  return entries;
+}
+
+// Each class path entry, then the archives it lists. Relative entries are taken under
+// bin, the service launcher's current directory, before the expansion lists them: this
+// process runs elsewhere.
+void AddClassPath(const CodePathPlaces& places, PathList* list) {
+  std::string absolute;
+  for (const std::string& entry : Entries(NormalizeClassPath(places.classPath))) {
+    absolute += (IsAbsolute(entry) ? entry : places.binDirectory + "\\" + entry) + ";";
+  }
+  for (const std::string& entry : Entries(ExpandClassPath(absolute, places.binDirectory))) {
+    list->Add(entry);
   }
 }
 
