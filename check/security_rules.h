@@ -25,14 +25,15 @@ struct CodePath {
 };
 
 // A FAIL line for each untrusted principal that may change one of |paths| (principal,
-// path, rights and the icacls command that removes them), a WARN for each path whose
-// descriptor cannot be read, else one OK line.
+// path, rights and the icacls command that removes them), then a WARN for each path whose
+// descriptor cannot be read; else one OK line. An inherited right or an ownership that a
+// directory listed earlier has too goes on that directory's line, counted.
 std::vector<CheckLine> JudgeCodePaths(const std::vector<CodePath>& paths,
                                       const DescriptorSource& source);
 
 // A WARN for each untrusted principal (the service's own account included) that may write
 // the service's key |keyPath| ("HKLM\SYSTEM\...") or change the service |serviceName|;
-// else one OK line each.
+// else one OK line.
 std::vector<CheckLine> JudgeServiceKeyAccess(const std::string& keyPath,
                                              const AccessDescriptor& descriptor);
 std::vector<CheckLine> JudgeServiceObjectAccess(const std::string& serviceName,
