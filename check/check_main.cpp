@@ -8,6 +8,7 @@
 
 #include "check/check_line.h"
 #include "check/installation_check.h"
+#include "check/security_descriptors.h"
 #include "check/service_check.h"
 #include "service/common/exit_codes.h"
 #include "zandrel_version.h"
@@ -45,8 +46,10 @@ int main(int argc, char** argv) {
   std::vector<CheckLine> lines;
   InstallationOptions options;
   options.binDirectory = bin;
+  options.descriptors = MakeDescriptorSource(bin);
   if (argc == 2) {
-    ServiceCheckResult service = CheckService(argv[1], bin + "\\" + options.wrapperFileName);
+    ServiceCheckResult service =
+        CheckService(argv[1], bin + "\\" + options.wrapperFileName, options.descriptors);
     lines = service.lines;
     options.probePorts = !service.running;
   }

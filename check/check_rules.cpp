@@ -418,6 +418,6 @@ CheckLine JudgeAccount(const std::string& account, const std::string& serviceNam
   return Warn("account: LocalSystem, which may do anything on this machine",
               "run it as its virtual account: sc.exe config " + serviceName +
                   " obj= \"NT SERVICE\\" + serviceName +
-                  "\", then let that account write the logs directory and the service's key "
+                  "\", then let that account read the installation and write the logs directory "
                   "(operator guide, Running under a least-privilege account)");
 }

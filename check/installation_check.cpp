@@ -9,6 +9,7 @@
 
 #include "check/check_rules.h"
 #include "check/class_path_check.h"
+#include "check/code_paths.h"
 #include "check/dll_resolution.h"
 #include "check/pe_image.h"
 #include "launcher/control/application_properties.h"
@@ -43,6 +44,7 @@ struct Installation {
   std::string wrapperPath;
   std::string launcherFileName;
   std::vector<CheckLine> lines;
+  CodePathPlaces places;  // what runs the server, for who may change it
   void Add(const CheckLine& line) { lines.push_back(line); }
 };
 
@@ -77,10 +79,13 @@ void CheckPrograms(Installation* installation) {
     return;
   }
   installation->launcherFileName = launcherName;
+  installation->places.binFiles = {installation->options.wrapperFileName, launcherName,
+                                   "zandrelcheck.exe", PerExecutableConfigName(launcherName)};
   CheckImageFile(installation, "launcher", bin + "\\" + launcherName, CheckLevel::kFail,
                  ": the service cannot start the server");
   char messageFile[kMessageFilePathSize];
   if (EventMessageFilePath(installation->wrapperPath.c_str(), messageFile, sizeof messageFile)) {
+    installation->places.binFiles.push_back(messageFile);
     CheckImageFile(installation, "event message file", messageFile, CheckLevel::kWarn,
                    ": the event log shows the service's events without their texts");
   }
@@ -313,6 +318,7 @@ void CheckVirtualMachine(Installation* installation, const std::string& home,
     return;
   }
   std::string vmType = choice.vmType;
+  installation->places.vmType = vmType;
   std::string text = "VM " + Quoted(vmType) + " from " + source + " (" + std::to_string(count) +
                      (count == 1 ? " entry" : " entries") + ")";
   if (choice.outcome == VmChoice::kDefaultInstead) {
@@ -380,6 +386,9 @@ void CheckLaunchConfiguration(Installation* installation) {
   std::string home = CheckRuntime(installation, settings);
   const std::string* args = Setting(settings, "java.args");
   const std::string* classPath = Setting(settings, "java.class.path");
+  installation->places.launchConfiguration = path;
+  installation->places.runtimeHome = home;
+  installation->places.classPath = classPath ? *classPath : "";
   if (!home.empty()) {
     CheckVirtualMachine(installation, home, args ? *args : "", classPath ? *classPath : "");
   }
@@ -435,5 +444,10 @@ std::vector<CheckLine> CheckInstallation(const InstallationOptions& options) {
   CheckPrograms(&installation);
   CheckApplicationProperties(&installation);
   if (!installation.launcherFileName.empty()) CheckLaunchConfiguration(&installation);
+  installation.places.binDirectory = options.binDirectory;
+  if (options.descriptors) {
+    for (const CheckLine& line : JudgeCodePaths(ListCodePaths(installation.places), options.descriptors))
+      installation.Add(line);
+  }
   return installation.lines;
 }

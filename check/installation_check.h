@@ -9,12 +9,15 @@
 #include <vector>
 
 #include "check/check_line.h"
+#include "check/security_rules.h"
 
 struct InstallationOptions {
   std::string binDirectory;  // the installation's bin directory, without a trailing separator
   std::string wrapperFileName = "zandrelsvc.exe";
   // Whether to ask if another program already holds a port (not while the service runs).
   bool probePorts = true;
+  // Reads who may change the files that run the server; empty: not judged.
+  DescriptorSource descriptors;
 };
 
 std::vector<CheckLine> CheckInstallation(const InstallationOptions& options);

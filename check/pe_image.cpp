@@ -10,8 +10,6 @@ constexpr uint16_t kMachineX64 = 0x8664;
 constexpr uint16_t kMachineX86 = 0x14c;
 constexpr uint16_t kMachineArm64 = 0xAA64;
 constexpr uint16_t kPe32PlusMagic = 0x20b;
-// Guards against a table that claims more names than any real image exports.
-constexpr uint32_t kMostExportNames = 1000000;
 // An imported DLL's name is a file name: longer is no name.
 constexpr size_t kLongestImportName = 259;
 constexpr uint32_t kImportDescriptorSize = 20;
@@ -32,12 +30,14 @@ class Bytes {
     return true;
   }
   // The zero-terminated text at |offset| of at most |limit| characters; false when it is
-  // longer or runs past the end.
+  // longer or runs past the end. Looks at no more than |limit| + 1 bytes.
   bool TextOf(uint64_t offset, size_t limit, std::string* text) const {
     if (offset >= bytes_.size()) return false;
-    size_t end = bytes_.find('\0', offset);
-    if (end == std::string::npos || end - offset > limit) return false;
-    text->assign(bytes_, offset, end - offset);
+    size_t room = bytes_.size() - offset;
+    size_t span = room < limit + 1 ? room : limit + 1;
+    const void* end = std::memchr(bytes_.data() + offset, '\0', span);
+    if (end == nullptr) return false;
+    text->assign(bytes_, offset, static_cast<const char*>(end) - (bytes_.data() + offset));
     return true;
   }
   // True when the zero-terminated text at |offset| equals |text|.
@@ -52,27 +52,69 @@ class Bytes {
   const std::string& bytes_;
 };
 
+// The steps one question takes, against kMostPeSteps.
+struct Work {
+  unsigned long steps = 0;
+  bool Take(unsigned long count = 1) {
+    steps += count;
+    return steps <= kMostPeSteps;
+  }
+  bool exhausted() const { return steps > kMostPeSteps; }
+};
+
 struct Sections {
   uint64_t table = 0;  // offset of the first section header
   uint16_t count = 0;
 };
 
-// The file offset of relative virtual address |rva|; false when no section holds it.
-bool FileOffsetOf(const Bytes& bytes, const Sections& sections, uint32_t rva, uint64_t* offset) {
+// One section's place in memory and in the file.
+struct Section {
+  uint32_t virtualAddress = 0;
+  uint32_t size = 0;  // the larger of its virtual and raw sizes
+  uint32_t rawOffset = 0;
+};
+
+// The file offset of |rva| when |section| holds it.
+bool OffsetIn(const Section& section, uint32_t rva, uint64_t* offset) {
+  if (rva < section.virtualAddress || rva - section.virtualAddress >= section.size) return false;
+  *offset = static_cast<uint64_t>(section.rawOffset) + (rva - section.virtualAddress);
+  return true;
+}
+
+// The section that holds |rva|; false when none does, a header is cut, or the work is
+// used up (each header looked at is a step).
+bool FindSection(const Bytes& bytes, const Sections& sections, uint32_t rva, Work* work,
+                 Section* found) {
   for (uint16_t i = 0; i < sections.count; ++i) {
+    if (!work->Take()) return false;
     uint64_t header = sections.table + 40ull * i;
     uint32_t virtualSize, virtualAddress, rawSize, rawOffset;
     if (!bytes.U32(header + 8, &virtualSize) || !bytes.U32(header + 12, &virtualAddress) ||
         !bytes.U32(header + 16, &rawSize) || !bytes.U32(header + 20, &rawOffset)) {
       return false;
     }
-    uint32_t size = virtualSize > rawSize ? virtualSize : rawSize;
-    if (rva >= virtualAddress && rva - virtualAddress < size) {
-      *offset = static_cast<uint64_t>(rawOffset) + (rva - virtualAddress);
+    Section section{virtualAddress, virtualSize > rawSize ? virtualSize : rawSize, rawOffset};
+    uint64_t unused;
+    if (OffsetIn(section, rva, &unused)) {
+      *found = section;
       return true;
     }
   }
   return false;
+}
+
+// The file offset of |rva|: in |near| when it holds it (no search), else wherever.
+bool FileOffsetOf(const Bytes& bytes, const Sections& sections, const Section& near, uint32_t rva,
+                  Work* work, uint64_t* offset) {
+  if (OffsetIn(near, rva, offset)) return true;
+  Section found;
+  return FindSection(bytes, sections, rva, work, &found) && OffsetIn(found, rva, offset);
+}
+
+// Whether |count| items of |size| bytes from |rva| lie in |section|.
+bool Holds(const Section& section, uint32_t rva, uint64_t count, uint32_t size) {
+  return rva >= section.virtualAddress &&
+         rva - section.virtualAddress + count * size <= section.size;
 }
 
 std::string MachineProblem(uint16_t machine) {
@@ -110,6 +152,9 @@ std::string ReadHeaders(const std::string& data, const Bytes& bytes, Headers* he
   if (!bytes.U16(optional, &magic) || magic != kPe32PlusMagic) {
     return "not a 64-bit (PE32+) image";
   }
+  if (sectionCount > kMostPeSections) {
+    return "more than " + std::to_string(kMostPeSections) + " sections";
+  }
   headers->optional = optional;
   headers->sections = Sections{optional + optionalSize, sectionCount};
   return "";
@@ -124,52 +169,67 @@ bool ReadDirectory(const Bytes& bytes, const Headers& headers, uint32_t index, u
          bytes.U32(entry, rva) && bytes.U32(entry + 4, size) && *rva != 0 && *size != 0;
 }
 
-}  // namespace
+// Why the export table fails, once the work is counted.
+std::string ExportTableProblem(const Work& work) {
+  return work.exhausted() ? "an export table that takes more than " +
+                                std::to_string(kMostPeSteps) + " steps to read"
+                          : "a damaged export table";
+}
 
-std::string PeImageProblem(const std::string& data, const char* symbol) {
-  Bytes bytes(data);
-  Headers headers;
-  std::string problem = ReadHeaders(data, bytes, &headers);
-  if (!problem.empty() || symbol == nullptr) return problem;
-
+std::string ExportProblem(const Bytes& bytes, const Headers& headers, const char* symbol,
+                          Work* work) {
   uint32_t exportRva, exportSize;
   if (!ReadDirectory(bytes, headers, 0, &exportRva, &exportSize)) {
     return std::string("exports nothing, so no ") + symbol;
   }
   const Sections& sections = headers.sections;
-  uint64_t exports;
+  Section exportSection, namesSection;
+  uint64_t exports, names;
   uint32_t nameCount, namesRva;
-  uint64_t names;
-  if (!FileOffsetOf(bytes, sections, exportRva, &exports) || !bytes.U32(exports + 24, &nameCount) ||
-      !bytes.U32(exports + 32, &namesRva) ||
-      (nameCount > 0 && !FileOffsetOf(bytes, sections, namesRva, &names))) {
-    return "a damaged export table";
+  if (!FindSection(bytes, sections, exportRva, work, &exportSection) ||
+      !OffsetIn(exportSection, exportRva, &exports) || !bytes.U32(exports + 24, &nameCount) ||
+      !bytes.U32(exports + 32, &namesRva)) {
+    return ExportTableProblem(*work);
   }
-  if (nameCount > kMostExportNames) return "a damaged export table";
+  if (nameCount > kMostPeExportNames) {
+    return "an export table of more than " + std::to_string(kMostPeExportNames) + " names";
+  }
+  if (nameCount == 0) return std::string("does not export ") + symbol;
+  if (!FindSection(bytes, sections, namesRva, work, &namesSection) ||
+      !Holds(namesSection, namesRva, nameCount, 4) ||
+      !OffsetIn(namesSection, namesRva, &names)) {
+    return ExportTableProblem(*work);
+  }
   for (uint32_t i = 0; i < nameCount; ++i) {
     uint32_t nameRva;
     uint64_t name;
-    if (!bytes.U32(names + 4ull * i, &nameRva)) return "a damaged export table";
-    if (FileOffsetOf(bytes, sections, nameRva, &name) && bytes.TextAt(name, symbol)) return "";
+    if (!work->Take() || !bytes.U32(names + 4ull * i, &nameRva)) return ExportTableProblem(*work);
+    if (FileOffsetOf(bytes, sections, exportSection, nameRva, work, &name) &&
+        bytes.TextAt(name, symbol)) {
+      return "";
+    }
+    if (work->exhausted()) return ExportTableProblem(*work);
   }
   return std::string("does not export ") + symbol;
 }
 
-std::vector<std::string> PeImageImports(const std::string& data, std::string* problem) {
-  Bytes bytes(data);
-  Headers headers;
-  *problem = ReadHeaders(data, bytes, &headers);
+// Why the import table fails, once the work is counted.
+std::string ImportTableProblem(const Work& work) {
+  return work.exhausted() ? "an import table that takes more than " +
+                                std::to_string(kMostPeSteps) + " steps to read"
+                          : "a damaged import table";
+}
+
+std::vector<std::string> Imports(const Bytes& bytes, const Headers& headers, Work* work,
+                                 std::string* problem) {
   std::vector<std::string> names;
-  if (!problem->empty()) return names;
-  if (headers.sections.count > kMostPeSections) {
-    *problem = "more than " + std::to_string(kMostPeSections) + " sections";
-    return names;
-  }
   uint32_t importRva, importSize;
   if (!ReadDirectory(bytes, headers, 1, &importRva, &importSize)) return names;
+  Section importSection;
   uint64_t table;
-  if (!FileOffsetOf(bytes, headers.sections, importRva, &table)) {
-    *problem = "a damaged import table";
+  if (!FindSection(bytes, headers.sections, importRva, work, &importSection) ||
+      !OffsetIn(importSection, importRva, &table)) {
+    *problem = ImportTableProblem(*work);
     return names;
   }
   // The table ends with an entry of zeros; its size is not always set exactly.
@@ -180,19 +240,44 @@ std::vector<std::string> PeImageImports(const std::string& data, std::string* pr
     }
     uint64_t entry = table + static_cast<uint64_t>(kImportDescriptorSize) * i;
     uint32_t lookup, nameRva, addresses;
-    if (!bytes.U32(entry, &lookup) || !bytes.U32(entry + 12, &nameRva) ||
+    if (!work->Take() || !Holds(importSection, importRva, i + 1ull, kImportDescriptorSize) ||
+        !bytes.U32(entry, &lookup) || !bytes.U32(entry + 12, &nameRva) ||
         !bytes.U32(entry + 16, &addresses)) {
-      *problem = "a damaged import table";
+      *problem = ImportTableProblem(*work);
       return {};
     }
     if (lookup == 0 && nameRva == 0 && addresses == 0) return names;
     uint64_t nameOffset;
     std::string name;
-    if (!FileOffsetOf(bytes, headers.sections, nameRva, &nameOffset) ||
+    if (!FileOffsetOf(bytes, headers.sections, importSection, nameRva, work, &nameOffset) ||
         !bytes.TextOf(nameOffset, kLongestImportName, &name) || name.empty()) {
-      *problem = "a damaged import table";
+      *problem = ImportTableProblem(*work);
       return {};
     }
     names.push_back(name);
   }
+}
+
+}  // namespace
+
+std::string PeImageProblem(const std::string& data, const char* symbol, unsigned long* steps) {
+  Bytes bytes(data);
+  Headers headers;
+  Work work;
+  std::string problem = ReadHeaders(data, bytes, &headers);
+  if (problem.empty() && symbol != nullptr) problem = ExportProblem(bytes, headers, symbol, &work);
+  if (steps != nullptr) *steps = work.steps;
+  return problem;
+}
+
+std::vector<std::string> PeImageImports(const std::string& data, std::string* problem,
+                                        unsigned long* steps) {
+  Bytes bytes(data);
+  Headers headers;
+  Work work;
+  *problem = ReadHeaders(data, bytes, &headers);
+  std::vector<std::string> names;
+  if (problem->empty()) names = Imports(bytes, headers, &work, problem);
+  if (steps != nullptr) *steps = work.steps;
+  return names;
 }

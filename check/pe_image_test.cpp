@@ -168,4 +168,77 @@ TEST(PeImageImportsTest, DamagedOrOversizedTablesGiveAReason) {
   for (size_t length = 0; length < image.size(); length += 7) problemOf(image.substr(0, length));
 }
 
+// A 64-bit image with |sectionCount| sections (the header claims |claimedSections|), the
+// last of which (RVA 0x1000, file offset 0x2000) holds an export table of |nameCount|
+// names claiming |claimedNames|. Each name's address is |nameRva| or, when 0, the one
+// string "JNI_CreateJavaVM" after the table.
+std::string MakeExportingImage(uint32_t sectionCount, uint32_t claimedSections, uint32_t nameCount,
+                               uint32_t claimedNames, uint32_t nameRva = 0) {
+  const uint32_t data = 0x2000;
+  const uint32_t sectionSize = 0x40 + 4 * nameCount + 0x20;
+  std::string bytes = MakeImage(0x8664, 0x20b, "x");
+  bytes.assign(data + sectionSize, '\0');
+  bytes.replace(0, 0x200, MakeImage(0x8664, 0x20b, "x"), 0, 0x200);
+  std::fill(bytes.begin() + 0x188, bytes.begin() + 0x200, '\0');
+  Put16(&bytes, 0x86, static_cast<uint16_t>(claimedSections));
+  for (uint32_t i = 0; i < sectionCount; ++i) {
+    size_t header = 0x188 + 40 * i;
+    bool last = i + 1 == sectionCount;
+    Put32(&bytes, header + 8, last ? sectionSize : 0x1000);
+    Put32(&bytes, header + 12, last ? 0x1000 : 0x10000000 + 0x1000 * i);
+    Put32(&bytes, header + 16, last ? sectionSize : 0);
+    Put32(&bytes, header + 20, data);
+  }
+  Put32(&bytes, data + 24, claimedNames);
+  Put32(&bytes, data + 32, 0x1040);
+  uint32_t stringRva = 0x1040 + 4 * nameCount;
+  for (uint32_t i = 0; i < nameCount; ++i) {
+    Put32(&bytes, data + 0x40 + 4 * i, nameRva != 0 ? nameRva : stringRva);
+  }
+  bytes.replace(data + 0x40 + 4 * nameCount, 16, "JNI_CreateJavaVM");
+  return bytes;
+}
+
+TEST(PeImageTest, CraftedTablesFailWithinTheirBounds) {
+  const char* symbol = "JNI_CreateJavaVM";
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string problem;
+    unsigned long mostSteps;
+  } kCases[] = {
+      {"a real-sized table", MakeExportingImage(8, 8, 1000, 1000), "", 20},
+      {"the most names, the last one wanted",
+       MakeExportingImage(96, 96, kMostPeExportNames, kMostPeExportNames,
+                          0x1040 + 4 * kMostPeExportNames),
+       "", kMostPeExportNames + 2 * 96},
+      {"65,535 sections claimed", MakeExportingImage(96, 65535, 1, 1), "more than 96 sections", 0},
+      {"1,000,000 names", MakeExportingImage(96, 96, 1000000, 1000000),
+       "an export table of more than 100000 names", 96},
+      {"names that no section holds", MakeExportingImage(96, 96, kMostPeExportNames,
+                                                         kMostPeExportNames, 0x7fff0000),
+       "an export table that takes more than 1000000 steps to read", kMostPeSteps + 1},
+  };
+  for (const auto& c : kCases) {
+    unsigned long steps = 0;
+    EXPECT_EQ(c.problem, PeImageProblem(c.bytes, symbol, &steps)) << c.name;
+    EXPECT_LE(steps, c.mostSteps) << c.name;
+  }
+  // The same header bound holds for the import table.
+  std::string problem;
+  unsigned long steps = 1;
+  EXPECT_TRUE(PeImageImports(MakeExportingImage(96, 65535, 1, 1), &problem, &steps).empty());
+  EXPECT_EQ("more than 96 sections", problem);
+  EXPECT_EQ(0u, steps);
+}
+
+TEST(PeImageImportsTest, NamesInTheTablesOwnSectionCostNoSearch) {
+  // A step per entry, one search for the table's section.
+  std::string image = MakeImportingImage({"a.dll", "b.dll"});
+  std::string problem;
+  unsigned long steps = 0;
+  EXPECT_EQ((std::vector<std::string>{"a.dll", "b.dll"}), PeImageImports(image, &problem, &steps));
+  EXPECT_LE(steps, 5u);
+}
+
 }  // namespace

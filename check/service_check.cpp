@@ -8,6 +8,9 @@
 #include <cstring>
 
 #include "check/check_rules.h"
+#include "check/installation_check.h"
+#include "check/security_rules.h"
+#include "launcher/control/application_properties.h"
 #include "service/common/exit_codes.h"
 #include "service/common/module_names.h"
 #include "service/common/scoped_handle.h"
@@ -79,15 +82,10 @@ void CheckServiceConfig(SC_HANDLE service, const std::string& name, const std::s
     return;
   }
   std::string binaryPath = config->lpBinaryPathName ? config->lpBinaryPathName : "";
-  std::string expected = "\"" + wrapperPath + "\"";
-  if (SamePath(binaryPath, expected) || SamePath(binaryPath, wrapperPath)) {
-    result->lines.push_back(Ok("binary path " + binaryPath + ", this wrapper"));
-  } else {
-    char messageFile[kMessageFilePathSize];
-    EventMessageFilePath(wrapperPath.c_str(), messageFile, sizeof messageFile);
-    result->lines.push_back(Fail("binary path " + binaryPath + " is not this wrapper " + expected,
-                                 MoveServiceHint(name, wrapperPath, messageFile)));
-  }
+  char messageFile[kMessageFilePathSize];
+  EventMessageFilePath(wrapperPath.c_str(), messageFile, sizeof messageFile);
+  result->lines.push_back(JudgeBinaryPath(binaryPath, wrapperPath, name,
+                                          MoveServiceHint(name, wrapperPath, messageFile)));
   switch (config->dwStartType) {
     case SERVICE_AUTO_START:
       result->lines.push_back(Ok("start type: automatic"));
@@ -138,21 +136,67 @@ void CheckValues(const std::string& keyName, ServiceCheckResult* result) {
     return;
   }
   for (size_t i = 0; i < kServiceValueCount; ++i) {
-    result->lines.push_back(JudgeServiceValue(
-        kServiceValues[i], ReadValue(key.get(), kServiceValues[i].name), keyName));
+    StoredValue stored = ReadValue(key.get(), kServiceValues[i].name);
+    result->lines.push_back(JudgeServiceValue(kServiceValues[i], stored, keyName));
+    CheckLine password;
+    if (std::strcmp(kServiceValues[i].name, "Parameters") == 0 &&
+        JudgeParametersPassword(stored, keyName, &password)) {
+      result->lines.push_back(password);
+    }
   }
-  for (const CheckLine& line : JudgeRestartDelays(ReadValue(key.get(), kRestartDelayValue),
-                                                  ReadValue(key.get(), kRestartDelayMaxValue),
-                                                  keyName)) {
+  for (const CheckLine& line :
+       JudgeRestartDelays(ReadValue(key.get(), kRestartDelayValue),
+                          ReadValue(key.get(), kRestartDelayMaxValue), keyName)) {
     result->lines.push_back(line);
   }
+}
+
+// Who besides the system may write the service's key or change the service: either can
+// point the service at any program and any account.
+void CheckServiceSecurity(const std::string& keyName, const DescriptorSource& descriptors,
+                          ServiceCheckResult* result) {
+  std::string keyPath = "HKLM\\" + std::string(kServicesKey) + keyName;
+  AccessDescriptor descriptor;
+  std::string reason;
+  if (!descriptors(SecuredKind::kRegistryKey, keyPath, &descriptor, &reason)) {
+    result->lines.push_back(
+        Warn("who may write the service's key " + keyPath + " is not known: " + reason,
+             "run zandrelcheck as an administrator"));
+  } else {
+    for (const CheckLine& line : JudgeServiceKeyAccess(keyPath, descriptor))
+      result->lines.push_back(line);
+  }
+  descriptor = AccessDescriptor();
+  if (!descriptors(SecuredKind::kService, keyName, &descriptor, &reason)) {
+    result->lines.push_back(
+        Warn("who may change the service " + keyName + " is not known: " + reason,
+             "run zandrelcheck as an administrator"));
+  } else {
+    for (const CheckLine& line : JudgeServiceObjectAccess(keyName, descriptor))
+      result->lines.push_back(line);
+  }
+}
+
+// The shutdown word of the server the service runs; a missing file is the installation
+// check's to report.
+void CheckShutdownWord(const std::string& wrapperPath, ServiceCheckResult* result) {
+  std::string text;
+  std::string reason;
+  if (!ReadFileWithin(ApplicationPropertiesPath(Directory(wrapperPath)), 16u << 20, &text,
+                      &reason)) {
+    return;
+  }
+  ApplicationProperties properties;
+  ApplyPropertiesText(text, &properties);
+  result->lines.push_back(JudgeShutdownWord(properties.shutdownWord));
 }
 
 void CheckEventSource(const std::string& keyName, const std::string& wrapperPath,
                       ServiceCheckResult* result) {
   char expected[kMessageFilePathSize];
   EventMessageFilePath(wrapperPath.c_str(), expected, sizeof expected);
-  std::string hint = EventSourceCommand(keyName, expected) + ", then reg add the same key /v "
+  std::string hint = EventSourceCommand(keyName, expected) +
+                     ", then reg add the same key /v "
                      "TypesSupported /t REG_DWORD /d 7 /f";
   ScopedKey key;
   std::string path = kEventSourcesKey + keyName;
@@ -253,16 +297,17 @@ bool AccountHasRights(const std::string& account, const std::string& object, SE_
     return false;
   }
   if ((granted & rights) != rights) {
-    *reason = "the account may not write it";
+    *reason = "";  // the caller names the right
     return false;
   }
   return true;
 }
 
-void CheckAccountRights(const std::string& account, const std::string& keyName,
+void CheckAccountRights(const std::string& account, const std::string& root,
                         const std::string& logs, ServiceCheckResult* result) {
   if (IsLocalSystem(account)) return;
   struct Target {
+    std::string verb;
     std::string what;
     std::string object;
     SE_OBJECT_TYPE type;
@@ -272,19 +317,19 @@ void CheckAccountRights(const std::string& account, const std::string& keyName,
   std::string logsObject =
       GetFileAttributesA(logs.c_str()) == INVALID_FILE_ATTRIBUTES ? Directory(logs) : logs;
   const Target targets[] = {
-      {"logs directory " + logsObject, logsObject, SE_FILE_OBJECT,
+      {"read", "the installation " + root, root, SE_FILE_OBJECT,
+       FILE_GENERIC_READ | FILE_GENERIC_EXECUTE,
+       "icacls \"" + root + "\" /grant \"" + account + ":(OI)(CI)RX\""},
+      {"write", "logs directory " + logsObject, logsObject, SE_FILE_OBJECT,
        FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY | FILE_DELETE_CHILD,
        "icacls \"" + logsObject + "\" /grant \"" + account + ":(OI)(CI)M\""},
-      {"the service's key", "MACHINE\\" + std::string(kServicesKey) + keyName, SE_REGISTRY_KEY,
-       KEY_SET_VALUE,
-       "regedit: Permissions on HKLM\\" + std::string(kServicesKey) + keyName + ", allow " +
-           account + " Set Value"},
   };
   for (const Target& target : targets) {
     std::string reason;
     if (AccountHasRights(account, target.object, target.type, target.rights, &reason)) {
-      result->lines.push_back(Ok(account + " may write " + target.what));
+      result->lines.push_back(Ok(account + " may " + target.verb + " " + target.what));
     } else {
+      if (reason.empty()) reason = "the account may not " + target.verb + " it";
       result->lines.push_back(Warn(account + " and " + target.what + ": " + reason, target.hint));
     }
   }
@@ -309,7 +354,8 @@ SC_HANDLE OpenServiceByEitherName(SC_HANDLE manager, const std::string& name,
 
 }  // namespace
 
-ServiceCheckResult CheckService(const std::string& name, const std::string& wrapperPath) {
+ServiceCheckResult CheckService(const std::string& name, const std::string& wrapperPath,
+                                const DescriptorSource& descriptors) {
   ServiceCheckResult result;
   char root[MAX_PATH];
   std::string logs;
@@ -342,10 +388,12 @@ ServiceCheckResult CheckService(const std::string& name, const std::string& wrap
   CheckServiceConfig(service.get(), keyName, wrapperPath, &account, &result);
   CheckStatus(service.get(), &result);
   CheckValues(keyName, &result);
+  CheckServiceSecurity(keyName, descriptors, &result);
+  CheckShutdownWord(wrapperPath, &result);
   CheckEventSource(keyName, wrapperPath, &result);
   if (!logs.empty()) {
     CheckLogsDirectory(logs, &result);
-    CheckAccountRights(account, keyName, logs, &result);
+    CheckAccountRights(account, root, logs, &result);
   }
   return result;
 }

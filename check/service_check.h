@@ -8,13 +8,16 @@
 #include <vector>
 
 #include "check/check_line.h"
+#include "check/security_rules.h"
 
 struct ServiceCheckResult {
   std::vector<CheckLine> lines;
   bool running = false;  // the service holds its ports itself
 };
 
-// |wrapperPath| is this installation's zandrelsvc.exe; |name| the key or display name.
-ServiceCheckResult CheckService(const std::string& name, const std::string& wrapperPath);
+// |wrapperPath| is this installation's zandrelsvc.exe; |name| the key or display name;
+// |descriptors| reads the service's and its key's security descriptors.
+ServiceCheckResult CheckService(const std::string& name, const std::string& wrapperPath,
+                                const DescriptorSource& descriptors);
 
 #endif  // ZANDREL_CHECK_SERVICE_CHECK_H_

@@ -12,16 +12,26 @@ std::string ServerJar() {
                   {"com/quorbel/kvd/ZandrelServer.class", "\xca\xfe\xba\xbe"}});
 }
 
+// Wine makes a file's descriptor from its Unix mode, owned by the user who runs it, and
+// keeps none for services; registry keys it keeps, so those stay the system's.
+const char kCleanDescriptors[] =
+    "file\t*\tO:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)\n"
+    "service\t*\tO:SYD:(A;;CCLCSWRPWPDTLOCRRC;;;SY)(A;;CCDCLCSWRPWPDTLOCRSDRCWDWO;;;BA)"
+    "(A;;CCLCSWLOCRRC;;;IU)\n";
+
 CheckInstallation::CheckInstallation() {
   std::vector<int> ports = FindFreePorts(2);
   httpPort = ports[0];
   shutdownPort = ports[1];
   ready = true;
-  for (const char* program :
-       {"zandrel.exe", "zandrelsvc.exe", "zandrelsvcmsg.dll", "zandrelcheck.exe"}) {
+  for (const char* program : {"zandrel.exe", "zandrelsvc.exe", "zandrelsvcmsg.dll"}) {
     ready = ready &&
             tree.CopyFileFrom(BinaryDirectory() + "\\" + program, std::string("bin/") + program);
   }
+  // The test build, with clean descriptors where Wine stores none (see kCleanDescriptors).
+  ready = ready && tree.CopyFileFrom(BinaryDirectory() + "\\zandrelcheck_prepared.exe",
+                                     "bin/zandrelcheck.exe") &&
+          tree.WriteFile("bin/zandrelcheck.descriptors", kCleanDescriptors);
   ready = ready &&
           tree.CopyFileFrom(BinaryDirectory() + "\\testjvm\\jvm.dll", "jre/bin/server/jvm.dll");
   ready = ready && tree.WriteFile("jre/bin/java.exe", "") &&
@@ -31,7 +41,8 @@ CheckInstallation::CheckInstallation() {
           tree.WriteFile("config/application.properties",
                          "zandrel.httpPort=" + std::to_string(httpPort) +
                              "\nzandrel.shutdownPort=" + std::to_string(shutdownPort) +
-                             "\nzandrel.host=localhost\nzandrel.ip=127.0.0.1\n") &&
+                             "\nzandrel.host=localhost\nzandrel.ip=127.0.0.1\n"
+                             "zandrel.shutdownCommand=fixtureWord\n") &&
           tree.WriteFile("config/jvm.config", "java.args=-Xmx256m\njava.class.path=../lib\n");
 }
 

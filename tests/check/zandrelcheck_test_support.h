@@ -1,7 +1,8 @@
 // A server installation for zandrelcheck, laid out as an operator has it after unpacking
 // the release package and adding a Java runtime: bin\ with the four programs, config\ with
 // both files, lib\ with the server's jar (holding its main class) and jre\ with the test
-// Java runtime.
+// Java runtime. Its zandrelcheck is the test build, reading bin\zandrelcheck.descriptors:
+// clean ones for files and services, the system's for registry keys.
 #ifndef ZANDREL_TESTS_CHECK_ZANDRELCHECK_TEST_SUPPORT_H_
 #define ZANDREL_TESTS_CHECK_ZANDRELCHECK_TEST_SUPPORT_H_
 
@@ -10,6 +11,8 @@
 
 #include "testsupport/fixtures/process.h"
 #include "testsupport/fixtures/temp_tree.h"
+
+extern const char kCleanDescriptors[];
 
 struct CheckInstallation {
   CheckInstallation();

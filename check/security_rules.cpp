@@ -1,0 +1,201 @@
+#include "check/security_rules.h"
+
+#include <strings.h>
+
+#include "launcher/control/application_properties.h"
+
+namespace {
+
+const char kTrusted[] = "only SYSTEM, Administrators and TrustedInstaller";
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// One principal's hold on one path, and how many paths below it the same hold covers.
+struct Finding {
+  CodePath path;
+  SecuredKind kind;
+  AccessGrant grant;
+  bool hasList = true;
+  size_t below = 0;
+};
+
+bool Below(const std::string& path, const std::string& directory) {
+  return path.size() > directory.size() + 1 &&
+         strncasecmp(path.c_str(), directory.c_str(), directory.size()) == 0 &&
+         (path[directory.size()] == '\\' || path[directory.size()] == '/');
+}
+
+// An inherited grant, or ownership, of a principal that already holds a listed directory
+// above the path goes on that directory's line: fixing the directory fixes the path.
+bool FoldInto(std::vector<Finding>* findings, const CodePath& path, const AccessGrant& grant) {
+  if (!grant.inherited && !grant.owner) return false;
+  for (Finding& finding : *findings) {
+    if (finding.path.directory && finding.hasList && finding.grant.sid == grant.sid &&
+        finding.grant.owner == grant.owner && Below(path.path, finding.path.path)) {
+      ++finding.below;
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string BelowText(size_t below) {
+  return below == 1 ? "1 path below it" : std::to_string(below) + " paths below it";
+}
+
+// Removing an inherited entry takes the inheritance off first, keeping the other entries.
+CheckLine FindingLine(const Finding& finding) {
+  const std::string& path = finding.path.path;
+  std::string target = "icacls " + Quoted(path);
+  if (!finding.hasList) {
+    return Fail(path + " has no access list: everyone may change it",
+                target + " /grant *S-1-5-18:F *S-1-5-32-544:F");
+  }
+  const AccessGrant& grant = finding.grant;
+  std::string who = PrincipalText(grant.sid, grant.name);
+  if (grant.owner) {
+    return Fail(finding.below == 0
+                    ? who + " owns " + path + " and may rewrite its permissions"
+                    : who + " owns " + path + " and " + BelowText(finding.below) +
+                          " and may rewrite their permissions",
+                target + " /setowner *S-1-5-32-544" + (finding.below > 0 ? " /T" : ""));
+  }
+  std::string remove = target + " /remove:g *" + grant.sid;
+  std::string inherited;
+  if (grant.inherited) {
+    inherited = finding.below == 0 ? " (inherited)"
+                                   : " (inherited; also on " + BelowText(finding.below) + ")";
+  }
+  return Fail(
+      who + " may change " + path + ": " + RightNames(grant.rights, finding.kind) + inherited,
+      grant.inherited ? target + " /inheritance:d && " + remove : remove);
+}
+
+}  // namespace
+
+std::vector<CheckLine> JudgeCodePaths(const std::vector<CodePath>& paths,
+                                      const DescriptorSource& source) {
+  std::vector<CheckLine> unreadable;
+  std::vector<Finding> findings;
+  for (const CodePath& path : paths) {
+    SecuredKind kind = path.directory ? SecuredKind::kDirectory : SecuredKind::kFile;
+    AccessDescriptor descriptor;
+    std::string reason;
+    if (!source(kind, path.path, &descriptor, &reason)) {
+      unreadable.push_back(Warn("who may change " + path.path + " is not known: " + reason,
+                                "run zandrelcheck as an administrator"));
+      continue;
+    }
+    for (const AccessGrant& grant : UntrustedChangeGrants(descriptor, kind)) {
+      bool noList = !descriptor.hasList && !grant.owner;
+      if (noList || !FoldInto(&findings, path, grant)) {
+        findings.push_back({path, kind, grant, !noList, 0});
+      }
+    }
+  }
+  std::vector<CheckLine> lines;
+  for (const Finding& finding : findings) lines.push_back(FindingLine(finding));
+  lines.insert(lines.end(), unreadable.begin(), unreadable.end());
+  if (lines.empty()) {
+    lines.push_back(Ok(std::string(kTrusted) + " may change the " + std::to_string(paths.size()) +
+                       " files and directories the server runs from"));
+  }
+  return lines;
+}
+
+std::vector<CheckLine> JudgeServiceKeyAccess(const std::string& keyPath,
+                                             const AccessDescriptor& descriptor) {
+  std::vector<CheckLine> lines;
+  for (const AccessGrant& grant : UntrustedChangeGrants(descriptor, SecuredKind::kRegistryKey)) {
+    std::string who = PrincipalText(grant.sid, grant.name);
+    std::string what = grant.owner ? who + " owns the service's key " + keyPath
+                                   : who + " may write the service's key " + keyPath + ": " +
+                                         RightNames(grant.rights, SecuredKind::kRegistryKey);
+    lines.push_back(Warn(what + "; it names the program the service runs and its account",
+                         "in regedit, Permissions on that key: " +
+                             std::string(grant.owner ? "make Administrators its owner"
+                                                     : "remove that entry") +
+                             "; the service needs no right on its key"));
+  }
+  if (lines.empty()) lines.push_back(Ok(std::string(kTrusted) + " may write the service's key"));
+  return lines;
+}
+
+std::vector<CheckLine> JudgeServiceObjectAccess(const std::string& serviceName,
+                                                const AccessDescriptor& descriptor) {
+  std::vector<CheckLine> lines;
+  for (const AccessGrant& grant : UntrustedChangeGrants(descriptor, SecuredKind::kService)) {
+    std::string who = PrincipalText(grant.sid, grant.name);
+    std::string what = grant.owner ? who + " owns the service " + serviceName
+                                   : who + " may change the service " + serviceName + ": " +
+                                         RightNames(grant.rights, SecuredKind::kService);
+    lines.push_back(Warn(what + ", and so what it runs and as whom",
+                         "sc.exe sdshow " + serviceName + ", then sc.exe sdset " + serviceName +
+                             " with that principal's DC, WD and WO rights removed"));
+  }
+  if (lines.empty()) {
+    lines.push_back(Ok(std::string(kTrusted) + " may change the service " + serviceName));
+  }
+  return lines;
+}
+
+CheckLine JudgeBinaryPath(const std::string& binaryPath, const std::string& wrapperPath,
+                          const std::string& serviceName, const std::string& moveHint) {
+  bool quoted = binaryPath.size() >= 2 && binaryPath.front() == '"';
+  if (!quoted && binaryPath.find(' ') != std::string::npos) {
+    // The program ends at the first ".exe" followed by a blank or the end.
+    std::string program = binaryPath;
+    std::string arguments;
+    for (size_t at = 0; at + 4 <= binaryPath.size(); ++at) {
+      if (strncasecmp(binaryPath.c_str() + at, ".exe", 4) == 0 &&
+          (at + 4 == binaryPath.size() || binaryPath[at + 4] == ' ')) {
+        program = binaryPath.substr(0, at + 4);
+        arguments = binaryPath.substr(at + 4);
+        break;
+      }
+    }
+    return Fail("binary path " + binaryPath +
+                    " is not quoted and holds a blank: the system tries " +
+                    program.substr(0, program.find(' ')) + ".exe first",
+                "sc.exe config " + serviceName + " binPath= \"\\\"" + program + "\\\"" +
+                    arguments + "\"");
+  }
+  if (strcasecmp(binaryPath.c_str(), Quoted(wrapperPath).c_str()) == 0 ||
+      strcasecmp(binaryPath.c_str(), wrapperPath.c_str()) == 0) {
+    return Ok("binary path " + binaryPath + ", this wrapper");
+  }
+  return Fail("binary path " + binaryPath + " is not this wrapper " + Quoted(wrapperPath),
+              moveHint);
+}
+
+CheckLine JudgeShutdownWord(const std::string& word) {
+  if (!word.empty() && word != kDefaultShutdownWord) {
+    return Ok("zandrel.shutdownCommand: set, not the default (not shown)");
+  }
+  return Warn("zandrel.shutdownCommand is the default word: any local program may stop the "
+              "server with one connection to its shutdown port",
+              "set the server's own shutdown word and zandrel.shutdownCommand in "
+              "application.properties to the same new word, and let only the service's "
+              "account and Administrators read that file");
+}
+
+bool JudgeParametersPassword(const StoredValue& stored, const std::string& serviceName,
+                             CheckLine* line) {
+  if (!stored.present) return false;
+  std::string text = stored.data.substr(0, stored.data.find('\0'));
+  size_t start = 0;
+  bool found = false;
+  while (start <= text.size() && !found) {
+    size_t end = text.find('\t', start);
+    if (end == std::string::npos) end = text.size();
+    found = text.compare(start, end - start, "-password") == 0;
+    start = end + 1;
+  }
+  if (!found) return false;
+  *line = Warn("Parameters holds a -password (not shown), in clear text in the service's key, "
+               "which every user may read",
+               "give the launcher's stop command its credentials another way, or restrict "
+               "reading HKLM\\SYSTEM\\CurrentControlSet\\Services\\" +
+                   serviceName + " to SYSTEM and Administrators");
+  return true;
+}
