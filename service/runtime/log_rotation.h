@@ -18,12 +18,14 @@ constexpr int kRotationOtherFailuresAllowed = 3;
 // are taken, frees the slot "CurrentOverwriteLog" names and moves the log there. Deletes
 // at most that one file. Numbers whose name would exceed 259 characters count as beyond
 // the limit. The taken names come from one listing of the log's directory, so a rotation
-// costs no look per number; a name taken since the listing is found by its move. True
-// when the log was moved; false when it is missing or could not be moved.
-bool RotateLogFile(const char* serviceName, const char* logPath);
+// costs no look per number; a name taken since the listing is found by its move. A
+// number is taken when its rotated file or that file compressed (".gz" appended) is
+// there. True, with the number in |movedTo| when given, when the log was moved; false
+// when it is missing or could not be moved.
+bool RotateLogFile(const char* serviceName, const char* logPath, DWORD* movedTo = nullptr);
 
-// Deletes the numbered file |slot| of |logPath| (printing "deleted file <name>" on
-// standard output when it did) and stores the ring's next slot as "CurrentOverwriteLog"
+// Deletes the numbered file |slot| of |logPath| and its compressed form (printing
+// "deleted file <name>" on standard output for each it deleted) and stores the ring's next slot as "CurrentOverwriteLog"
 // (within "LogFileRotationLimit", read now).
 void FreeRotationSlot(const char* serviceName, DWORD slot, const char* logPath);
 

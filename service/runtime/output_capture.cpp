@@ -9,6 +9,7 @@
 #include "service/common/registry_settings.h"
 #include "service/common/scoped_handle.h"
 #include "service/common/setting_rules.h"
+#include "service/runtime/log_compression.h"
 #include "service/runtime/log_rotation.h"
 #include "service/runtime/output_capture_rules.h"
 
@@ -60,6 +61,8 @@ struct OutputCapture::Pipes {
   std::atomic<bool> stopFlag{false};
   CapturePipe output{CaptureStream::kOutput, ReportOutLogFailed, this};
   CapturePipe error{CaptureStream::kError, ReportErrLogFailed, this};
+  // Compresses rotated logs when "LogCompressRotated" is on; the copy threads queue them.
+  LogCompressor compressor;
   bool started = false;
   // Threads that Stop left copying past its time: they keep their pipes until they end.
   bool threadsLeftRunning = false;
@@ -173,12 +176,23 @@ size_t AppendToLog(CapturePipe& pipe, const char* data, size_t length, LogSize* 
   return taken;
 }
 
+// Hands the rotated file |slot| to the compressor, which ignores it unless it runs.
+void QueueCompression(CapturePipe& pipe, DWORD slot) {
+  char rotated[kNameBufferSize];
+  if (FormatRotatedName(pipe.logPath, slot, rotated, sizeof rotated)) {
+    pipe.shared->compressor.Enqueue(rotated);
+  }
+}
+
 // "LogFileSize" is read anew whenever it can make a difference, so a change takes effect
 // at the next chunk.
 void RotateIfPastLimit(CapturePipe& pipe, LogSize* size) {
   if (LogMayNeedRotation(size->remembered, size->bytes) &&
       LogNeedsRotation(size->remembered, size->bytes, LogFileSize(pipe))) {
-    RotateLogFile(pipe.shared->context.serviceName, pipe.logPath);
+    DWORD slot = 0;
+    if (RotateLogFile(pipe.shared->context.serviceName, pipe.logPath, &slot)) {
+      QueueCompression(pipe, slot);
+    }
     // The next rotation waits for the next append.
     size->remembered = false;
   }
@@ -350,6 +364,13 @@ void AwaitThreadsLeftRunning(OutputCapture::Pipes* pipes) {
   pipes->threadsLeftRunning = false;
 }
 
+// "LogCompressRotated", read at each service start.
+void StartCompression(OutputCapture::Pipes& pipes) {
+  if (ReadServiceValue(pipes.context.serviceName, ServiceValueId::kLogCompressRotated) == 0) return;
+  pipes.compressor.Start(pipes.context, pipes.output.logPathFits ? pipes.output.logPath : "",
+                         pipes.error.logPathFits ? pipes.error.logPath : "");
+}
+
 }  // namespace
 
 bool GetLogRootDirectory(const ServiceContext& context, char* root, size_t size) {
@@ -384,6 +405,7 @@ void OutputCapture::Start(const ServiceContext& context) {
     CreateCapturePipe(*pipe);
   }
   if (context.consoleMode) return;
+  StartCompression(pipes);
   StartCopyThread(pipes.output);
   StartCopyThread(pipes.error);
 }
@@ -397,6 +419,11 @@ bool OutputCapture::Stop() {
   WakeCopyThread(pipes.error, stopStarted);
   DWORD awaited = AwaitCopyThreads(pipes, stopStarted);
   bool ended = awaited == WAIT_OBJECT_0;
+  // What the copy threads rotated last is compressed within what is left of the time.
+  DWORD elapsed = ElapsedSince(stopStarted);
+  if (!pipes.compressor.Stop(elapsed < kStopWaitMs ? kStopWaitMs - elapsed : 0)) {
+    awaited = WAIT_TIMEOUT;
+  }
   for (CapturePipe* pipe : {&pipes.output, &pipes.error}) {
     pipe->writeEnd.Close();
     // A thread still copying keeps its read end, and its own handle, on which the other
