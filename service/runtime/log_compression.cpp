@@ -105,14 +105,22 @@ void ReportFailed(const Shared& shared, const char* rotatedName, DWORD error) {
   ReportLogCompressionFailed(*shared.context.events, rotatedName, DecimalText(error).text);
 }
 
+// No write or delete sharing: the file cannot change or go while it is read. With
+// |access| DELETE the handle can delete it at the end.
+HANDLE OpenRotated(const char* rotatedName, DWORD access) {
+  return CreateFileA(rotatedName, GENERIC_READ | access, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                     FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+}
+
 // One rotated file: compressed, renamed into place, and only then deleted. A file gone
 // since it was queued (retention, the operator) is no failure.
 void CompressRotatedLog(Shared& shared, const char* rotatedName) {
   CompressionNames names;
   if (!FormatCompressionNames(rotatedName, &names)) return;
-  // No write or delete sharing: the file cannot change or go while it is read.
-  ScopedHandle source(CreateFileA(rotatedName, GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  ScopedHandle source(OpenRotated(rotatedName, DELETE));
+  // A reader that does not share deletion: the file is deleted by its name at the end.
+  bool deleteByName = !source.valid() && GetLastError() == ERROR_SHARING_VIOLATION;
+  if (deleteByName) source.Reset(OpenRotated(rotatedName, 0));
   if (!source.valid()) {
     DWORD error = GetLastError();
     if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
@@ -139,10 +147,16 @@ void CompressRotatedLog(Shared& shared, const char* rotatedName) {
     if (outcome != Outcome::kCancelled) ReportFailed(shared, rotatedName, error);
     return;
   }
+  // Through the handle, so that it is this file that goes even if the ring has put
+  // another under its name since. One that cannot be deleted now is compressed anew at the
+  // next start; its .gz is whole already.
+  FILE_DISPOSITION_INFO disposition = {TRUE};
+  if (!deleteByName) {
+    SetFileInformationByHandle(source.get(), FileDispositionInfo, &disposition,
+                               sizeof disposition);
+  }
   source.Close();
-  // A rotated file that cannot be deleted now (another program reads it) is compressed
-  // anew at the next start; its .gz is whole already.
-  DeleteFileA(rotatedName);
+  if (deleteByName) DeleteFileA(rotatedName);
 }
 
 // Queues |name| unless the queue is full or closed.

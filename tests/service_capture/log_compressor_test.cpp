@@ -112,6 +112,26 @@ TEST_F(LogCompressorTest, AStartDeletesUnfinishedFilesAndCompressesRotatedLogs) 
   EXPECT_TRUE(events_.Events().empty());
 }
 
+// A reader that does not share deletion: the .gz is written, the rotated file stays while
+// it is held, and the next start compresses it anew and deletes it.
+TEST_F(LogCompressorTest, ARotatedFileAReaderHoldsIsDeletedAtTheNextStart) {
+  ASSERT_TRUE(tree_.WriteFile("logs/zandrel-out1.log", "rotated 1\n"));
+  HANDLE reader = CreateFileA(Rotated(1).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, reader);
+  compressor_.Start(context_, "", "");
+  compressor_.Enqueue(Rotated(1).c_str());
+  EXPECT_TRUE(compressor_.Stop(kPatienceMs));
+  EXPECT_EQ("rotated 1\n", Decompressed(1));
+  EXPECT_EQ("rotated 1\n", ReadWholeFile(Rotated(1)));
+  CloseHandle(reader);
+  compressor_.Start(context_, tree_.Path("logs/zandrel-out.log").c_str(), "");
+  ASSERT_TRUE(WaitUntil([&] { return !FileExists(Rotated(1)); })) << "did not finish";
+  EXPECT_TRUE(compressor_.Stop(kPatienceMs));
+  EXPECT_EQ("rotated 1\n", Decompressed(1));
+  EXPECT_TRUE(events_.Events().empty());
+}
+
 TEST_F(LogCompressorTest, ARotatedFileThatCannotBeCompressedIsReportedAndKept) {
   ASSERT_TRUE(tree_.WriteFile("logs/zandrel-out1.log", "rotated 1\n"));
   // A directory where the unfinished file would go: it cannot be created.
