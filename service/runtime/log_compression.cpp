@@ -260,7 +260,7 @@ void LogCompressor::Start(const ServiceContext& context, const char* outLogPath,
   shared.accepting = false;
   DecimalText error(GetLastError());
   for (const char* logPath : shared.logPaths) {
-    ReportLogCompressionFailed(*context.events, logPath, error.text);
+    if (logPath[0] != '\0') ReportLogCompressionFailed(*context.events, logPath, error.text);
   }
 }
 
