@@ -101,24 +101,42 @@ CheckLine JudgeTextNumber(const ServiceValue& value, const StoredValue& stored,
   return Ok(name + ": " + effective);
 }
 
+// What a flag does when on and when off, and the hint that stores it.
+struct FlagWords {
+  const char* on;
+  const char* off;
+  const char* hint;
+};
+
+FlagWords WordsOfFlag(ServiceValueId id) {
+  switch (id) {
+    case ServiceValueId::kLogCompressRotated:
+      return {"each rotated log is compressed to <file>.gz", "rotated logs are not compressed",
+              "store it as REG_DWORD 1 (compress) or 0 (do not)"};
+    default:
+      break;
+  }
+  return {"the launcher is not restarted when it ends", "the launcher is restarted when it ends",
+          "store it as REG_DWORD 1 (no restart) or 0 (restart)"};
+}
+
 CheckLine JudgeDword(const ServiceValue& value, const StoredValue& stored) {
   std::string name = value.name;
   bool flag = value.use == ValueUse::kFlag;
+  FlagWords words = WordsOfFlag(value.id);
   if (!stored.present) {
-    return Ok(name + (flag ? ": not set, the launcher is restarted when it ends"
+    return Ok(name + (flag ? std::string(": not set, ") + words.off
                            : ": not set, the ring of rotated logs starts at " +
                                  std::to_string(value.defaultValue)));
   }
   uint32_t number = 0;
-  std::string hint = flag ? "store it as REG_DWORD 1 (no restart) or 0 (restart)"
-                          : "delete it; the wrapper writes it itself";
+  std::string hint = flag ? words.hint : "delete it; the wrapper writes it itself";
   if (!DwordFromStored(Bytes(stored), &number)) {
     return Warn(name + ": " + std::to_string(stored.data.size()) +
                     " bytes, more than a DWORD: cannot be read and is ignored",
                 hint);
   }
-  std::string meaning = flag ? (number != 0 ? "the launcher is not restarted when it ends"
-                                            : "the launcher is restarted when it ends")
+  std::string meaning = flag ? (number != 0 ? words.on : words.off)
                              : "rotated log " + std::to_string(number) + " is overwritten next";
   if (stored.type != kRegDword || stored.data.size() != 4) {
     return Warn(name + ": stored as " + TypeName(stored.type) + " of " +

@@ -4,10 +4,11 @@
 //   flushed   4096-byte reads, a write and FlushFileBuffers per chunk
 //   raw       65536-byte reads, writes only, through a pipe of the system's default size
 //   raw wide  the same through a pipe of 64 KB, as the capture's own
-// Each figure runs from the child's start until the last byte is in the file(s): for the
-// capture, until its stop has returned, which waits for the copy thread to write what the
-// pipe still held (so no file is looked at while it copies, and a ring that wrapped around
-// does not matter). The capture reads "LogFileSize" as the service would (default here 10240 KB, so
+// The capture is measured twice, the second time with "LogCompressRotated" 1. Each figure
+// runs from the child's start until the last byte is in the file(s): for the capture, until
+// its stop has returned, which waits for the copy thread to write what the pipe still held
+// and, compressing, for the compression of what was rotated last (so no file is looked at
+// while it copies, and a ring that wrapped around does not matter). The capture reads "LogFileSize" as the service would (default here 10240 KB, so
 // that the figure is about copying; give 200 to include the rotations of the default setting). A
 // second child writes BURSTS bursts of 1 MB (default 16, 0 skips them) PAUSE_MS apart (default 100)
 // into each of them, and reports how long its writes were blocked. Last, with
@@ -43,6 +44,20 @@ ServiceContext benchContext;
 
 std::string KeyPath() {
   return std::string("SYSTEM\\CurrentControlSet\\Services\\") + benchContext.serviceName;
+}
+
+// Sets the DWORD |name| to |value|, or deletes it when |value| is 0.
+bool SetFlag(const char* name, DWORD value) {
+  HKEY key = nullptr;
+  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, KeyPath().c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                      &key, nullptr) != ERROR_SUCCESS) {
+    return false;
+  }
+  LSTATUS status = value == 0 ? RegDeleteValueA(key, name)
+                              : RegSetValueExA(key, name, 0, REG_DWORD,
+                                               reinterpret_cast<const BYTE*>(&value), sizeof value);
+  RegCloseKey(key);
+  return status == ERROR_SUCCESS || (value == 0 && status == ERROR_FILE_NOT_FOUND);
 }
 
 bool SetString(const char* name, const std::string& text) {
@@ -117,16 +132,23 @@ Figures Measure(const Writer& writer, HANDLE output, HANDLE error, Finish finish
   return figures;
 }
 
-Figures MeasureCapture(TempTree& tree, const Writer& writer, const std::string& name) {
+// With |compress|, "LogCompressRotated" is 1 for this capture: its stop, and so the
+// figure, then also waits for the compression of what was rotated last.
+Figures MeasureCapture(TempTree& tree, const Writer& writer, const std::string& name,
+                       bool compress = false) {
   std::string root = tree.Path(name);
   std::string wrapper = root + "\\bin\\zandrelsvc.exe";
   snprintf(benchContext.modulePath, sizeof benchContext.modulePath, "%s", wrapper.c_str());
+  if (!SetFlag("LogCompressRotated", compress ? 1 : 0)) {
+    fprintf(stderr, "cannot write LogCompressRotated\n");
+  }
   OutputCapture capture;
   capture.Start(benchContext);
   bool stopped = false;
   Figures figures = Measure(writer, capture.OutputWriteHandle(), capture.ErrorWriteHandle(),
                             [&] { stopped = capture.Stop(); });
   if (!stopped) fprintf(stderr, "the capture's stop ran out of time: figure too short\n");
+  SetFlag("LogCompressRotated", 0);
   return figures;
 }
 
@@ -189,6 +211,7 @@ double Median(std::vector<double> values) {
 // seconds to the last byte, or the writer's blocked milliseconds.
 struct Rounds {
   std::vector<double> capture;
+  std::vector<double> compressed;  // the capture with LogCompressRotated 1; full speed only
   std::vector<double> copies[kCopies];
 };
 
@@ -198,6 +221,10 @@ void MeasureRound(TempTree& tree, MakeWriter makeWriter, const std::string& tag,
                   Rounds* rounds) {
   auto figure = [&](const Figures& f) { return blocked ? f.blockedMs : f.seconds; };
   rounds->capture.push_back(figure(MeasureCapture(tree, makeWriter("c"), "capture" + tag)));
+  if (!blocked) {
+    rounds->compressed.push_back(
+        figure(MeasureCapture(tree, makeWriter("z"), "compressed" + tag, true)));
+  }
   for (size_t i = 0; i < kCopies; ++i) {
     std::string name = "copy" + std::to_string(i) + "-" + tag;
     rounds->copies[i].push_back(
@@ -208,11 +235,13 @@ void MeasureRound(TempTree& tree, MakeWriter makeWriter, const std::string& tag,
 void PrintFullSpeed(const Rounds& rounds, uint64_t megabytes) {
   double mb = static_cast<double>(megabytes);
   double capture = mb / Median(rounds.capture);
+  double compressed = mb / Median(rounds.compressed);
   printf("%-32s %8.1f MB/s\n", "capture", capture);
+  printf("%-32s %8.1f MB/s\n", "capture, LogCompressRotated 1", compressed);
   for (size_t i = 0; i < kCopies; ++i) {
     double copy = mb / Median(rounds.copies[i]);
-    printf("%-32s %8.1f MB/s, capture %5.1f %% of it\n", kPlainCopies[i].name, copy,
-           100.0 * capture / copy);
+    printf("%-32s %8.1f MB/s, capture %5.1f %% of it, compressed %5.1f %%\n",
+           kPlainCopies[i].name, copy, 100.0 * capture / copy, 100.0 * compressed / copy);
   }
 }
 

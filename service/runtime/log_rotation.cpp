@@ -10,6 +10,7 @@
 #include "service/common/scoped_handle.h"
 #include "service/common/service_values.h"
 #include "service/common/text_buffers.h"
+#include "service/runtime/log_compression_rules.h"
 #include "service/runtime/log_rotation_seams.h"
 #include "service/runtime/output_capture_rules.h"
 
@@ -146,6 +147,7 @@ struct RotationSearch {
   const char* logPath;
   DWORD limit;
   TakenSlots taken;
+  DWORD* movedTo;  // where the number the log was moved to goes; may be null
   int otherFailures = 0;
 };
 
@@ -158,6 +160,7 @@ SearchEnd SearchFreeSlot(RotationSearch* search, DWORD first) {
        slot = LowestFreeSlot(search->taken, slot + 1, search->limit)) {
     switch (MoveToSlot(search->logPath, slot)) {
       case MoveResult::kMoved:
+        if (search->movedTo != nullptr) *search->movedTo = slot;
         return SearchEnd::kMoved;
       case MoveResult::kSourceMissing:
         return SearchEnd::kGaveUp;
@@ -186,12 +189,20 @@ DWORD TakeRingSlot(const char* service, const char* logPath) {
   return slot;
 }
 
-// Deletes the numbered file |slot| and stores the ring's next slot within |limit|.
+void DeleteAndSay(const char* name) {
+  if (!DeleteFileA(name)) return;
+  printf("deleted file %s", name);
+  fflush(stdout);
+}
+
+// Deletes the numbered file |slot|, compressed or not, and stores the ring's next slot
+// within |limit|.
 void FreeSlotWithin(const char* serviceName, DWORD slot, const char* logPath, DWORD limit) {
   char name[kNameBufferSize];
-  if (FormatRotatedName(logPath, slot, name, sizeof name) && DeleteFileA(name)) {
-    printf("deleted file %s", name);
-    fflush(stdout);
+  if (FormatRotatedName(logPath, slot, name, sizeof name)) {
+    DeleteAndSay(name);
+    CompressionNames names;
+    if (FormatCompressionNames(name, &names)) DeleteAndSay(names.compressed);
   }
   if (!StoreRingSlot(serviceName, logPath, NextOverwriteSlot(slot, limit))) {
     PrintRingWriteFailed();
@@ -270,7 +281,7 @@ bool ParentDirectoryExists(char* path) {
 
 }  // namespace
 
-bool RotateLogFile(const char* serviceName, const char* logPath) {
+bool RotateLogFile(const char* serviceName, const char* logPath, DWORD* movedTo) {
   char first[kNameBufferSize];
   // Not even the first numbered name fits: the log cannot be rotated and stays in place.
   if (!FormatRotatedName(logPath, 1, first, sizeof first)) return false;
@@ -280,7 +291,7 @@ bool RotateLogFile(const char* serviceName, const char* logPath) {
   if (!LogCanBeMoved(logPath)) return false;
   RotationSearch search{logPath,
                         ReadServiceValue(serviceName, ServiceValueId::kLogFileRotationLimit),
-                        ListTakenSlots(logPath)};
+                        ListTakenSlots(logPath), movedTo};
   SearchEnd end = SearchFreeSlot(&search, 1);
   if (end != SearchEnd::kAllTaken) return end == SearchEnd::kMoved;
 
@@ -291,6 +302,7 @@ bool RotateLogFile(const char* serviceName, const char* logPath) {
   FreeSlotWithin(serviceName, slot, logPath, search.limit);
   switch (MoveToSlot(logPath, slot)) {
     case MoveResult::kMoved:
+      if (movedTo != nullptr) *movedTo = slot;
       return true;
     case MoveResult::kSourceMissing:
     case MoveResult::kNameTooLong:
@@ -315,28 +327,33 @@ void LogRotation::Start(const ServiceContext& context, const char* outLogPath,
   reported_.clear();
 }
 
-bool LogRotation::Rotate(const char* logPath) {
-  bool moved = RotateLogFile(context_->serviceName, logPath);
+bool LogRotation::Rotate(const char* logPath, DWORD* movedTo) {
+  bool moved = RotateLogFile(context_->serviceName, logPath, movedTo);
   if (moved && retentionDays_ != 0) DeleteExpiredLogs();
   return moved;
 }
 
-void LogRotation::RotateAtBoundary(const char* logPath, LogLastWrite* last) {
-  if (minutes_ == 0) return;
+bool LogRotation::RotateAtBoundary(const char* logPath, LogLastWrite* last, DWORD* movedTo) {
+  if (minutes_ == 0) return false;
   LocalClockTime now = LogRotationClock();
   if (!last->known) {
     last->known = LogLastWriteTime(logPath, &last->time);
     if (!last->known) {
       *last = {true, now};
-      return;
+      return false;
     }
   }
+  bool moved = false;
   if (TimeRotationDue(last->time, now, minutes_)) {
     LocalClockTime written;
-    // Kept as it was when the move failed: the next write tries again.
-    if (LogLastWriteTime(logPath, &written) && !Rotate(logPath)) return;
+    if (LogLastWriteTime(logPath, &written)) {
+      moved = Rotate(logPath, movedTo);
+      // Kept as it was when the move failed: the next write tries again.
+      if (!moved) return false;
+    }
   }
   last->time = now;
+  return moved;
 }
 
 void LogRotation::DeleteExpiredLogs() {

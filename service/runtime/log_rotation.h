@@ -29,12 +29,14 @@ constexpr int kRotationOtherFailuresAllowed = 3;
 // are taken, frees the slot "CurrentOverwriteLog" names and moves the log there. Deletes
 // at most that one file. Numbers whose name would exceed 259 characters count as beyond
 // the limit. The taken names come from one listing of the log's directory, so a rotation
-// costs no look per number; a name taken since the listing is found by its move. True
-// when the log was moved; false when it is missing or could not be moved.
-bool RotateLogFile(const char* serviceName, const char* logPath);
+// costs no look per number; a name taken since the listing is found by its move. A
+// number is taken when its rotated file or that file compressed (".gz" appended) is
+// there. True, with the number in |movedTo| when given, when the log was moved; false
+// when it is missing or could not be moved.
+bool RotateLogFile(const char* serviceName, const char* logPath, DWORD* movedTo = nullptr);
 
-// Deletes the numbered file |slot| of |logPath| (printing "deleted file <name>" on
-// standard output when it did) and stores the ring's next slot as "CurrentOverwriteLog"
+// Deletes the numbered file |slot| of |logPath| and its compressed form (printing
+// "deleted file <name>" on standard output for each it deleted) and stores the ring's next slot as "CurrentOverwriteLog"
 // (within "LogFileRotationLimit", read now).
 void FreeRotationSlot(const char* serviceName, DWORD slot, const char* logPath);
 
@@ -55,14 +57,16 @@ class LogRotation {
 
   // Rotates |logPath| as RotateLogFile does; after a move, with "LogRetentionDays" set,
   // deletes the numbered files of both logs last written longer ago than that many days.
-  // A file that cannot be deleted is kept and reported once (event 0x80010220).
-  bool Rotate(const char* logPath);
+  // A file that cannot be deleted is kept and reported once (event 0x80010220). The
+  // number moved to goes to |movedTo| when given.
+  bool Rotate(const char* logPath, DWORD* movedTo = nullptr);
 
   // Called before each write to |logPath| while "LogRotationMinutes" is set: rotates a log
   // whose last write lies in an earlier period than now (the first time, judged by the
   // file's own last-write time), so the write starts the new one. A log that is missing or
   // empty is not rotated; one that could not be moved is tried again at the next write.
-  void RotateAtBoundary(const char* logPath, LogLastWrite* last);
+  // True, with the number in |movedTo| when given, when the log was moved.
+  bool RotateAtBoundary(const char* logPath, LogLastWrite* last, DWORD* movedTo = nullptr);
 
  private:
   void DeleteExpiredLogs();

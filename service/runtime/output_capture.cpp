@@ -9,6 +9,7 @@
 #include "service/common/registry_settings.h"
 #include "service/common/scoped_handle.h"
 #include "service/common/setting_rules.h"
+#include "service/runtime/log_compression.h"
 #include "service/runtime/log_rotation.h"
 #include "service/runtime/output_capture_rules.h"
 
@@ -62,6 +63,8 @@ struct OutputCapture::Pipes {
   CapturePipe output{CaptureStream::kOutput, ReportOutLogFailed, this};
   CapturePipe error{CaptureStream::kError, ReportErrLogFailed, this};
   LogRotation rotation;
+  // Compresses rotated logs when "LogCompressRotated" is on; the copy threads queue them.
+  LogCompressor compressor;
   bool started = false;
   // Threads that Stop left copying past its time: they keep their pipes until they end.
   bool threadsLeftRunning = false;
@@ -175,12 +178,21 @@ size_t AppendToLog(CapturePipe& pipe, const char* data, size_t length, LogSize* 
   return taken;
 }
 
+// Hands the rotated file |slot| to the compressor, which ignores it unless it runs.
+void QueueCompression(CapturePipe& pipe, DWORD slot) {
+  char rotated[kNameBufferSize];
+  if (FormatRotatedName(pipe.logPath, slot, rotated, sizeof rotated)) {
+    pipe.shared->compressor.Enqueue(rotated);
+  }
+}
+
 // "LogFileSize" is read anew whenever it can make a difference, so a change takes effect
 // at the next chunk.
 void RotateIfPastLimit(CapturePipe& pipe, LogSize* size) {
   if (LogMayNeedRotation(size->remembered, size->bytes) &&
       LogNeedsRotation(size->remembered, size->bytes, LogFileSize(pipe))) {
-    pipe.shared->rotation.Rotate(pipe.logPath);
+    DWORD slot = 0;
+    if (pipe.shared->rotation.Rotate(pipe.logPath, &slot)) QueueCompression(pipe, slot);
     // The next rotation waits for the next append.
     size->remembered = false;
   }
@@ -188,7 +200,11 @@ void RotateIfPastLimit(CapturePipe& pipe, LogSize* size) {
 
 // Writes the batch with as few appends as the size limit allows, rotating between them.
 void WriteBatch(CapturePipe& pipe, const Batch& batch, LogSize* size) {
-  if (pipe.logPathFits) pipe.shared->rotation.RotateAtBoundary(pipe.logPath, &pipe.lastWrite);
+  DWORD slot = 0;
+  if (pipe.logPathFits && pipe.shared->rotation.RotateAtBoundary(pipe.logPath, &pipe.lastWrite,
+                                                                  &slot)) {
+    QueueCompression(pipe, slot);
+  }
   for (size_t at = 0; at < batch.bytes;) {
     at += AppendToLog(pipe, batch.data + at, batch.bytes - at, size);
     RotateIfPastLimit(pipe, size);
@@ -353,6 +369,13 @@ void AwaitThreadsLeftRunning(OutputCapture::Pipes* pipes) {
   pipes->threadsLeftRunning = false;
 }
 
+// "LogCompressRotated", read at each service start.
+void StartCompression(OutputCapture::Pipes& pipes) {
+  if (ReadServiceValue(pipes.context.serviceName, ServiceValueId::kLogCompressRotated) == 0) return;
+  pipes.compressor.Start(pipes.context, pipes.output.logPathFits ? pipes.output.logPath : "",
+                         pipes.error.logPathFits ? pipes.error.logPath : "");
+}
+
 }  // namespace
 
 bool GetLogRootDirectory(const ServiceContext& context, char* root, size_t size) {
@@ -389,6 +412,7 @@ void OutputCapture::Start(const ServiceContext& context) {
   }
   pipes.rotation.Start(pipes.context, pipes.output.logPath, pipes.error.logPath);
   if (context.consoleMode) return;
+  StartCompression(pipes);
   StartCopyThread(pipes.output);
   StartCopyThread(pipes.error);
 }
@@ -402,6 +426,11 @@ bool OutputCapture::Stop() {
   WakeCopyThread(pipes.error, stopStarted);
   DWORD awaited = AwaitCopyThreads(pipes, stopStarted);
   bool ended = awaited == WAIT_OBJECT_0;
+  // What the copy threads rotated last is compressed within what is left of the time.
+  DWORD elapsed = ElapsedSince(stopStarted);
+  if (!pipes.compressor.Stop(elapsed < kStopWaitMs ? kStopWaitMs - elapsed : 0)) {
+    awaited = WAIT_TIMEOUT;
+  }
   for (CapturePipe* pipe : {&pipes.output, &pipes.error}) {
     pipe->writeEnd.Close();
     // A thread still copying keeps its read end, and its own handle, on which the other

@@ -79,15 +79,38 @@ bool FormatRotatedName(const char* logPath, uint32_t number, char* name, size_t 
   return Fitted(length, size);
 }
 
-bool RotatedNumberOfEntry(const char* logPath, const char* fileName, uint32_t* number) {
+RotatedEntry RotatedEntryOf(const char* logPath, const char* fileName, uint32_t* number) {
   const char* lastBackslash = strrchr(logPath, '\\');
   const char* stemName = lastBackslash == nullptr ? logPath : lastBackslash + 1;
   size_t stemNameLength = LogStemLength(logPath) - static_cast<size_t>(stemName - logPath);
-  if (!StartsWithFolded(fileName, stemName, stemNameLength)) return false;
+  if (!StartsWithFolded(fileName, stemName, stemNameLength)) return RotatedEntry::kNone;
   const char* rest = fileName + stemNameLength;
   uint32_t parsed = 0;
-  if (!ParseCanonicalNumber(&rest, &parsed)) return false;
-  if (strlen(rest) != 4 || !StartsWithFolded(rest, ".log", 4)) return false;
+  if (!ParseCanonicalNumber(&rest, &parsed) || !StartsWithFolded(rest, ".log", 4)) {
+    return RotatedEntry::kNone;
+  }
+  rest += 4;
+  struct Suffix {
+    const char* text;
+    RotatedEntry entry;
+  };
+  const Suffix suffixes[] = {{"", RotatedEntry::kLog},
+                             {kCompressedSuffix, RotatedEntry::kCompressed},
+                             {kUnfinishedSuffix, RotatedEntry::kUnfinished}};
+  for (const Suffix& suffix : suffixes) {
+    size_t length = strlen(suffix.text);
+    if (strlen(rest) == length && StartsWithFolded(rest, suffix.text, length)) {
+      *number = parsed;
+      return suffix.entry;
+    }
+  }
+  return RotatedEntry::kNone;
+}
+
+bool RotatedNumberOfEntry(const char* logPath, const char* fileName, uint32_t* number) {
+  uint32_t parsed = 0;
+  RotatedEntry entry = RotatedEntryOf(logPath, fileName, &parsed);
+  if (entry != RotatedEntry::kLog && entry != RotatedEntry::kCompressed) return false;
   *number = parsed;
   return true;
 }

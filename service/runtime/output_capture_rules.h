@@ -41,10 +41,21 @@ size_t LogStemLength(const char* logPath);
 // fit |size| (nothing usable is left in |name| then).
 bool FormatRotatedName(const char* logPath, uint32_t number, char* name, size_t size);
 
-// The number a directory entry |fileName| holds among the rotated files of |logPath|: true
-// with |number| when it is the file-name part of the stem, a number in decimal as
-// FormatRotatedName writes it (no sign, no leading zero) and ".log", letters compared
-// without regard to case as the file system compares them.
+// What a compressed rotated file appends to the rotated name, and what its compression
+// writes to until the file is whole.
+constexpr char kCompressedSuffix[] = ".gz";
+constexpr char kUnfinishedSuffix[] = ".gz.tmp";
+
+// What a directory entry |fileName| is among the rotated files of |logPath|: the
+// file-name part of the stem, a number in decimal as FormatRotatedName writes it (no sign,
+// no leading zero), then ".log" (a rotated log), ".log.gz" (a compressed one) or
+// ".log.gz.tmp" (a compression not finished), letters compared without regard to case as
+// the file system compares them. |number| is set unless kNone.
+enum class RotatedEntry { kNone, kLog, kCompressed, kUnfinished };
+RotatedEntry RotatedEntryOf(const char* logPath, const char* fileName, uint32_t* number);
+
+// The number a directory entry takes among the rotated files of |logPath|: true with
+// |number| for a rotated log and for a compressed one, so that either name takes it.
 bool RotatedNumberOfEntry(const char* logPath, const char* fileName, uint32_t* number);
 
 // The rotated numbers of one log found taken: from one listing of its directory, and those

@@ -63,6 +63,14 @@ void CheckRotatedName(const std::string& logPath, uint32_t number, size_t size) 
     if (!RotatedNumberOfEntry(logPath.c_str(), fileName, &parsed) || parsed != number) {
       __builtin_trap();
     }
+    // Its compressed and unfinished names carry the same number.
+    for (const char* suffix : {kCompressedSuffix, kUnfinishedSuffix}) {
+      std::string named = std::string(fileName) + suffix;
+      RotatedEntry entry = RotatedEntryOf(logPath.c_str(), named.c_str(), &parsed);
+      RotatedEntry expected =
+          suffix == kCompressedSuffix ? RotatedEntry::kCompressed : RotatedEntry::kUnfinished;
+      if (entry != expected || parsed != number) __builtin_trap();
+    }
   }
   name.CheckGuard();
 }

@@ -101,7 +101,9 @@ TEST(OutputCaptureRulesTest, ListedNamesGiveTheirNumberOnlyWhenTheyAreRotatedNam
       {"zandrel-out0.log", true, 0},           {"zandrel-out4294967295.log", true, 4294967295u},
       {"zandrel-out4294967296.log", false, 0},  // no 32-bit number
       {"zandrel-out01.log", false, 0},          // not the name of slot 1
-      {"zandrel-out.log", false, 0},           {"zandrel-out1.log.gz", false, 0},
+      {"zandrel-out.log", false, 0},           {"zandrel-out1.log.gz", true, 1},
+      {"ZANDREL-OUT8.LOG.GZ", true, 8},        {"zandrel-out1.log.gz.tmp", false, 0},
+      {"zandrel-out1.gz", false, 0},           {"zandrel-out1.log.gzip", false, 0},
       {"zandrel-out1.txt", false, 0},          {"zandrel-out-1.log", false, 0},
       {"zandrel-out1x.log", false, 0},         {"zandrel-err1.log", false, 0},
       {"zandrel-ou1.log", false, 0},
@@ -121,6 +123,31 @@ TEST(OutputCaptureRulesTest, ListedNamesGiveTheirNumberOnlyWhenTheyAreRotatedNam
   EXPECT_EQ(4u, number);
   EXPECT_TRUE(RotatedNumberOfEntry("noslash.log", "noslash5.log", &number));
   EXPECT_EQ(5u, number);
+}
+
+TEST(OutputCaptureRulesTest, ListedNamesAreToldApartByWhatFollowsTheNumber) {
+  struct Case {
+    const char* fileName;
+    RotatedEntry entry;
+  };
+  const Case cases[] = {
+      {"zandrel-out3.log", RotatedEntry::kLog},
+      {"zandrel-out3.log.gz", RotatedEntry::kCompressed},
+      {"Zandrel-Out3.Log.Gz", RotatedEntry::kCompressed},
+      {"zandrel-out3.log.gz.tmp", RotatedEntry::kUnfinished},
+      {"zandrel-out3.log.GZ.TMP", RotatedEntry::kUnfinished},
+      {"zandrel-out3.log.tmp", RotatedEntry::kNone},
+      {"zandrel-out3.log.gz.tmp.x", RotatedEntry::kNone},
+      {"zandrel-out3.log.g", RotatedEntry::kNone},
+      {"zandrel-out.log.gz", RotatedEntry::kNone},
+      {"zandrel-out03.log.gz", RotatedEntry::kNone},
+  };
+  for (const Case& c : cases) {
+    uint32_t number = 12345;
+    EXPECT_EQ(c.entry, RotatedEntryOf("C:\\app\\logs\\zandrel-out.log", c.fileName, &number))
+        << c.fileName;
+    EXPECT_EQ(c.entry == RotatedEntry::kNone ? 12345u : 3u, number) << c.fileName;
+  }
 }
 
 TEST(OutputCaptureRulesTest, LowestFreeSlotIsTheFirstGapWithinTheLimit) {

@@ -43,6 +43,14 @@ std::string ServerOutputProblem(const std::string& text, const std::string& patt
   return "after the server's output: " + FirstDifference(rest, "Stopping the Zandrel");
 }
 
+std::string UnixPath(const std::string& windowsPath);
+
+// gzip's own test of a file: true when `gzip -t` accepts it.
+bool GzipAccepts(const std::string& windowsPath) {
+  std::string unixPath = UnixPath(windowsPath);
+  return !unixPath.empty() && RunProcess({"Z:\\bin\\gzip", "-t", unixPath}).exitCode == 0;
+}
+
 DWORD ServiceStateOf(const std::string& name) {
   SERVICE_STATUS status;
   return QueryStatus(name, &status) ? status.dwCurrentState : 0;
@@ -299,6 +307,143 @@ TEST_F(CaptureServiceTest, TwoHundredMegabytesAtFullSpeedArriveWhole) {
   EXPECT_TRUE(WithId(events, kEventOutLogFailed).empty()) << Describe(events);
   printf("200 MB in %lu s; wrapper private bytes %zu to %zu over %zu samples\n",
          static_cast<unsigned long>(seconds), low, high, memory.size());
+}
+
+// With LogCompressRotated each rotated file becomes a .gz that gzip accepts, and the
+// compressed files with the live log hold every byte the server wrote, in order.
+TEST_F(CaptureServiceTest, CompressedRotatedLogsHoldEveryByteAndGzipAcceptsThem) {
+  constexpr long long kOut = 716800;  // three rotations
+  constexpr long long kErr = 307200;  // one
+  installation.SetJavaArgs("-Xmx64m -Dzandrel.test.writeOut=" + std::to_string(kOut) +
+                           " -Dzandrel.test.writeErr=" + std::to_string(kErr) + MarkerOption());
+  ScopedService service(installation, "CapGz");
+  ASSERT_TRUE(service.installed());
+  ASSERT_TRUE(WriteRegistryString(service.KeyPath(), "LogFileSize", "200"));
+  ASSERT_TRUE(WriteRegistryDword(service.KeyPath(), "LogCompressRotated", 1));
+  StartAndWaitRunning(service);
+  auto compressed = [](const std::string& stem, long long bytes) {
+    CompressedSeries series = ReadCompressedSeries(stem);
+    return series.uncompressed == 0 && series.broken == 0 &&
+           static_cast<long long>(series.text.size()) >= bytes;
+  };
+  AwaitWholeOutput([&] { return compressed(OutStem(), kOut) && compressed(ErrStem(), kErr); });
+  ASSERT_TRUE(StopWithin(service));
+  struct Stream {
+    std::string stem;
+    long long bytes;
+    size_t rotations;
+  };
+  for (const Stream& stream : {Stream{OutStem(), kOut, 3}, Stream{ErrStem(), kErr, 1}}) {
+    CompressedSeries series = ReadCompressedSeries(stream.stem);
+    EXPECT_EQ(0u, series.uncompressed) << stream.stem;
+    EXPECT_EQ(0u, series.broken) << stream.stem;
+    EXPECT_EQ(stream.rotations, series.compressed.size()) << stream.stem;
+    for (const std::string& file : series.compressed) {
+      EXPECT_TRUE(GzipAccepts(file)) << file;
+      EXPECT_FALSE(FileExists(file + ".tmp")) << file;
+    }
+    EXPECT_EQ("", ServerOutputProblem(series.text, OutputPattern(stream.bytes, 4096)))
+        << stream.stem;
+  }
+  std::vector<TracedEvent> events = trace.EventsOf(service.name());
+  EXPECT_TRUE(WithId(events, kEventLogCompressionFailed).empty()) << Describe(events);
+}
+
+// A rotated file an earlier run left, large enough that its compression takes a while.
+class CompressionLeftoverTest : public CaptureServiceTest {
+ protected:
+  static constexpr long long kLeftoverBytes = 96ll << 20;
+
+  void SetUp() override {
+    CaptureServiceTest::SetUp();
+    if (IsSkipped()) return;
+    leftover = LogLikeText(kLeftoverBytes);
+    ASSERT_TRUE(installation.tree().WriteFile("logs/zandrel-out1.log", leftover));
+    ASSERT_TRUE(installation.tree().WriteFile("logs/zandrel-out2.log.gz.tmp", "unfinished"));
+  }
+
+  std::string Rotated() const { return OutStem() + "1.log"; }
+
+  // Starts the service and returns once the compression of the leftover is under way,
+  // which begins with the capture, before the launcher has started.
+  void StartCompressing(const ScopedService& service) {
+    ASSERT_TRUE(service.installed());
+    ASSERT_TRUE(WriteRegistryDword(service.KeyPath(), "LogCompressRotated", 1));
+    ASSERT_TRUE(StartServiceSerialised(service.name()));
+    ASSERT_TRUE(WaitUntil([&] {
+      return FileSizeOf(Rotated() + ".gz.tmp") > 0 || FileExists(Rotated() + ".gz");
+    }, kPatienceMs, 1)) << "the compression of the leftover did not begin";
+    printf("the compression %s\n", FileExists(Rotated() + ".gz") ? "had finished already"
+                                                                   : "is under way");
+  }
+
+  // Nothing of the rotated file is lost: it is there as it was, or a whole .gz holds it
+  // and the file is gone. Never an unfinished file once the wrapper has ended.
+  void ExpectRotatedFileWhole(const char* when) {
+    EXPECT_FALSE(FileExists(Rotated() + ".gz.tmp")) << when;
+    if (FileExists(Rotated())) {
+      EXPECT_TRUE(ReadWholeFile(Rotated()) == leftover) << when << ": the rotated file changed";
+      EXPECT_FALSE(FileExists(Rotated() + ".gz")) << when;
+      printf("%s: the rotated file is kept\n", when);
+    } else {
+      std::string text;
+      EXPECT_TRUE(Gunzip(ReadWholeFile(Rotated() + ".gz"), &text)) << when;
+      EXPECT_TRUE(text == leftover) << when << ": " << text.size() << " bytes decompressed";
+      printf("%s: the compressed file is whole\n", when);
+    }
+  }
+
+  // A start compresses what is left: afterwards only a whole .gz that gzip accepts.
+  void ExpectNextStartCompresses(const ScopedService& service) {
+    ASSERT_NO_FATAL_FAILURE(StartAndWaitRunning(service));
+    ASSERT_TRUE(WaitUntil([&] {
+      return !FileExists(Rotated()) && !FileExists(Rotated() + ".gz.tmp");
+    })) << "the next start did not compress the rotated file";
+    ASSERT_TRUE(StopWithin(service));
+    std::string text;
+    EXPECT_TRUE(Gunzip(ReadWholeFile(Rotated() + ".gz"), &text));
+    EXPECT_TRUE(text == leftover) << text.size() << " bytes decompressed";
+    EXPECT_TRUE(GzipAccepts(Rotated() + ".gz"));
+    EXPECT_FALSE(FileExists(OutStem() + "2.log.gz.tmp"));  // an unfinished leftover goes
+  }
+
+  std::string leftover;
+};
+
+TEST_F(CompressionLeftoverTest, WrapperKilledDuringCompressionLosesNothing) {
+  ScopedService service(installation, "CapGzKill");
+  ASSERT_NO_FATAL_FAILURE(StartCompressing(service));
+  HANDLE wrapper = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE,
+                               ServiceProcessId(service.name()));
+  ASSERT_NE(nullptr, wrapper);
+  ASSERT_TRUE(TerminateProcess(wrapper, 1));
+  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(wrapper, kPatienceMs));
+  CloseHandle(wrapper);
+  // The unfinished file is what a killed compression leaves; the rotated file is whole.
+  bool kept = FileExists(Rotated());
+  EXPECT_TRUE(kept || FileExists(Rotated() + ".gz"));
+  if (kept) {
+    EXPECT_TRUE(ReadWholeFile(Rotated()) == leftover) << "the rotated file changed";
+  }
+  printf("killed with the unfinished file %s\n",
+         FileExists(Rotated() + ".gz.tmp") ? "there" : "gone");
+  // Wine's service manager does not see its service's process die: the next start is
+  // another service's of the same installation.
+  ScopedService next(installation, "CapGzKillNext");
+  ASSERT_TRUE(next.installed());
+  ASSERT_TRUE(WriteRegistryDword(next.KeyPath(), "LogCompressRotated", 1));
+  ASSERT_NO_FATAL_FAILURE(ExpectNextStartCompresses(next));
+}
+
+TEST_F(CompressionLeftoverTest, StopDuringCompressionLeavesTheRotatedFileOrAWholeGz) {
+  ScopedService service(installation, "CapGzStop");
+  ASSERT_NO_FATAL_FAILURE(StartCompressing(service));
+  ASSERT_TRUE(WaitForServiceState(service.name(), SERVICE_RUNNING, kPatienceMs));
+  ASSERT_TRUE(StopWithin(service));
+  ExpectRotatedFileWhole("after the stop");
+  if (FileExists(Rotated())) {
+    ASSERT_NO_FATAL_FAILURE(ExpectNextStartCompresses(service));
+  }
 }
 
 // The paced stand-in launcher: each fault falls between two pieces.
@@ -651,6 +796,66 @@ TEST_F(CaptureFaultTest, RotationsDeleteRotatedLogsOlderThanTheRetention) {
   EXPECT_GT(FileSizeOf(OutStem() + "1.log"), kLimitBytes);
   std::vector<TracedEvent> events = trace.EventsOf(service.name());
   EXPECT_TRUE(WithId(events, kEventRotatedLogNotDeleted).empty()) << Describe(events);
+}
+
+// The disk fills while a rotated file is compressed: the unfinished file goes, the
+// rotated file stays whole and is reported, and the next start compresses it.
+TEST_F(CaptureFaultTest, FullFileSystemDuringCompressionKeepsTheRotatedLog) {
+  installation.tree().MakeDirs("logs");
+  std::string unixLogs = UnixPath(logs);
+  ASSERT_FALSE(unixLogs.empty());
+  ScopedTmpfs tmpfs(unixLogs, "256k");
+  if (!tmpfs.mounted()) GTEST_SKIP() << "cannot mount a tmpfs on " << unixLogs << " (not root?)";
+  ScopedService service(installation, "CapGzFull");
+  ASSERT_TRUE(service.installed());
+  ASSERT_TRUE(WriteRegistryString(service.KeyPath(), "LogFileSize", "200"));
+  ASSERT_TRUE(WriteRegistryDword(service.KeyPath(), "LogCompressRotated", 1));
+  std::string out = OutStem() + ".log";
+  std::string rotated = OutStem() + "1.log";
+  StartAndWaitRunning(service);
+  // 204 pieces stay below the limit; the 205th passes it and is rotated with the log.
+  PaceOut(204);
+  ASSERT_TRUE(Settled(service.name(), out, 204 * kPiece, kEventOutLogFailed, 0));
+  // Fill the file system in pages, then free the one page the 205th piece needs: the
+  // compression then finds no room at all.
+  std::string filler = logs + "\\filler";
+  HANDLE file = CreateFileA(filler.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, file);
+  const std::string page(4096, 'f');
+  long long filled = 0;
+  while (WriteAllTo(file, page)) filled += 4096;
+  LARGE_INTEGER end;
+  end.QuadPart = filled - 4096;
+  ASSERT_TRUE(SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file));
+  CloseHandle(file);
+  PaceOut(205);
+  ASSERT_TRUE(trace.WaitForEvent(service.name(), kEventLogCompressionFailed, kPatienceMs))
+      << Describe(trace.EventsOf(service.name()));
+  std::vector<TracedEvent> failed = WithId(trace.EventsOf(service.name()), kEventLogCompressionFailed);
+  ASSERT_EQ(1u, failed.size()) << Describe(failed);
+  EXPECT_EQ(2u, failed[0].type);
+  EXPECT_EQ((std::vector<std::string>{rotated, "112"}), failed[0].strings);  // ERROR_DISK_FULL
+  std::vector<uint64_t> expected;
+  for (uint64_t piece = 0; piece < 205; ++piece) expected.push_back(piece);
+  EXPECT_EQ(expected, Pieces(rotated));
+  EXPECT_FALSE(FileExists(rotated + ".gz"));
+  EXPECT_FALSE(FileExists(rotated + ".gz.tmp"));
+  // Room again; the next run writes nothing and compresses the rotated file at its start.
+  ASSERT_TRUE(DeleteFileA(filler.c_str()));
+  StopPromptly(service);
+  PaceOut(0);
+  StartAndWaitRunning(service);
+  ASSERT_TRUE(WaitUntil([&] { return !FileExists(rotated) && FileExists(rotated + ".gz"); }))
+      << "the next start did not compress the rotated file";
+  StopPromptly(service);
+  std::string text;
+  EXPECT_TRUE(Gunzip(ReadWholeFile(rotated + ".gz"), &text));
+  std::vector<uint64_t> sequences;
+  std::string problem;
+  EXPECT_TRUE(ParsePieces(text, kPiece, &sequences, &problem)) << problem;
+  EXPECT_EQ(expected, sequences);
+  EXPECT_TRUE(GzipAccepts(rotated + ".gz"));
 }
 
 }  // namespace

@@ -58,6 +58,24 @@ LogSeries ReadLogSeries(const std::string& stemPath) {
   return series;
 }
 
+CompressedSeries ReadCompressedSeries(const std::string& stemPath) {
+  CompressedSeries series;
+  for (int n = 1;; ++n) {
+    std::string path = stemPath + std::to_string(n) + ".log";
+    if (FileExists(path + ".gz")) {
+      series.compressed.push_back(path + ".gz");
+      if (!Gunzip(ReadWholeFile(path + ".gz"), &series.text)) ++series.broken;
+    } else if (FileExists(path)) {
+      ++series.uncompressed;
+      series.text += ReadWholeFile(path);
+    } else {
+      break;
+    }
+  }
+  series.text += ReadWholeFile(stemPath + ".log");
+  return series;
+}
+
 long long LogSeriesSize(const std::string& stemPath) {
   long long total = 0;
   for (int n = 1;; ++n) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "testsupport/fixtures/gzip_text.h"
+
 // |total| bytes of the test runtime's pattern in pieces of |chunk| bytes, the last one
 // shorter, as one stream carries it.
 std::string OutputPattern(uint64_t total, uint64_t chunk);
@@ -31,6 +33,16 @@ struct LogSeries {
 LogSeries ReadLogSeries(const std::string& stemPath);
 // The bytes in those files together.
 long long LogSeriesSize(const std::string& stemPath);
+
+// A log whose rotated files may be compressed: for each number from 1 on, <stem>N.log.gz
+// (decompressed) or else <stem>N.log, as long as one is there, then the live log.
+struct CompressedSeries {
+  std::vector<std::string> compressed;  // the .gz files read, in order
+  size_t uncompressed = 0;              // rotated files read as they are
+  size_t broken = 0;                    // .gz files that are no whole gzip stream
+  std::string text;
+};
+CompressedSeries ReadCompressedSeries(const std::string& stemPath);
 
 // Checks that |text| is a run of whole pieces of |pieceSize| bytes of the pattern with
 // rising sequence numbers (whole pieces may be missing). Fills |sequences|; false with

@@ -382,6 +382,32 @@ TEST_F(RotationTest, RingCasesAndOneRingForBothLogs) {
   EXPECT_EQ(9u, ring);
 }
 
+// A compressed rotated file takes its number as the rotated file does; overwriting a
+// number deletes both names, and the slot a rotation took is told.
+TEST_F(RotationTest, EitherNameTakesANumberAndOverwritingDeletesBoth) {
+  ASSERT_TRUE(WriteAllToFile(Numbered(OutStem(), 1) + ".gz", "old 1 compressed"));
+  ASSERT_TRUE(WriteAllToFile(Numbered(OutStem(), 2) + ".gz.tmp", "unfinished 2"));
+  ASSERT_TRUE(WriteAllToFile(OutLog(), "first"));
+  DWORD slot = 0;
+  ASSERT_TRUE(RotateLogFile(name_.c_str(), OutLog().c_str(), &slot));
+  EXPECT_EQ(2u, slot);  // an unfinished file takes no number
+  EXPECT_EQ("first", ReadWholeFile(Numbered(OutStem(), 2)));
+  EXPECT_EQ("old 1 compressed", ReadWholeFile(Numbered(OutStem(), 1) + ".gz"));
+
+  FillSlots(OutStem(), 3, 200);
+  ASSERT_TRUE(WriteAllToFile(Numbered(OutStem(), 3) + ".gz", "old 3 compressed"));
+  for (DWORD overwritten : {1u, 2u, 3u}) {
+    ASSERT_TRUE(WriteRegistryDword(KeyPath(), "CurrentOverwriteLog", overwritten));
+    ASSERT_TRUE(WriteAllToFile(OutLog(), "log " + std::to_string(overwritten)));
+    slot = 0;
+    ASSERT_TRUE(RotateLogFile(name_.c_str(), OutLog().c_str(), &slot)) << overwritten;
+    EXPECT_EQ(overwritten, slot);
+    EXPECT_EQ("log " + std::to_string(overwritten), ReadWholeFile(Numbered(OutStem(), slot)));
+    EXPECT_FALSE(FileExists(Numbered(OutStem(), slot) + ".gz")) << overwritten;
+  }
+  EXPECT_EQ("old 4", ReadWholeFile(Numbered(OutStem(), 4)));
+}
+
 // Each rotation sees the numbered names as they are at its start: names deleted by hand
 // since the last one are free again, the lowest first, and a full ring with a gap fills
 // the gap before it uses the ring.
