@@ -37,9 +37,9 @@ class Key {
 bool WriteValue(const std::string& keyPath, const char* valueName, DWORD type, const void* data,
                 DWORD size) {
   Key key(keyPath, KEY_SET_VALUE);
-  return key.get() != nullptr && RegSetValueExA(key.get(), valueName, 0, type,
-                                                static_cast<const BYTE*>(data),
-                                                size) == ERROR_SUCCESS;
+  return key.get() != nullptr &&
+         RegSetValueExA(key.get(), valueName, 0, type, static_cast<const BYTE*>(data), size) ==
+             ERROR_SUCCESS;
 }
 
 // The quoted text after |marker| up to the last quote of the line.
@@ -88,8 +88,7 @@ std::vector<TracedEvent> ParseTrace(const std::string& trace) {
       continue;
     }
     if (line.find(":eventlog:ReportEventW L\"") != std::string::npos &&
-        eventOf.count(thread) != 0 &&
-        QuotedAfter(line, ":eventlog:ReportEventW L\"", &text)) {
+        eventOf.count(thread) != 0 && QuotedAfter(line, ":eventlog:ReportEventW L\"", &text)) {
       events[eventOf[thread]].strings.push_back(text);
     }
   }
@@ -116,8 +115,8 @@ ServiceStartLock::~ServiceStartLock() {
 }
 
 Installation::Installation(LauncherKind kind) {
-  std::string launcher =
-      kind == LauncherKind::kReal ? BinaryPath("zandrel") : BinaryPath("zandrel_recording_launcher");
+  std::string launcher = kind == LauncherKind::kReal ? BinaryPath("zandrel")
+                                                     : BinaryPath("zandrel_recording_launcher");
   std::vector<int> ports = FindFreePorts(2);
   if (ports.size() != 2) return;
   httpPort_ = ports[0];
@@ -187,10 +186,19 @@ void DeleteRegistryKey(const std::string& keyPath) {
 }
 
 bool QueryStatus(const std::string& name, SERVICE_STATUS* status) {
-  ScopedServiceHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
-  if (manager.get() == nullptr) return false;
-  ScopedServiceHandle service(OpenServiceA(manager.get(), name.c_str(), SERVICE_QUERY_STATUS));
-  return service.get() != nullptr && QueryServiceStatus(service.get(), status);
+  bool queried = false;
+  DWORD error = 0;
+  {
+    ScopedServiceHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
+    ScopedServiceHandle service(
+        manager.get() == nullptr ? nullptr
+                                 : OpenServiceA(manager.get(), name.c_str(), SERVICE_QUERY_STATUS));
+    queried = service.get() != nullptr && QueryServiceStatus(service.get(), status);
+    error = queried ? 0 : GetLastError();
+  }
+  // Closing the handles must not hide why the query failed.
+  SetLastError(error);
+  return queried;
 }
 
 DWORD ServiceProcessId(const std::string& name) {
@@ -200,8 +208,8 @@ DWORD ServiceProcessId(const std::string& name) {
   SERVICE_STATUS_PROCESS status;
   DWORD needed = 0;
   if (service.get() == nullptr ||
-      !QueryServiceStatusEx(service.get(), SC_STATUS_PROCESS_INFO,
-                            reinterpret_cast<BYTE*>(&status), sizeof status, &needed)) {
+      !QueryServiceStatusEx(service.get(), SC_STATUS_PROCESS_INFO, reinterpret_cast<BYTE*>(&status),
+                            sizeof status, &needed)) {
     return 0;
   }
   return status.dwProcessId;
@@ -237,11 +245,13 @@ bool StartServiceSerialised(const std::string& name, std::vector<std::string> ar
   }
   // Held until the service has reported by itself (a check point, or any state past the
   // start).
-  WaitUntil([&] {
-    SERVICE_STATUS status;
-    return QueryServiceStatus(service.get(), &status) &&
-           (status.dwCurrentState != SERVICE_START_PENDING || status.dwCheckPoint > 0);
-  }, kPatienceMs, 50);
+  WaitUntil(
+      [&] {
+        SERVICE_STATUS status;
+        return QueryServiceStatus(service.get(), &status) &&
+               (status.dwCurrentState != SERVICE_START_PENDING || status.dwCheckPoint > 0);
+      },
+      kPatienceMs, 50);
   return true;
 }
 
@@ -260,9 +270,8 @@ bool SendStopControl(const std::string& name, unsigned timeoutMs) {
 
 ScopedService::ScopedService(Installation& installation, const std::string& tag)
     : installation_(installation), name_(UniqueServiceName(tag)) {
-  ProcessResult result = RunWrapper(installation_.Wrapper(),
-                                    {"-install", "-serviceName", name_, "-displayName",
-                                     name_ + " display"});
+  ProcessResult result = RunWrapper(installation_.Wrapper(), {"-install", "-serviceName", name_,
+                                                              "-displayName", name_ + " display"});
   installed_ = result.exitCode == 0;
 }
 
@@ -312,9 +321,9 @@ void StatusRecorder::Run() {
   // operations have been seen to leave them invalid (error 6).
   while (!stop_) {
     ScopedServiceHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
-    ScopedServiceHandle service(manager.get() != nullptr
-                              ? OpenServiceA(manager.get(), name_.c_str(), SERVICE_QUERY_STATUS)
-                              : nullptr);
+    ScopedServiceHandle service(
+        manager.get() != nullptr ? OpenServiceA(manager.get(), name_.c_str(), SERVICE_QUERY_STATUS)
+                                 : nullptr);
     SERVICE_STATUS status;
     while (!stop_ && service.get() != nullptr && QueryServiceStatus(service.get(), &status)) {
       SeenStatus seen{status.dwCurrentState,  status.dwControlsAccepted,
@@ -342,7 +351,8 @@ std::vector<DWORD> ChildProcesses(DWORD parentId, const std::string& imageName) 
   PROCESSENTRY32 entry;
   entry.dwSize = sizeof entry;
   for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
-    if (entry.th32ParentProcessID == parentId && _stricmp(entry.szExeFile, imageName.c_str()) == 0) {
+    if (entry.th32ParentProcessID == parentId &&
+        _stricmp(entry.szExeFile, imageName.c_str()) == 0) {
       children.push_back(entry.th32ProcessID);
     }
   }

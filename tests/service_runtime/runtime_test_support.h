@@ -62,7 +62,8 @@ bool WriteRegistryDword(const std::string& keyPath, const char* valueName, DWORD
 bool CreateRegistryKey(const std::string& keyPath);
 void DeleteRegistryKey(const std::string& keyPath);
 
-// The manager's view of a service; false when it cannot be queried.
+// The manager's view of a service; false, with GetLastError saying why, when it cannot be
+// queried.
 bool QueryStatus(const std::string& name, SERVICE_STATUS* status);
 // The service's process id (0 when none).
 DWORD ServiceProcessId(const std::string& name);

@@ -145,7 +145,7 @@ TEST_F(RestartPolicyTest, AStopDuringALongWaitEndsTheServiceAtOnceWithoutALaunch
     EXPECT_EQ(state.out,
               "The " + service.name() + " display service is paused, pausing or resuming.\n");
     SERVICE_STATUS status = {};
-    ASSERT_TRUE(QueryStatus(service.name(), &status));
+    ASSERT_TRUE(QueryStatus(service.name(), &status)) << "query failed, error " << GetLastError();
     EXPECT_EQ(status.dwCurrentState, static_cast<DWORD>(SERVICE_CONTINUE_PENDING));
     EXPECT_EQ(status.dwControlsAccepted, 5u);
 
