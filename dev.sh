@@ -27,7 +27,9 @@ fixed_layout=(setarch "$(uname -m)" --addr-no-randomize)
 
 packages=(g++ make cmake googletest openjdk-17-jdk-headless
           g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 wine zip unzip
-          python3 curl zlib1g-dev libz-mingw-w64-dev)
+          python3 curl zlib1g-dev libz-mingw-w64-dev
+          # the packaging checks (tests/packaging)
+          yamllint python3-yaml python3-kubernetes python3-pyhcl ansible ansible-lint)
 
 log() { printf '== %s\n' "$*"; }
 

@@ -224,8 +224,8 @@ CheckLine JudgeProbePath(const ServiceValue& value, const StoredValue& stored) {
   if (!stored.present) return Ok(name + ": not set, " + defaultPath + " (the default)");
   std::string hint = "store a path that starts with / as a REG_SZ, without blanks";
   if (stored.type != kRegSz) {
-    return Warn(name + ": stored as " + TypeName(stored.type) + ": ignored, " +
-                    defaultPath + " applies",
+    return Warn(name + ": stored as " + TypeName(stored.type) + ": ignored, and with probing "
+                    "on the server is not probed",
                 hint);
   }
   std::string text = AsText(stored.data);
@@ -233,7 +233,7 @@ CheckLine JudgeProbePath(const ServiceValue& value, const StoredValue& stored) {
   ProbePathFromStored(Bytes(stored), applied);
   if (text != applied) {
     return Warn(name + ": " + std::to_string(stored.data.size()) + " bytes, too long to be read: "
-                    "ignored, " + defaultPath + " applies",
+                    "ignored, and with probing on the server is not probed",
                 hint);
   }
   if (!IsProbePathUsable(text.c_str())) {

@@ -98,7 +98,7 @@ TEST(CheckRulesTest, StoredValuesAreReadAsTheWrapperReadsThem) {
       {kHealthCheckPathValue, Text("/a b"), CheckLevel::kWarn, "the server is not probed"},
       {kHealthCheckPathValue, Dword(1), CheckLevel::kWarn, "stored as REG_DWORD: ignored"},
       {kHealthCheckPathValue, Text("/" + std::string(1100, 'a')), CheckLevel::kWarn,
-       "1102 bytes, too long to be read: ignored, / applies"},
+       "1102 bytes, too long to be read: ignored, and with probing on the server is not probed"},
       {kHealthCheckPathValue, Text("/up" + std::string(1100, '\0')), CheckLevel::kWarn,
        "too long to be read"},
       {kLogRotationMinutesValue, {}, CheckLevel::kOk, "LogRotationMinutes: not set, 0 min"},

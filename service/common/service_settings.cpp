@@ -76,7 +76,7 @@ bool StoredNumberApplies(const ServiceValue& row, const StoredBytes& stored) {
   return row.belowMinimum == BelowMinimum::kNoMinimum || number >= row.minimum;
 }
 
-void ProbePathFromStored(const StoredBytes& stored, char (&destination)[kHealthCheckPathSize]) {
+bool ProbePathFromStored(const StoredBytes& stored, char (&destination)[kHealthCheckPathSize]) {
   const ServiceValue& row = ServiceValueRow(ServiceValueId::kHealthCheckPath);
   size_t length = stored.size;
   bool usable = Readable(row, stored) && stored.type == kRegSzType;
@@ -85,10 +85,11 @@ void ProbePathFromStored(const StoredBytes& stored, char (&destination)[kHealthC
   if (!usable || length >= kHealthCheckPathSize) {
     strncpy(destination, row.defaultText, kHealthCheckPathSize - 1);
     destination[kHealthCheckPathSize - 1] = '\0';
-    return;
+    return !stored.present;
   }
   if (length > 0) memcpy(destination, stored.data, length);
   destination[length] = '\0';
+  return true;
 }
 
 ServiceSettings DefaultServiceSettings() {
@@ -102,7 +103,7 @@ void ApplyStoredValue(const ServiceValue& row, const StoredBytes& stored,
   if (IsNumber(row)) {
     settings->numbers[static_cast<size_t>(row.id)] = NumberFromStored(row, stored);
   } else if (row.use == ValueUse::kProbePath) {
-    ProbePathFromStored(stored, settings->healthCheckPath);
+    settings->healthCheckPathIgnored = !ProbePathFromStored(stored, settings->healthCheckPath);
   } else {
     settings->numbers[static_cast<size_t>(row.id)] = row.defaultValue;
   }

@@ -53,14 +53,17 @@ constexpr size_t kHealthCheckPathSize = ServiceValueRow(ServiceValueId::kHealthC
 
 // The probe path |stored| gives into |destination| (kHealthCheckPathSize bytes): a REG_SZ
 // whose text (without its terminator) fits in fewer than kHealthCheckPathSize characters;
-// otherwise the row's default.
-void ProbePathFromStored(const StoredBytes& stored, char (&destination)[kHealthCheckPathSize]);
+// otherwise the row's default. False when a stored value was not used (another type, too
+// long): the probe then warns instead of probing the default.
+bool ProbePathFromStored(const StoredBytes& stored, char (&destination)[kHealthCheckPathSize]);
 
 struct ServiceSettings {
   // Indexed by ServiceValueId; rows that are no number, or that are read at another time,
   // hold their defaults.
   uint32_t numbers[kServiceValueCount] = {};
   char healthCheckPath[kHealthCheckPathSize] = {};
+  // A HealthCheckPath was stored but could not be used; healthCheckPath holds the default.
+  bool healthCheckPathIgnored = false;
 
   uint32_t Number(ServiceValueId id) const { return numbers[static_cast<size_t>(id)]; }
 };

@@ -195,27 +195,29 @@ TEST(ServiceSettingsRulesTest, AValueLargerThanTheReadIsUnreadable) {
 struct PathCase {
   Stored stored;
   const char* expected;
+  bool used;  // false: a stored value was ignored
 };
 
 TEST(ServiceSettingsRulesTest, ProbePath) {
   const std::string longest = "/" + std::string(kHealthCheckPathSize - 2, 'a');
   const std::string tooLong = longest + "a";
   const PathCase cases[] = {
-      {kMissing, "/"},
-      {Text("/health"), "/health"},
-      {{true, kRegSzType, "/bare"}, "/bare"},
-      {Text(longest), longest.c_str()},
-      {Text(tooLong), "/"},
-      {{true, kRegSzType, tooLong}, "/"},
-      {Dword(1), "/"},
-      {{true, 2, std::string("/expand\0", 8)}, "/"},
+      {kMissing, "/", true},
+      {Text("/health"), "/health", true},
+      {{true, kRegSzType, "/bare"}, "/bare", true},
+      {Text(longest), longest.c_str(), true},
+      {Text(tooLong), "/", false},
+      {{true, kRegSzType, tooLong}, "/", false},
+      {Dword(1), "/", false},
+      {{true, 2, std::string("/expand\0", 8)}, "/", false},
+      {{true, 7, std::string("/multi\0\0", 8)}, "/", false},
       // Not judged here: the probe says whether it can go on a request line.
-      {Text("a b"), "a b"},
+      {Text("a b"), "a b", true},
   };
   for (const PathCase& c : cases) {
     char path[kHealthCheckPathSize];
     std::memset(path, 'x', sizeof path);
-    ProbePathFromStored(c.stored.View(), path);
+    EXPECT_EQ(c.used, ProbePathFromStored(c.stored.View(), path)) << c.stored.bytes.substr(0, 20);
     EXPECT_STREQ(c.expected, path) << c.stored.bytes.substr(0, 20);
   }
 }
@@ -237,6 +239,10 @@ TEST(ServiceSettingsRulesTest, DefaultsFillEveryRow) {
                    &settings);
   EXPECT_EQ(5u, settings.Number(ServiceValueId::kRestartDelayMax));
   EXPECT_STREQ("/up", settings.healthCheckPath);
+  EXPECT_FALSE(settings.healthCheckPathIgnored);
+  ApplyStoredValue(ServiceValueRow(ServiceValueId::kHealthCheckPath), Dword(1).View(), &settings);
+  EXPECT_STREQ("/", settings.healthCheckPath);
+  EXPECT_TRUE(settings.healthCheckPathIgnored);
 }
 
 // The rows' own rules, which the reader and zandrelcheck rely on.

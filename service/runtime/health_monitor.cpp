@@ -1,6 +1,7 @@
 #include "service/runtime/health_monitor.h"
 
 #include <string>
+#include <vector>
 
 #include "launcher/control/properties_text.h"
 #include "service/common/event_ids.h"
@@ -9,6 +10,7 @@
 #include "service/common/service_values.h"
 #include "service/common/text_buffers.h"
 #include "service/runtime/health_probe.h"
+#include "service/runtime/interface_addresses.h"
 
 namespace {
 
@@ -43,7 +45,9 @@ void ReadHealthCheckSettings(const ServiceSettings& service, HealthCheckSettings
   settings->intervalS = service.Number(ServiceValueId::kHealthCheckInterval);
   settings->timeoutS = service.Number(ServiceValueId::kHealthCheckTimeout);
   settings->failures = service.Number(ServiceValueId::kHealthCheckFailures);
+  settings->startPeriodS = service.Number(ServiceValueId::kHealthCheckStartPeriod);
   CopyTruncating(settings->path, sizeof settings->path, service.healthCheckPath);
+  settings->pathReadable = !service.healthCheckPathIgnored;
 }
 
 // Decides where this run's probes go; reports why when they go nowhere.
@@ -54,10 +58,22 @@ bool HealthMonitor::FindTarget() {
       ServerPropertiesPath(context_.modulePath, path, sizeof path) && ReadWholeFile(path, &text);
   ApplicationProperties properties;
   if (read) ApplyPropertiesText(text, &properties);
-  ProbeTarget target = DecideProbeTarget(read, properties.httpPort, properties.serverIp.c_str(),
-                                         settings_.path, &address_);
-  port_ = properties.httpPort & 0xFFFF;
-  if (target == ProbeTarget::kOn) return true;
+  // Read at each run: an address may have come or gone since the last.
+  std::vector<uint32_t> own;
+  ProbeFacts facts;
+  facts.properties = read;
+  facts.httpPort = properties.httpPort;
+  facts.ip = properties.serverIp.c_str();
+  facts.pathReadable = settings_.pathReadable;
+  facts.path = settings_.path;
+  facts.ownAddressesKnown = ReadInterfaceAddresses(&own);
+  facts.ownAddresses = own.data();
+  facts.ownAddressCount = own.size();
+  ProbeTarget target = DecideProbeTarget(facts, &address_);
+  if (target == ProbeTarget::kOn) {
+    port_ = properties.httpPort;
+    return true;
+  }
   ReportHealthProbeOff(*context_.events, context_.serviceName, DescribeProbeTarget(target));
   return false;
 }
@@ -78,7 +94,13 @@ void HealthMonitor::Probe() {
     if (quit_) return;
     lastFailure_ = failure;
     lastCode_ = code;
-    if (CountProbeResult(failure == ProbeFailure::kNone, settings_.failures, &failuresInRow_)) {
+    bool passed = failure == ProbeFailure::kNone;
+    if (!passed &&
+        InStartPeriod(GetTickCount64() - startTick_, settings_.startPeriodS, passedSinceStart_)) {
+      continue;
+    }
+    passedSinceStart_ = passedSinceStart_ || passed;
+    if (CountProbeResult(passed, settings_.failures, &failuresInRow_)) {
       SetEvent(hungEvent_.get());
       return;
     }
@@ -96,6 +118,8 @@ bool HealthMonitor::Start(const ServiceContext& context, const HealthCheckSettin
   context_ = context;
   settings_ = settings;
   launcherProcessId_ = launcherProcessId;
+  startTick_ = GetTickCount64();
+  passedSinceStart_ = false;
   failuresInRow_ = 0;
   lastFailure_ = ProbeFailure::kNone;
   lastCode_ = 0;

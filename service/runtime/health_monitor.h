@@ -20,7 +20,11 @@ struct HealthCheckSettings {
   DWORD intervalS = ServiceValueRow(ServiceValueId::kHealthCheckInterval).defaultValue;
   DWORD timeoutS = kDefaultHealthCheckTimeoutS;
   DWORD failures = kDefaultHealthCheckFailures;
+  // Failures this long after the start event do not count, until the first pass.
+  DWORD startPeriodS = ServiceValueRow(ServiceValueId::kHealthCheckStartPeriod).defaultValue;
   char path[kProbePathSize] = {};
+  // False when a stored HealthCheckPath could not be used: the runs are then not probed.
+  bool pathReadable = true;
 };
 
 // Takes the HealthCheck* values from the service run's settings (their defaults and
@@ -38,9 +42,10 @@ class HealthMonitor {
 
   // Starts probing for the launcher |launcherProcessId| that has just signalled its
   // start: reads application.properties beside the launcher's directory for the HTTP port
-  // and the address; when probing cannot be done for this run, reports why (warning
-  // event, or a console line) and probes nothing. Does nothing when |settings| has no
-  // interval. False only when the hung event cannot be made.
+  // and the address, and this machine's interface addresses; when probing cannot be done
+  // for this run (the rules of DecideProbeTarget), reports why (warning event, or a
+  // console line) and probes nothing. Does nothing when |settings| has no interval. False
+  // only when the hung event cannot be made.
   bool Start(const ServiceContext& context, const HealthCheckSettings& settings,
              DWORD launcherProcessId);
 
@@ -68,6 +73,8 @@ class HealthMonitor {
   uint32_t address_ = 0;
   int port_ = 0;
   DWORD launcherProcessId_ = 0;
+  ULONGLONG startTick_ = 0;  // GetTickCount64 at the start event
+  bool passedSinceStart_ = false;
   uint32_t failuresInRow_ = 0;
   ProbeFailure lastFailure_ = ProbeFailure::kNone;
   int lastCode_ = 0;

@@ -51,7 +51,7 @@ ProbeFailure Connect(SOCKET socket, uint32_t address, int port, ULONGLONG deadli
                      const std::atomic<bool>& quit) {
   sockaddr_in target = {};
   target.sin_family = AF_INET;
-  target.sin_port = htons(static_cast<u_short>(port & 0xFFFF));
+  target.sin_port = htons(static_cast<u_short>(port));
   target.sin_addr.s_addr = htonl(address);
   if (connect(socket, reinterpret_cast<sockaddr*>(&target), sizeof target) == 0) {
     return ProbeFailure::kNone;

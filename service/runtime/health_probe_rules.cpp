@@ -81,13 +81,27 @@ bool ServerPropertiesPath(const char* modulePath, char* buffer, size_t size) {
   return true;
 }
 
-ProbeTarget DecideProbeTarget(bool properties, int httpPort, const char* ip, const char* path,
-                              uint32_t* address) {
-  if (!properties) return ProbeTarget::kNoPropertiesFile;
-  // Only the low 16 bits go on the wire, as for the status command.
-  if ((httpPort & 0xFFFF) == 0) return ProbeTarget::kNoHttpPort;
-  if (!ParseIpv4Address(ip, address)) return ProbeTarget::kNoAddress;
-  if (!IsProbePathUsable(path)) return ProbeTarget::kBadPath;
+bool IsLoopbackAddress(uint32_t address) { return (address >> 24) == 127; }
+
+bool IsProbePort(int port) { return port >= 1 && port <= 65535; }
+
+ProbeTarget DecideProbeTarget(const ProbeFacts& facts, uint32_t* address) {
+  if (!facts.properties) return ProbeTarget::kNoPropertiesFile;
+  if (facts.httpPort == 0) return ProbeTarget::kNoHttpPort;
+  if (!IsProbePort(facts.httpPort)) return ProbeTarget::kPortOutOfRange;
+  uint32_t parsed = 0;
+  if (!ParseIpv4Address(facts.ip, &parsed)) return ProbeTarget::kNoAddress;
+  if (!IsLoopbackAddress(parsed)) {
+    if (!facts.ownAddressesKnown) return ProbeTarget::kOwnAddressUnknown;
+    bool own = false;
+    for (size_t i = 0; i < facts.ownAddressCount && !own; ++i) {
+      own = facts.ownAddresses[i] == parsed;
+    }
+    if (!own) return ProbeTarget::kNotThisMachine;
+  }
+  if (!facts.pathReadable) return ProbeTarget::kPathUnreadable;
+  if (!IsProbePathUsable(facts.path)) return ProbeTarget::kBadPath;
+  *address = parsed;
   return ProbeTarget::kOn;
 }
 
@@ -99,8 +113,18 @@ const char* DescribeProbeTarget(ProbeTarget target) {
       return "config\\application.properties cannot be read";
     case ProbeTarget::kNoHttpPort:
       return "zandrel.httpPort is missing or 0";
+    case ProbeTarget::kPortOutOfRange:
+      return "zandrel.httpPort is not a port from 1 to 65535";
     case ProbeTarget::kNoAddress:
       return "zandrel.ip is not an IPv4 address";
+    case ProbeTarget::kNotThisMachine:
+      return "zandrel.ip is neither a loopback address nor an address of this machine";
+    case ProbeTarget::kOwnAddressUnknown:
+      return "zandrel.ip is not a loopback address, and this machine's addresses cannot be "
+             "read";
+    case ProbeTarget::kPathUnreadable:
+      static_assert(kProbePathSize == 1024, "the words name the room");
+      return "HealthCheckPath is not a REG_SZ of fewer than 1024 characters";
     case ProbeTarget::kBadPath:
       return "HealthCheckPath does not start with / or holds a blank or control character";
   }
@@ -141,9 +165,9 @@ bool IsProbePathUsable(const char* path) {
 size_t BuildProbeRequest(const char* path, const char* ip, int port, char* buffer, size_t size) {
   if (size == 0) return 0;
   buffer[0] = '\0';
-  if (!IsProbePathUsable(path)) return 0;
+  if (!IsProbePathUsable(path) || !IsProbePort(port)) return 0;
   int length = snprintf(buffer, size, "GET %s HTTP/1.1\r\nHost: %s:%d\r\nConnection: close\r\n\r\n",
-                        path, ip, port & 0xFFFF);
+                        path, ip, port);
   if (length < 0 || static_cast<size_t>(length) >= size) {
     buffer[0] = '\0';
     return 0;
@@ -179,4 +203,8 @@ bool CountProbeResult(bool passed, uint32_t limit, uint32_t* failuresInRow) {
   }
   if (*failuresInRow < UINT32_MAX) ++*failuresInRow;
   return *failuresInRow >= (limit == 0 ? 1 : limit);
+}
+
+bool InStartPeriod(uint64_t sinceStartMs, uint32_t startPeriodS, bool passedSinceStart) {
+  return !passedSinceStart && sinceStartMs < static_cast<uint64_t>(startPeriodS) * 1000;
 }

@@ -42,13 +42,41 @@ const char* DescribeProbeFailure(ProbeFailure failure, int code, char* buffer, s
 bool ServerPropertiesPath(const char* modulePath, char* buffer, size_t size);
 
 // Why probing is off for a launcher run, or kOn.
-enum class ProbeTarget { kOn, kNoPropertiesFile, kNoHttpPort, kNoAddress, kBadPath };
+enum class ProbeTarget {
+  kOn,
+  kNoPropertiesFile,
+  kNoHttpPort,         // zandrel.httpPort missing or 0
+  kPortOutOfRange,     // not from 1 to 65535
+  kNoAddress,          // zandrel.ip no strict dotted IPv4 address
+  kNotThisMachine,     // neither loopback nor an address of this machine's interfaces
+  kOwnAddressUnknown,  // not loopback, and this machine's addresses could not be read
+  kPathUnreadable,     // HealthCheckPath stored as another type than REG_SZ, or too long
+  kBadPath,            // HealthCheckPath cannot go on a request line
+};
 
-// Where the probe goes, from the server's properties: |httpPort| as read (0: none) and
-// |ip| the address text the launcher's status command uses. |properties| false when the
-// file could not be read. On kOn, |address| holds the address in host byte order.
-ProbeTarget DecideProbeTarget(bool properties, int httpPort, const char* ip, const char* path,
-                              uint32_t* address);
+// What decides where a run's probes go. The probe never leaves this machine: it goes only
+// to a loopback address (127.0.0.0/8) or to one of |ownAddresses| (host byte order, the
+// IPv4 addresses of this machine's interfaces; |ownAddressesKnown| false when they could
+// not be read), and only to a port from 1 to 65535.
+struct ProbeFacts {
+  bool properties = false;   // application.properties could be read
+  int httpPort = 0;          // zandrel.httpPort as read; 0: none
+  const char* ip = "";       // zandrel.ip, the address text the launcher's status uses
+  bool pathReadable = true;  // HealthCheckPath missing or a REG_SZ that fits its room
+  const char* path = "/";
+  bool ownAddressesKnown = false;
+  const uint32_t* ownAddresses = nullptr;
+  size_t ownAddressCount = 0;
+};
+
+// Where the probe goes. On kOn, |address| holds the address in host byte order.
+ProbeTarget DecideProbeTarget(const ProbeFacts& facts, uint32_t* address);
+
+// Whether |address| (host byte order) is in 127.0.0.0/8.
+bool IsLoopbackAddress(uint32_t address);
+
+// Whether |port| can be probed: 1 to 65535.
+bool IsProbePort(int port);
 
 // The words for a |target| other than kOn, for the warning event.
 const char* DescribeProbeTarget(ProbeTarget target);
@@ -63,8 +91,8 @@ bool ParseIpv4Address(const char* text, uint32_t* address);
 bool IsProbePathUsable(const char* path);
 
 // "GET <path> HTTP/1.1\r\nHost: <ip>:<port>\r\nConnection: close\r\n\r\n" into |buffer| of
-// |size| bytes. Returns the length, or 0 when the path is unusable or the text does not
-// fit (nothing partial is left to send).
+// |size| bytes. Returns the length, or 0 when the path is unusable, the port is no
+// IsProbePort or the text does not fit (nothing partial is left to send).
 size_t BuildProbeRequest(const char* path, const char* ip, int port, char* buffer, size_t size);
 
 enum class StatusJudgement { kNeedMore, kPassed, kFailed };
@@ -84,5 +112,11 @@ StatusVerdict JudgeStatusLine(const char* data, size_t size, bool closed);
 // Counts one probe's result. Returns true when |failuresInRow| reached |limit| (a limit of
 // 0 counts as 1); a pass sets the count back to 0.
 bool CountProbeResult(bool passed, uint32_t limit, uint32_t* failuresInRow);
+
+// Whether a failed probe that ended |sinceStartMs| milliseconds after the start event
+// falls in the start period of |startPeriodS| seconds, and so does not count: only while
+// no probe has passed since the start (|passedSinceStart|), since the first pass ends the
+// period early. A period of 0 holds nothing.
+bool InStartPeriod(uint64_t sinceStartMs, uint32_t startPeriodS, bool passedSinceStart);
 
 #endif  // ZANDREL_SERVICE_RUNTIME_HEALTH_PROBE_RULES_H_

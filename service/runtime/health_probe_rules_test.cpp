@@ -82,10 +82,11 @@ TEST(HealthProbeRules, BuildsTheRequestAndRefusesPathsThatCouldChangeIt) {
   EXPECT_EQ("GET /health?full=1 HTTP/1.1\r\nHost: 127.0.0.1:8080\r\nConnection: close\r\n\r\n",
             std::string(buffer, length));
   EXPECT_EQ(std::string(buffer), std::string(buffer, length));
-  // Only the low 16 bits of the port go on the wire.
-  length = BuildProbeRequest("/", "127.0.0.1", 65536 + 80, buffer, sizeof buffer);
-  EXPECT_EQ("GET / HTTP/1.1\r\nHost: 127.0.0.1:80\r\nConnection: close\r\n\r\n",
-            std::string(buffer, length));
+  // A port outside 1-65535 is never cut down to one inside (65616 is no port 80).
+  for (int port : {0, -1, 65536, 65536 + 80}) {
+    EXPECT_EQ(0u, BuildProbeRequest("/", "127.0.0.1", port, buffer, sizeof buffer)) << port;
+    EXPECT_STREQ("", buffer);
+  }
 
   const char* const unusable[] = {"",      "health", "/a b", "/a\r\nX-Injected: 1",
                                   "/a\tb", "/\x7f",  nullptr};
@@ -148,19 +149,101 @@ TEST(HealthProbeRules, FindsThePropertiesTheLauncherReads) {
   EXPECT_STREQ("", small);
 }
 
-TEST(HealthProbeRules, DecidesWhetherARunIsProbed) {
+struct TargetCase {
+  const char* what;
+  bool properties;
+  int httpPort;
+  const char* ip;
+  bool pathReadable;
+  const char* path;
+  bool ownKnown;
+  ProbeTarget target;
+};
+
+TEST(HealthProbeRules, ProbesOnlyThisMachineAtAPortInRange) {
+  // This machine: loopback, 10.1.2.3 and 192.0.2.2.
+  const uint32_t own[] = {0x7F000001, 0x0A010203, 0xC0000202};
+  const TargetCase cases[] = {
+      {"loopback", true, 8080, "127.0.0.1", true, "/", true, ProbeTarget::kOn},
+      {"all of 127/8", true, 8080, "127.255.0.9", true, "/", true, ProbeTarget::kOn},
+      {"loopback needs no list", true, 8080, "127.0.0.1", true, "/", false, ProbeTarget::kOn},
+      {"own address", true, 8080, "192.0.2.2", true, "/", true, ProbeTarget::kOn},
+      {"lowest port", true, 1, "127.0.0.1", true, "/", true, ProbeTarget::kOn},
+      {"highest port", true, 65535, "10.1.2.3", true, "/health", true, ProbeTarget::kOn},
+      {"no file", false, 8080, "127.0.0.1", true, "/", true, ProbeTarget::kNoPropertiesFile},
+      {"no port", true, 0, "127.0.0.1", true, "/", true, ProbeTarget::kNoHttpPort},
+      {"port 65536", true, 65536, "127.0.0.1", true, "/", true, ProbeTarget::kPortOutOfRange},
+      {"port 65616", true, 65616, "127.0.0.1", true, "/", true, ProbeTarget::kPortOutOfRange},
+      {"negative port", true, -8080, "127.0.0.1", true, "/", true, ProbeTarget::kPortOutOfRange},
+      {"no address", true, 8080, "", true, "/", true, ProbeTarget::kNoAddress},
+      {"a name", true, 8080, "localhost", true, "/", true, ProbeTarget::kNoAddress},
+      {"another machine", true, 8080, "192.0.2.3", true, "/", true, ProbeTarget::kNotThisMachine},
+      {"off the network", true, 8080, "198.51.100.7", true, "/", true,
+       ProbeTarget::kNotThisMachine},
+      {"any address", true, 8080, "0.0.0.0", true, "/", true, ProbeTarget::kNotThisMachine},
+      {"broadcast", true, 8080, "255.255.255.255", true, "/", true, ProbeTarget::kNotThisMachine},
+      {"next to loopback", true, 8080, "128.0.0.1", true, "/", true, ProbeTarget::kNotThisMachine},
+      {"own address, list unread", true, 8080, "192.0.2.2", true, "/", false,
+       ProbeTarget::kOwnAddressUnknown},
+      {"path stored unusably", true, 8080, "127.0.0.1", false, "/", true,
+       ProbeTarget::kPathUnreadable},
+      {"path off the line", true, 8080, "127.0.0.1", true, "x", true, ProbeTarget::kBadPath},
+      {"path with a blank", true, 8080, "127.0.0.1", true, "/a b", true, ProbeTarget::kBadPath},
+  };
+  for (const TargetCase& c : cases) {
+    ProbeFacts facts;
+    facts.properties = c.properties;
+    facts.httpPort = c.httpPort;
+    facts.ip = c.ip;
+    facts.pathReadable = c.pathReadable;
+    facts.path = c.path;
+    facts.ownAddressesKnown = c.ownKnown;
+    facts.ownAddresses = c.ownKnown ? own : nullptr;
+    facts.ownAddressCount = c.ownKnown ? sizeof own / sizeof own[0] : 0;
+    uint32_t address = 0xDEADBEEF;
+    EXPECT_EQ(static_cast<int>(c.target), static_cast<int>(DecideProbeTarget(facts, &address)))
+        << c.what;
+    uint32_t parsed = 0;
+    if (c.target == ProbeTarget::kOn) {
+      ASSERT_TRUE(ParseIpv4Address(c.ip, &parsed));
+      EXPECT_EQ(parsed, address) << c.what;
+    } else {
+      EXPECT_EQ(0xDEADBEEFu, address) << c.what;
+      EXPECT_NE(std::string(DescribeProbeTarget(c.target)), DescribeProbeTarget(ProbeTarget::kOn));
+    }
+  }
+  // An empty list: only loopback is this machine.
+  ProbeFacts facts;
+  facts.properties = true;
+  facts.httpPort = 80;
+  facts.ip = "10.1.2.3";
+  facts.ownAddressesKnown = true;
   uint32_t address = 0;
-  EXPECT_EQ(ProbeTarget::kOn, DecideProbeTarget(true, 8080, "127.0.0.1", "/", &address));
-  EXPECT_EQ(0x7F000001u, address);
-  EXPECT_EQ(ProbeTarget::kNoPropertiesFile,
-            DecideProbeTarget(false, 8080, "127.0.0.1", "/", &address));
-  EXPECT_EQ(ProbeTarget::kNoHttpPort, DecideProbeTarget(true, 0, "127.0.0.1", "/", &address));
-  EXPECT_EQ(ProbeTarget::kNoHttpPort, DecideProbeTarget(true, 65536, "127.0.0.1", "/", &address));
-  EXPECT_EQ(ProbeTarget::kNoAddress, DecideProbeTarget(true, 8080, "", "/", &address));
-  EXPECT_EQ(ProbeTarget::kBadPath, DecideProbeTarget(true, 8080, "127.0.0.1", "x", &address));
-  for (ProbeTarget t : {ProbeTarget::kNoPropertiesFile, ProbeTarget::kNoHttpPort,
-                        ProbeTarget::kNoAddress, ProbeTarget::kBadPath}) {
-    EXPECT_NE(std::string(DescribeProbeTarget(t)), DescribeProbeTarget(ProbeTarget::kOn));
+  EXPECT_EQ(static_cast<int>(ProbeTarget::kNotThisMachine),
+            static_cast<int>(DecideProbeTarget(facts, &address)));
+}
+
+TEST(HealthProbeRules, StartPeriodHoldsFailuresUntilItEndsOrAProbePasses) {
+  struct Case {
+    uint64_t sinceStartMs;
+    uint32_t periodS;
+    bool passed;
+    bool inPeriod;
+  };
+  const Case cases[] = {
+      {0, 0, false, false},
+      {5000, 0, false, false},
+      {0, 10, false, true},
+      {9999, 10, false, true},
+      {10000, 10, false, false},
+      {60000, 10, false, false},
+      {3000, 10, true, false},  // the first pass ended it
+      {UINT64_MAX, UINT32_MAX, false, false},
+      {uint64_t{UINT32_MAX} * 999, UINT32_MAX, false, true},  // no overflow of the period
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.inPeriod, InStartPeriod(c.sinceStartMs, c.periodS, c.passed))
+        << c.sinceStartMs << " " << c.periodS << " " << c.passed;
   }
 }
 

@@ -171,6 +171,11 @@ bool WriteRegistryDword(const std::string& keyPath, const char* valueName, DWORD
   return WriteValue(keyPath, valueName, REG_DWORD, &value, sizeof value);
 }
 
+bool WriteRegistryValue(const std::string& keyPath, const char* valueName, DWORD type,
+                        const std::string& bytes) {
+  return WriteValue(keyPath, valueName, type, bytes.data(), static_cast<DWORD>(bytes.size()));
+}
+
 bool CreateRegistryKey(const std::string& keyPath) {
   HKEY key = nullptr;
   if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,

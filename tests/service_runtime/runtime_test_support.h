@@ -59,6 +59,9 @@ std::string ServiceKeyPath(const std::string& name);
 bool WriteRegistryString(const std::string& keyPath, const char* valueName,
                          const std::string& text);
 bool WriteRegistryDword(const std::string& keyPath, const char* valueName, DWORD value);
+// Stores |bytes| as they are, with registry type |type|.
+bool WriteRegistryValue(const std::string& keyPath, const char* valueName, DWORD type,
+                        const std::string& bytes);
 bool CreateRegistryKey(const std::string& keyPath);
 void DeleteRegistryKey(const std::string& keyPath);
 

@@ -178,6 +178,62 @@ TEST_F(ServiceHealthTest, AStopDuringAFailingProbeStopsTheServiceInTheUsualTime)
   EXPECT_TRUE(WithId(trace.EventsOf(service.name()), kEventServerHung).empty());
 }
 
+// A server whose HTTP answers are 503 for its first eight seconds. With a start period
+// of ten seconds its failures do not count and its first pass ends the period; without
+// one, two failures in a row make it hung.
+class ServiceHealthStartPeriodTest : public ServiceHealthTest {
+ protected:
+  std::vector<std::string> Probes() {
+    std::vector<std::string> probes;
+    for (const std::string& request : Requests()) {
+      if (request == "GET /health HTTP/1.1") probes.push_back(request);
+    }
+    return probes;
+  }
+  void StartLateServer(ScopedService& service, DWORD startPeriodS) {
+    ASSERT_TRUE(service.installed());
+    SetProbing(service.KeyPath(), 1, 2, 2);
+    ASSERT_TRUE(WriteRegistryDword(service.KeyPath(), "HealthCheckStartPeriod", startPeriodS));
+    Switch("late 8");
+    ASSERT_TRUE(StartServiceSerialised(service.name()));
+  }
+};
+
+TEST_F(ServiceHealthStartPeriodTest, ALateServerIsNotRestartedWithinTheStartPeriod) {
+  ScopedService service(installation, "HealthLate");
+  StartLateServer(service, 10);
+  auto hung = [&] { return !WithId(trace.EventsOf(service.name()), kEventServerHung).empty(); };
+  ASSERT_TRUE(
+      WaitUntil([&] { return hung() || Contains(HttpGet(installation.httpPort()), " 200 OK"); },
+                kPatienceMs, 200))
+      << "did not finish: the server never answered";
+  ASSERT_FALSE(hung()) << "hung within its start period: "
+                       << Describe(trace.EventsOf(service.name()));
+  // Every probe so far but the last few got a 503; at least as many as make a server hung.
+  size_t failed = Probes().size();
+  EXPECT_GE(failed, 2u);
+  ASSERT_TRUE(WaitUntil([&] { return Probes().size() >= failed + 3; }))
+      << "did not finish: probing ended";
+  StopAndWait(service.name());
+  std::vector<TracedEvent> events = trace.EventsOf(service.name());
+  EXPECT_TRUE(WithId(events, kEventServerHung).empty()) << Describe(events);
+  EXPECT_TRUE(WithId(events, kEventLauncherRestarted).empty()) << Describe(events);
+  EXPECT_EQ(1u, WithId(events, kEventServiceRunning).size()) << Describe(events);
+}
+
+TEST_F(ServiceHealthStartPeriodTest, ALateServerIsRestartedWithoutAStartPeriod) {
+  ScopedService service(installation, "HealthNoPeriod");
+  StartLateServer(service, 0);
+  ASSERT_TRUE(trace.WaitForEvent(service.name(), kEventServerHung, kPatienceMs))
+      << "did not finish: " << Describe(trace.EventsOf(service.name()));
+  StopAndWait(service.name());
+  std::vector<TracedEvent> hung = WithId(trace.EventsOf(service.name()), kEventServerHung);
+  ASSERT_FALSE(hung.empty());
+  ASSERT_EQ(4u, hung[0].strings.size());
+  EXPECT_EQ("2", hung[0].strings[1]);
+  EXPECT_EQ("the answer had status code 503", hung[0].strings[2]);
+}
+
 TEST_F(ServiceHealthTest, WithoutTheValuesNothingProbes) {
   ScopedService service(installation, "HealthNone");
   ASSERT_TRUE(service.installed());

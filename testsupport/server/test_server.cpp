@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -20,6 +21,8 @@ const char kLoopback[] = "127.0.0.1";
 const char kHttpResponse[] = "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\nZandrel test server\n";
 const char kHttpErrorResponse[] =
     "HTTP/1.0 500 Internal Server Error\r\nContent-Type: text/plain\r\n\r\nfailing\n";
+const char kHttpUnavailableResponse[] =
+    "HTTP/1.0 503 Service Unavailable\r\nContent-Type: text/plain\r\n\r\nstarting\n";
 constexpr size_t kShutdownReadLimit = 64 * 1024;
 constexpr auto kShutdownReadTime = std::chrono::seconds(10);
 constexpr auto kHttpReadTime = std::chrono::seconds(2);
@@ -35,6 +38,7 @@ struct TestServer {
   ServerProperties properties;
   SocketHandle shutdownListener = kNoSocket;
   SocketHandle httpListener = kNoSocket;
+  Clock::time_point started = Clock::now();
   std::atomic<bool> closing{false};
   std::thread listenerThreads[2];
 
@@ -46,6 +50,7 @@ struct TestServer {
   void Listen(SocketHandle listener, bool shutdownPort);
   void ServeShutdownConnection(SocketHandle connection);
   void ServeHttpConnection(SocketHandle connection);
+  const char* HttpResponse(const std::string& mode) const;
   void Record(const std::string& bytes);
   void RecordHttpRequest(const std::string& request);
 };
@@ -136,11 +141,20 @@ void TestServer::ServeHttpConnection(SocketHandle connection) {
     while (!closing) std::this_thread::sleep_for(std::chrono::milliseconds(kSliceMs));
     return;
   }
-  SendAll(connection, mode.compare(0, 3, "500") == 0 ? kHttpErrorResponse : kHttpResponse);
+  SendAll(connection, HttpResponse(mode));
   // Let the client close first, so the port is not left with connections in TIME_WAIT and
   // a restarted server can bind it again at once.
   ShutdownSending(connection);
   ReadConnection(this, connection, kShutdownReadLimit, Clock::now() + kHttpReadTime, false);
+}
+
+const char* TestServer::HttpResponse(const std::string& mode) const {
+  if (mode.compare(0, 3, "500") == 0) return kHttpErrorResponse;
+  if (mode.compare(0, 5, "late ") == 0) {
+    auto answersFrom = started + std::chrono::seconds(atoi(mode.c_str() + 5));
+    if (Clock::now() < answersFrom) return kHttpUnavailableResponse;
+  }
+  return kHttpResponse;
 }
 
 void TestServer::Record(const std::string& bytes) {

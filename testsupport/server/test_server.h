@@ -21,8 +21,10 @@ struct TestServerOptions {
   std::string recordPath;
   // When set, read at every HTTP request: a file holding "hang" makes the server take the
   // request and never answer it (the connection stays open until the server ends), one
-  // holding "500" makes it answer "500 Internal Server Error"; anything else, or no file,
-  // gives the usual 200 answer. Lets a test make a running server stop answering.
+  // holding "500" makes it answer "500 Internal Server Error", one holding "late <n>"
+  // makes it answer "503 Service Unavailable" until n seconds after it started (the
+  // ports are open from the start); anything else, or no file, gives the usual 200
+  // answer. Lets a test make a running server stop answering, or answer only late.
   std::string httpSwitchPath;
   // When set, one line per HTTP connection that delivered bytes is appended: the request's
   // first line. Bare connections (port probes) are not recorded.

@@ -145,6 +145,15 @@ TEST_F(TestServerProgram, HttpSwitchMakesARunningServerFailOrHangAndRecordsEachR
   EXPECT_EQ(0u, tree_.ReadFile("http-record.txt").find("GET / HTTP/1.0\n"));
 }
 
+// A late server answers 503 until its time has come; the time counts from its start.
+TEST_F(TestServerProgram, HttpSwitchMakesAServerAnswerOnlyLate) {
+  ASSERT_TRUE(Start({"--http-switch", tree_.Path("http-switch")}));
+  tree_.WriteFile("http-switch", "late 3600");
+  EXPECT_EQ(0u, HttpGet(httpPort_).find("HTTP/1.0 503 Service Unavailable\r\n"));
+  tree_.WriteFile("http-switch", "late 0");
+  EXPECT_EQ(0u, HttpGet(httpPort_).find("HTTP/1.0 200 OK\r\n"));
+}
+
 TEST_F(TestServerProgram, AnswersHttpOnLoopbackWhenTheIpIsNoAddress) {
   ASSERT_TRUE(Start({}, "zandrel.ip=localhost\n"));
   EXPECT_NE(std::string::npos, HttpGet(httpPort_).find("Zandrel test server"));
