@@ -7,6 +7,7 @@
 //   start          set the start event (without it the start is never signalled)
 //   exit-after MS  end MS milliseconds later, with exit code 0
 //   until-stop     end with 0 once the file stop-requested appears (then removed)
+//   linger MS      (before until-stop) take MS milliseconds to end once it appeared
 //   ignore-stop    never end by itself
 // A stop line (one with -stop) records itself, creates stop-requested and ends with 0.
 //
@@ -25,6 +26,8 @@
 #include <string>
 #include <vector>
 
+#include "testsupport/scripted_launcher/system_clock_ms.h"
+
 namespace {
 
 constexpr DWORD kGrandchildLifeMs = 600000;
@@ -38,15 +41,6 @@ std::string OwnPath() {
 std::string DirectoryOf(const std::string& path) {
   size_t slash = path.find_last_of("\\/");
   return slash == std::string::npos ? "." : path.substr(0, slash);
-}
-
-unsigned long long NowMs() {
-  FILETIME now;
-  GetSystemTimeAsFileTime(&now);
-  ULARGE_INTEGER ticks;
-  ticks.LowPart = now.dwLowDateTime;
-  ticks.HighPart = now.dwHighDateTime;
-  return ticks.QuadPart / 10000;
 }
 
 void Append(const std::string& path, const std::string& text) {
@@ -99,7 +93,7 @@ bool FileExists(const std::string& path) {
 
 int End(const std::string& record) {
   Append(record,
-         "end " + std::to_string(GetCurrentProcessId()) + " " + std::to_string(NowMs()) + "\n");
+         "end " + std::to_string(GetCurrentProcessId()) + " " + std::to_string(SystemClockMs()) + "\n");
   return 0;
 }
 
@@ -108,8 +102,9 @@ int RunStart(const std::string& self, const char* eventName) {
   std::string record = directory + "\\launches.txt";
   std::string script = ScriptLine(directory);
   Append(record,
-         "start " + std::to_string(GetCurrentProcessId()) + " " + std::to_string(NowMs()) + "\n");
+         "start " + std::to_string(GetCurrentProcessId()) + " " + std::to_string(SystemClockMs()) + "\n");
   std::istringstream words(script);
+  unsigned long lingerMs = 0;
   for (std::string word; words >> word;) {
     if (word == "grandchild") {
       Append(record, "grandchild " + std::to_string(StartGrandchild(self)) + "\n");
@@ -124,10 +119,13 @@ int RunStart(const std::string& self, const char* eventName) {
       words >> ms;
       Sleep(ms);
       return End(record);
+    } else if (word == "linger") {
+      words >> lingerMs;
     } else if (word == "until-stop") {
       std::string stopFile = directory + "\\stop-requested";
       while (!FileExists(stopFile)) Sleep(50);
       DeleteFileA(stopFile.c_str());
+      Sleep(lingerMs);
       return End(record);
     } else if (word == "ignore-stop") {
       Sleep(INFINITE);
@@ -148,7 +146,7 @@ int main(int argc, char** argv) {
     if (strcmp(argv[i], "-ntservice") == 0 && i + 1 < argc) return RunStart(self, argv[i + 1]);
     if (strcmp(argv[i], "-stop") == 0) {
       Append(DirectoryOf(self) + "\\launches.txt", "stop " + std::to_string(GetCurrentProcessId()) +
-                                                       " " + std::to_string(NowMs()) + "\n");
+                                                       " " + std::to_string(SystemClockMs()) + "\n");
       Append(DirectoryOf(self) + "\\stop-requested", "stop\n");
       return 0;
     }
