@@ -46,8 +46,8 @@ std::string ReadText(const std::string& path) {
 // A console-mode context as the wrapper's entry makes it, for the service and wrapper the
 // parent named.
 ServiceContext& MakeConsoleContext(const char* module, const char* service, EventSink* events,
-                                   ServiceContext* context) {
-  context->consoleMode = true;
+                                   ServiceContext* context, bool consoleMode = true) {
+  context->consoleMode = consoleMode;
   context->events = events;
   snprintf(context->modulePath, sizeof context->modulePath, "%s", module);
   snprintf(context->serviceName, sizeof context->serviceName, "%s", service);
@@ -57,9 +57,10 @@ ServiceContext& MakeConsoleContext(const char* module, const char* service, Even
 
 // The child's run, active for the console control routine as under -console.
 struct ConsoleRun {
-  ConsoleRun(const char* module, const char* service)
-      : events(context.serviceName, true),
-        run(MakeConsoleContext(module, service, &events, &context)) {
+  // |consoleMode| false: the run as the service's, with no service manager to report to.
+  ConsoleRun(const char* module, const char* service, bool consoleMode = true)
+      : events(context.serviceName, consoleMode),
+        run(MakeConsoleContext(module, service, &events, &context, consoleMode)) {
     SetActiveServiceRun(&run);
   }
   void End() {
@@ -192,17 +193,49 @@ TEST(StopPathChild, Event) {
   fflush(stdout);
 }
 
+// The child for the pre-shutdown control, run as the service's run (not in console mode)
+// with StopOnPreshutdown and the stand-in ignoring its stop: the control starts the stop
+// sequence, which lasts the whole StopTimeout before it terminates the launcher.
+TEST(StopPathChild, Preshutdown) {
+  const char* module = getenv(kModuleVariable);
+  const char* service = getenv(kServiceVariable);
+  const char* record = getenv(kRecordVariable);
+  if (module == nullptr || service == nullptr || record == nullptr) GTEST_SKIP();
+  ConsoleRun run(module, service, false);
+  std::thread loop([&run] { run.run.Supervise(0, nullptr); });
+  if (!WaitUntil([&] { return RecordedId(record, "start") != 0 && StartEventIsSet(service); })) {
+    printf("the launcher did not finish starting\n");
+  }
+  ProcessWatch launcher(RecordedId(record, "start"));
+  unsigned long long controlAtMs = SystemClockMs();
+  ServiceControlHandler(SERVICE_CONTROL_PRESHUTDOWN);
+  loop.join();
+  run.End();
+  printf("stopped after %llu ms; launcher exit code %lu\n", SystemClockMs() - controlAtMs,
+         static_cast<unsigned long>(launcher.ExitCode()));
+  fflush(stdout);
+}
+
+// Runs the child |child| of this program for the service |name| of |installation|, whose
+// stand-in records into |record| (a file of its bin directory), with |extra| variables.
+ProcessResult RunChild(const char* child, Installation& installation, const std::string& name,
+                       const std::string& record,
+                       std::vector<std::pair<std::string, std::string>> extra = {}) {
+  RunOptions options;
+  options.environment = {{kModuleVariable, installation.Wrapper()},
+                         {kServiceVariable, name},
+                         {kRecordVariable, installation.BinDirectory() + "\\" + record}};
+  options.environment.insert(options.environment.end(), extra.begin(), extra.end());
+  return RunProcess({BinaryPath("service_stop_path_test"), std::string("--gtest_filter=") + child},
+                    options);
+}
+
 TEST(StopPathTest, AStopBeforeTheLoopKeepsItFromStartingTheLauncher) {
   Installation installation(LauncherKind::kRecording);
   ASSERT_TRUE(installation.ready());
   std::string name = UniqueServiceName("EarlyStop");
-  RunOptions options;
-  options.environment = {{kModuleVariable, installation.Wrapper()},
-                         {kServiceVariable, name},
-                         {kRecordVariable, installation.BinDirectory() + "\\recorded-launches.txt"}};
-  ProcessResult result = RunProcess(
-      {BinaryPath("service_stop_path_test"), "--gtest_filter=StopPathChild.StopBeforeTheLoop"},
-      options);
+  ProcessResult result =
+      RunChild("StopPathChild.StopBeforeTheLoop", installation, name, "recorded-launches.txt");
   EXPECT_FALSE(result.timedOut) << "the child did not finish";
   EXPECT_EQ(result.exitCode, 0u) << result.out << result.err;
   std::string recorded = installation.RecordedLaunches();
@@ -220,12 +253,8 @@ TEST(StopPathTest, CtrlCRunsTheStopCommandOnceAndPrintsTheExitCode) {
   ASSERT_TRUE(CreateRegistryKey(ServiceKeyPath(name)));
   ASSERT_TRUE(WriteRegistryString(ServiceKeyPath(name), "Parameters",
                                   "-Xmx64m\t-username\tadmin\t-password\tsecret"));
-  RunOptions options;
-  options.environment = {{kModuleVariable, installation.Wrapper()},
-                         {kServiceVariable, name},
-                         {kRecordVariable, installation.BinDirectory() + "\\recorded-launches.txt"}};
-  ProcessResult result = RunProcess(
-      {BinaryPath("service_stop_path_test"), "--gtest_filter=StopPathChild.Run"}, options);
+  ProcessResult result =
+      RunChild("StopPathChild.Run", installation, name, "recorded-launches.txt");
   DeleteRegistryKey(ServiceKeyPath(name));
   EXPECT_FALSE(result.timedOut) << "the child did not finish";
   EXPECT_EQ(result.exitCode, 0u) << result.out << result.err;
@@ -266,13 +295,9 @@ TEST_P(ConsoleEventTest, RunsTheStopToItsEndBeforeTheRoutineReturns) {
   const EventCase& c = GetParam();
   ScriptedInstallation installation({"grandchild start linger 2000 until-stop"});
   ASSERT_TRUE(installation.scripted());
-  RunOptions options;
-  options.environment = {{kModuleVariable, installation.Wrapper()},
-                         {kServiceVariable, UniqueServiceName(std::string("Event") + c.name)},
-                         {kRecordVariable, installation.BinDirectory() + "\\launches.txt"},
-                         {kEventVariable, std::to_string(c.type)}};
-  ProcessResult result = RunProcess(
-      {BinaryPath("service_stop_path_test"), "--gtest_filter=StopPathChild.Event"}, options);
+  std::string name = UniqueServiceName(std::string("Event") + c.name);
+  ProcessResult result = RunChild("StopPathChild.Event", installation, name, "launches.txt",
+                                  {{kEventVariable, std::to_string(c.type)}});
   EXPECT_FALSE(result.timedOut) << "the child did not finish";
   EXPECT_EQ(result.exitCode, 0u) << result.out << result.err;
 
@@ -310,5 +335,30 @@ INSTANTIATE_TEST_SUITE_P(
                     EventCase{"Logoff", CTRL_LOGOFF_EVENT, false},
                     EventCase{"Shutdown", CTRL_SHUTDOWN_EVENT, false}),
     [](const testing::TestParamInfo<EventCase>& info) { return std::string(info.param.name); });
+
+TEST(StopPathTest, ThePreshutdownControlRunsTheWholeStop) {
+  ScriptedInstallation installation({"start ignore-stop"});
+  ASSERT_TRUE(installation.scripted());
+  std::string name = UniqueServiceName("Preshutdown");
+  ASSERT_TRUE(CreateRegistryKey(ServiceKeyPath(name)));
+  ASSERT_TRUE(WriteRegistryString(ServiceKeyPath(name), "StopTimeout", "60"));
+  ASSERT_TRUE(WriteRegistryDword(ServiceKeyPath(name), "StopOnPreshutdown", 1));
+  ProcessResult result =
+      RunChild("StopPathChild.Preshutdown", installation, name, "launches.txt");
+  DeleteRegistryKey(ServiceKeyPath(name));
+  EXPECT_FALSE(result.timedOut) << "the child did not finish";
+  EXPECT_EQ(result.exitCode, 0u) << result.out << result.err;
+  EXPECT_TRUE(installation.StopCommandRan()) << installation.tree().ReadFile("bin/launches.txt");
+  size_t at = result.out.find("stopped after ");
+  ASSERT_NE(at, std::string::npos) << result.out;
+  unsigned long long stoppedAfterMs = 0;
+  unsigned long launcherExitCode = 0;
+  ASSERT_EQ(sscanf(result.out.c_str() + at, "stopped after %llu ms; launcher exit code %lu",
+                   &stoppedAfterMs, &launcherExitCode),
+            2)
+      << result.out;
+  EXPECT_GE(stoppedAfterMs, 60000u) << "the stop had its whole StopTimeout";
+  EXPECT_EQ(launcherExitCode, 727727u);
+}
 
 }  // namespace

@@ -8,6 +8,7 @@
 //   exit-after MS  end MS milliseconds later, with exit code 0
 //   until-stop     end with 0 once the file stop-requested appears (then removed)
 //   linger MS      (before until-stop) take MS milliseconds to end once it appeared
+//   code N         (before the word that ends it) end with exit code N instead of 0
 //   ignore-stop    never end by itself
 // A stop line (one with -stop) records itself, creates stop-requested and ends with 0.
 //
@@ -91,10 +92,10 @@ bool FileExists(const std::string& path) {
   return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-int End(const std::string& record) {
+int End(const std::string& record, int exitCode) {
   Append(record,
          "end " + std::to_string(GetCurrentProcessId()) + " " + std::to_string(SystemClockMs()) + "\n");
-  return 0;
+  return exitCode;
 }
 
 int RunStart(const std::string& self, const char* eventName) {
@@ -105,6 +106,7 @@ int RunStart(const std::string& self, const char* eventName) {
          "start " + std::to_string(GetCurrentProcessId()) + " " + std::to_string(SystemClockMs()) + "\n");
   std::istringstream words(script);
   unsigned long lingerMs = 0;
+  int exitCode = 0;
   for (std::string word; words >> word;) {
     if (word == "grandchild") {
       Append(record, "grandchild " + std::to_string(StartGrandchild(self)) + "\n");
@@ -118,7 +120,9 @@ int RunStart(const std::string& self, const char* eventName) {
       unsigned long ms = 0;
       words >> ms;
       Sleep(ms);
-      return End(record);
+      return End(record, exitCode);
+    } else if (word == "code") {
+      words >> exitCode;
     } else if (word == "linger") {
       words >> lingerMs;
     } else if (word == "until-stop") {
@@ -126,12 +130,12 @@ int RunStart(const std::string& self, const char* eventName) {
       while (!FileExists(stopFile)) Sleep(50);
       DeleteFileA(stopFile.c_str());
       Sleep(lingerMs);
-      return End(record);
+      return End(record, exitCode);
     } else if (word == "ignore-stop") {
       Sleep(INFINITE);
     }
   }
-  return End(record);
+  return End(record, exitCode);
 }
 
 }  // namespace
