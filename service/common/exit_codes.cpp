@@ -71,10 +71,34 @@ const ExitCodeMeaning kWrapper[] = {
      "read the message printed before it"},
 };
 
+const ExitCodeMeaning kConsole[] = {
+    {kWrapperExitCodeSuccess,
+     "the run was stopped (Ctrl+C, Ctrl+Break, close, log-off or shutdown), whatever the "
+     "launcher's exit code",
+     ""},
+    {kSpecificLauncherExit50,
+     "the launcher ended with exit code 50 before the server had started; also the NoRestart "
+     "end and a usage error",
+     "read the lines printed before it"},
+    {kSpecificStartFailed,
+     "the server did not start (the launcher ended early, the start time-out ran out or the "
+     "wait failed); also Win32 error 2 when the launcher's executable was not found",
+     "read the lines printed before it; run zandrelcheck"},
+    {kSpecificRestartGaveUp, "the wrapper gave up restarting the server after RestartLimit "
+                             "short runs in a row",
+     "read the give-up line for how often and with which exit code"},
+    {kSpecificLauncherExit10,
+     "the launcher ended with exit code 10 before the server had started",
+     "read the server's messages"},
+    {kSpecificLauncherTerminated,
+     "the running server ended with exit code 727727, which asks not to be restarted", ""},
+};
+
 #undef ZANDREL_BOTH_LOGS
 
 }  // namespace
 
+const ExitCodeTable kConsoleExitCodes = {kConsole, sizeof kConsole / sizeof kConsole[0]};
 const ExitCodeTable kServiceSpecificExitCodes = {kSpecific, sizeof kSpecific / sizeof kSpecific[0]};
 const ExitCodeTable kServiceWin32ExitCodes = {kWin32, sizeof kWin32 / sizeof kWin32[0]};
 const ExitCodeTable kLauncherExitCodes = {kLauncher, sizeof kLauncher / sizeof kLauncher[0]};

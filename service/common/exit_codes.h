@@ -68,6 +68,11 @@ extern const ExitCodeTable kServiceSpecificExitCodes;
 extern const ExitCodeTable kServiceWin32ExitCodes;
 extern const ExitCodeTable kLauncherExitCodes;
 extern const ExitCodeTable kWrapperExitCodes;
+// What -console ends with once its run is over: kWrapperExitCodeSuccess after a stop that
+// was asked for, otherwise the code the service would report for the same end (its
+// service-specific code, or its Win32 code where it has none), and kWrapperExitCodeFailure
+// at the NoRestart end. The codes overlap: 1 and 2 have more than one meaning.
+extern const ExitCodeTable kConsoleExitCodes;
 
 // The row for |code|, or null.
 const ExitCodeMeaning* FindExitCode(const ExitCodeTable& table, uint32_t code);

@@ -60,7 +60,7 @@ int RunConsole(ServiceContext& context, int extraCount, char** extraArguments) {
   // A stop under way finishes; none starts any more.
   SetActiveServiceRun(nullptr);
   run.WaitForEnd();
-  return kWrapperExitCodeSuccess;
+  return run.ConsoleExitCode();
 }
 
 // Names have been checked to fit by the parser.

@@ -65,6 +65,9 @@ void WINAPI ServiceControlHandler(DWORD control) {
   switch (control) {
     case SERVICE_CONTROL_STOP:
     case SERVICE_CONTROL_SHUTDOWN:
+    // Sent only to a service that accepts it (StopOnPreshutdown); the stop then has its
+    // whole StopTimeout, as far as the manager's pre-shutdown time-out lets it.
+    case SERVICE_CONTROL_PRESHUTDOWN:
       RequestStopOfActiveRun();
       break;
     case SERVICE_CONTROL_INTERROGATE: {
@@ -77,23 +80,46 @@ void WINAPI ServiceControlHandler(DWORD control) {
   }
 }
 
+namespace {
+
+// Asks the active run to stop (for a console-only event, only in console mode) and
+// returns a handle on the end of its stop sequence, its own, so that waiting on it does
+// not hold the run; empty when no stop runs.
+ScopedHandle RequestStopAndHoldItsEnd(bool consoleOnly) {
+  ActiveRunGuard guard;
+  ServiceRun* run = guard.run();
+  if (run == nullptr || (consoleOnly && !run->context().consoleMode)) return ScopedHandle();
+  run->RequestStop();
+  return run->HoldStopEnd();
+}
+
+}  // namespace
+
 BOOL WINAPI ConsoleControlHandler(DWORD controlType) {
+  bool consoleOnly = true;
+  bool endsTheProcess = true;
   switch (controlType) {
     case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+      endsTheProcess = false;
+      break;
     case CTRL_CLOSE_EVENT:
-    case CTRL_LOGOFF_EVENT: {
-      bool console = false;
-      {
-        ActiveRunGuard guard;
-        console = guard.run() != nullptr && guard.run()->context().consoleMode;
-      }
-      if (console) RequestStopOfActiveRun();
-      return TRUE;
-    }
+    case CTRL_LOGOFF_EVENT:
+      break;
     case CTRL_SHUTDOWN_EVENT:
-      RequestStopOfActiveRun();
-      return TRUE;
+      consoleOnly = false;
+      break;
     default:
       return FALSE;
   }
+  ScopedHandle stopEnd = RequestStopAndHoldItsEnd(consoleOnly);
+  if (!stopEnd.valid()) return TRUE;
+  // The stop sequence runs to its end (or until Windows ends the process when the time
+  // it grants this event is over; the launcher's job ends with it).
+  WaitForSingleObject(stopEnd.get(), INFINITE);
+  if (!endsTheProcess) return TRUE;
+  // Once this routine returns, Windows ends the process with a code of its own, maybe
+  // before the program has ended with the run's: the program ends it instead.
+  Sleep(INFINITE);
+  return TRUE;
 }

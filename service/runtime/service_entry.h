@@ -16,13 +16,18 @@ void SetActiveServiceRun(ServiceRun* run);
 // name, the rest are its start parameters. Returns when the supervision loop returns.
 void WINAPI ServiceMain(DWORD argumentCount, LPSTR* arguments);
 
-// The manager's controls: stop and shutdown request a stop, interrogate repeats the last
-// state; others are ignored.
+// The manager's controls: stop, shutdown and pre-shutdown (which only a service with
+// StopOnPreshutdown accepts) request a stop, interrogate repeats the last state; others are
+// ignored.
 void WINAPI ServiceControlHandler(DWORD control);
 
-// The console control routine that -console installs: Ctrl+C, close and log-off stop
-// (in console mode), shutdown always; TRUE for those, FALSE for the rest (Ctrl+Break),
-// which the default handling then ends.
+// The console control routine that -console installs. Ctrl+C, Ctrl+Break, close and
+// log-off (in console mode) and shutdown (always) ask for a stop, and the routine returns
+// only once that stop sequence has ended: TRUE then for Ctrl+C and Ctrl+Break; for the
+// three that end the process it does not return, so that the program ends with the run's
+// exit code (or Windows ends it when the time it grants has run out). A later event joins
+// the stop under way. With no run, or no stop thread, TRUE at once; FALSE for any other
+// type.
 BOOL WINAPI ConsoleControlHandler(DWORD controlType);
 
 #endif  // ZANDREL_SERVICE_RUNTIME_SERVICE_ENTRY_H_

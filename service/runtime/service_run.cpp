@@ -6,6 +6,7 @@
 #include "service/common/service_values.h"
 #include "service/runtime/health_monitor.h"
 #include "service/runtime/launcher_process.h"
+#include "service/runtime/preshutdown_timeout.h"
 #include "service/runtime/process_containment.h"
 #include "service/common/event_reports.h"
 #include "service/runtime/supervision_rules.h"
@@ -21,8 +22,10 @@ void ReadRestartPolicy(const ServiceSettings& settings, RestartPolicy* policy) {
 
 // Every value the run reads once, at its start.
 void ReadRunSettings(const ServiceContext& context, ProcessContainment& containment,
-                     SupervisionSettings* run, HealthCheckSettings* health) {
+                     SupervisionSettings* run, HealthCheckSettings* health,
+                     bool* stopOnPreshutdown) {
   ServiceSettings settings = ReadServiceSettings(context.serviceName);
+  *stopOnPreshutdown = settings.Number(ServiceValueId::kStopOnPreshutdown) != 0;
   run->startTimeoutMs = settings.Number(ServiceValueId::kStartTimeout) * 1000;
   run->noRestart = settings.Number(ServiceValueId::kNoRestart) != 0;
   ReadRestartPolicy(settings, &run->restartPolicy);
@@ -52,7 +55,13 @@ void ServiceRun::Supervise(DWORD argumentCount, LPSTR* arguments) {
   }
   SupervisionSettings settings;
   HealthCheckSettings health;
-  ReadRunSettings(context_, containment_, &settings, &health);
+  bool stopOnPreshutdown = false;
+  ReadRunSettings(context_, containment_, &settings, &health, &stopOnPreshutdown);
+  // Only the service manager sends the pre-shutdown notice.
+  if (stopOnPreshutdown && !context_.consoleMode) {
+    status_.AcceptPreshutdown();
+    CoverStopTimeoutAtPreshutdown(context_);
+  }
   // The loop's own: its probing thread ends before the loop's thread does.
   HealthMonitor monitor;
   host_.SetUp(argumentCount, arguments, health, &monitor);
@@ -79,6 +88,16 @@ void ServiceRun::RequestStop() {
     return;
   }
   stopThread_.emplace(thread);
+}
+
+ScopedHandle ServiceRun::HoldStopEnd() {
+  std::lock_guard<std::mutex> guard(lock_);
+  HANDLE copy = nullptr;
+  if (!stopThread_ || !DuplicateHandle(GetCurrentProcess(), stopThread_->get(),
+                                       GetCurrentProcess(), &copy, SYNCHRONIZE, FALSE, 0)) {
+    return ScopedHandle();
+  }
+  return ScopedHandle(copy);
 }
 
 void ServiceRun::WaitForEnd() {

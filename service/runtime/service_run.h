@@ -42,6 +42,13 @@ class ServiceRun {
   // sequence's thread have ended.
   void WaitForEnd();
 
+  // A handle of the caller's own on the stop sequence's thread, signalled once the stop
+  // has ended; empty when no stop was started.
+  ScopedHandle HoldStopEnd();
+
+  // After WaitForEnd: what -console ends with (ConsoleExitCodeOf the loop's end).
+  int ConsoleExitCode() const { return supervision_.ConsoleExitCode(); }
+
   // The id of the launcher that runs now; 0 when none.
   uint32_t RunningLauncherId() { return supervision_.RunningLauncherId(); }
 

@@ -8,12 +8,17 @@ void StatusReporter::SetHandle(SERVICE_STATUS_HANDLE handle) {
   handle_ = handle;
 }
 
+void StatusReporter::AcceptPreshutdown() {
+  std::lock_guard<std::mutex> guard(lock_);
+  acceptPreshutdown_ = true;
+}
+
 // Caller holds the lock.
 bool StatusReporter::ReportLocked(DWORD state, DWORD win32ExitCode,
                                   DWORD serviceSpecificExitCode, DWORD waitHint) {
   if (handle_ == nullptr) return false;
   StatusRecord record = StatusRecordFor(state, win32ExitCode, serviceSpecificExitCode, waitHint,
-                                        &checkPointCounter_);
+                                        &checkPointCounter_, acceptPreshutdown_);
   status_.dwServiceType = record.serviceType;
   status_.dwCurrentState = record.currentState;
   status_.dwControlsAccepted = record.controlsAccepted;

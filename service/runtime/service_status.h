@@ -22,6 +22,9 @@ class StatusReporter {
   // From RegisterServiceCtrlHandlerExA; reports fail before it is set.
   void SetHandle(SERVICE_STATUS_HANDLE handle);
 
+  // With StopOnPreshutdown: every later report accepts the pre-shutdown control too.
+  void AcceptPreshutdown();
+
   // Fills the record for |state| with the exit codes and the wait hint and hands it to
   // SetServiceStatus, all under one lock. False without a status handle, or when
   // SetServiceStatus failed (reported under "SetServiceStatus"; callers go on).
@@ -45,6 +48,7 @@ class StatusReporter {
   SERVICE_STATUS status_ = {};
   // The next check point of a pending report; starts at 1, never reset.
   uint32_t checkPointCounter_ = 1;
+  bool acceptPreshutdown_ = false;
   SERVICE_STATUS_HANDLE handle_ = nullptr;
 };
 

@@ -17,6 +17,8 @@ constexpr uint32_t kStateContinuePending = 5;
 constexpr uint32_t kOwnProcessType = 0x10;
 // Stop and shutdown.
 constexpr uint32_t kAcceptStopAndShutdown = 0x1 | 0x4;
+// SERVICE_ACCEPT_PRESHUTDOWN, accepted beside them with StopOnPreshutdown.
+constexpr uint32_t kAcceptPreshutdown = 0x100;
 // The Win32 exit code that says "see the service-specific code".
 constexpr uint32_t kServiceSpecificError = kWin32ExitCodeServiceSpecific;
 
@@ -33,8 +35,10 @@ struct StatusRecord {
 
 // The record for one report. A pending state takes *checkPointCounter as its check point
 // and advances the counter; running and stopped carry 0 and leave it alone. A non-zero
-// |specificExitCode| always comes with Win32 exit code 1066.
+// |specificExitCode| always comes with Win32 exit code 1066. |acceptPreshutdown| adds the
+// pre-shutdown control wherever stop and shutdown are accepted.
 StatusRecord StatusRecordFor(uint32_t state, uint32_t win32ExitCode, uint32_t specificExitCode,
-                             uint32_t waitHint, uint32_t* checkPointCounter);
+                             uint32_t waitHint, uint32_t* checkPointCounter,
+                             bool acceptPreshutdown = false);
 
 #endif  // ZANDREL_SERVICE_RUNTIME_STATUS_RULES_H_

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace {
 
 struct Report {
@@ -60,6 +62,23 @@ TEST(StatusRulesTest, ACounterNearItsEndWrapsLikeAnUnsignedNumber) {
   uint32_t counter = 0xFFFFFFFFu;
   EXPECT_EQ(StatusRecordFor(kStateStopPending, 0, 0, 0, &counter).checkPoint, 0xFFFFFFFFu);
   EXPECT_EQ(counter, 0u);
+}
+
+// With StopOnPreshutdown every state that takes stop and shutdown takes pre-shutdown
+// too (0x105); the other fields are those of the same report without it.
+TEST(StatusRulesTest, PreshutdownIsAcceptedBesideStopAndShutdownOnlyWhenAsked) {
+  for (uint32_t state : {kStateStartPending, kStateRunning, kStateStopPending,
+                         kStateContinuePending, kStateStopped}) {
+    uint32_t plainCounter = 7, preshutdownCounter = 7;
+    StatusRecord plain = StatusRecordFor(state, 0, 2, 15000, &plainCounter);
+    StatusRecord preshutdown = StatusRecordFor(state, 0, 2, 15000, &preshutdownCounter, true);
+    uint32_t expected = state == kStateStartPending ? 0u : 0x105u;
+    EXPECT_EQ(preshutdown.controlsAccepted, expected) << state;
+    EXPECT_EQ(plain.controlsAccepted, state == kStateStartPending ? 0u : 5u) << state;
+    preshutdown.controlsAccepted = plain.controlsAccepted;
+    EXPECT_EQ(std::memcmp(&plain, &preshutdown, sizeof plain), 0) << state;
+    EXPECT_EQ(plainCounter, preshutdownCounter);
+  }
 }
 
 }  // namespace

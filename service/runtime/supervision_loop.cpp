@@ -95,6 +95,10 @@ uint32_t Supervision::RunningLauncherId() {
   return launcherId_;
 }
 
+int Supervision::ConsoleExitCode() const {
+  return ConsoleExitCodeOf(final_.due, final_.win32ExitCode, final_.specificExitCode);
+}
+
 bool Supervision::SetUp(Loop* loop) {
   loop->remainingMs = CountdownFrom(loop->settings.startTimeoutMs);
   {

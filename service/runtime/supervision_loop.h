@@ -47,6 +47,9 @@ class Supervision {
   // The id of the launcher that runs now; 0 when none.
   uint32_t RunningLauncherId();
 
+  // Once the loop has returned: what -console ends with (ConsoleExitCodeOf its end).
+  int ConsoleExitCode() const;
+
  private:
   struct Loop;
   enum class WaitOutcome { kRestart, kDone };

@@ -110,6 +110,7 @@ TEST(SupervisionLoop, AStartTimeOutTerminatesTheLauncherWith2AfterFourSlices) {
   EXPECT_EQ(run.WithId(kEventStartTimedOut)[0].type, 1u);
   EXPECT_EQ(run.host.LeftoversEnded(), std::vector<uint32_t>{kFirstId});
   EXPECT_EQ(run.host.CallsAfterStopped(), 0u);
+  EXPECT_EQ(run.supervision.ConsoleExitCode(), 2);
 }
 
 TEST(SupervisionLoop, ALauncherThatCannotStartStopsTheServiceWithItsErrorLast) {
@@ -121,6 +122,7 @@ TEST(SupervisionLoop, ALauncherThatCannotStartStopsTheServiceWithItsErrorLast) {
                                       {kStateStopped, 2, 0, 0, 0}};
   EXPECT_EQ(run.host.Statuses(), expected) << Describe(run.host.Statuses());
   EXPECT_EQ(run.host.CallsAfterStopped(), 0u);
+  EXPECT_EQ(run.supervision.ConsoleExitCode(), 2) << "the Win32 code, as the service has no other";
 }
 
 TEST(SupervisionLoop, AStopTimeOutTerminatesTheLauncherWith727727AndReportsBusy) {
@@ -146,6 +148,7 @@ TEST(SupervisionLoop, AStopTimeOutTerminatesTheLauncherWith727727AndReportsBusy)
   EXPECT_TRUE(run.WithId(kEventServiceStopped).empty());
   EXPECT_EQ(run.host.StopCommandsStarted(), 1u);
   EXPECT_EQ(run.host.CallsAfterStopped(), 0u);
+  EXPECT_EQ(run.supervision.ConsoleExitCode(), 0) << "a stop asked for, however it ended";
 }
 
 TEST(SupervisionLoop, AStopCommandThatWorksEndsTheServiceCleanly) {
@@ -200,6 +203,10 @@ TEST_P(LauncherEndTest, AnEndOnceRunningGoesOnAsItsCodeSays) {
     EXPECT_EQ(seen.back().specificExitCode, c.finalSpecific) << Describe(seen);
   }
   EXPECT_EQ(run.host.LeftoversEnded()[0], kFirstId);
+  // Console mode ends with the code the service reports, or 0 after the stop at 20 s.
+  if (c.endedWith < 0) {
+    EXPECT_EQ(run.supervision.ConsoleExitCode(), static_cast<int>(c.finalSpecific));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -242,6 +249,7 @@ TEST(SupervisionLoop, ShortRunsWaitTheirBackOffThenTheServiceGivesUp) {
   EXPECT_TRUE(run.WithId(kEventLauncherRestarted).empty());
   std::vector<SeenStatus> seen = run.host.Statuses();
   EXPECT_EQ(seen.back(), (SeenStatus{kStateStopped, 0, 3, 0, 19000})) << Describe(seen);
+  EXPECT_EQ(run.supervision.ConsoleExitCode(), 3);
   // The waits and the give-up have their console lines through the sink.
   EXPECT_EQ(run.host.Lines(), std::vector<std::string>(3, "Restarting Svc.\n"));
 }

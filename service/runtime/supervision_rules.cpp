@@ -56,6 +56,21 @@ StopOutcome DecideStopOutcome(uint32_t launcherExitCode) {
   return {OneStringEvent::Of<kEventLauncherFailed>(), kWin32ExitCodeStopUnclean};
 }
 
+uint32_t PreshutdownTimeoutFor(uint32_t stopTimeoutMs) {
+  constexpr uint64_t kGraceMs = static_cast<uint64_t>(kStopGraceMs);
+  // The first wait is always made; each further one while more than the grace is left.
+  uint64_t slices = 1;
+  if (stopTimeoutMs > kGraceMs) slices = (stopTimeoutMs - kGraceMs + kWaitSliceMs - 1) / kWaitSliceMs;
+  if (slices == 0) slices = 1;
+  uint64_t totalMs = (slices + 2) * kWaitSliceMs;
+  return totalMs > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(totalMs);
+}
+
+int ConsoleExitCodeOf(bool loopReported, uint32_t win32ExitCode, uint32_t specificExitCode) {
+  if (!loopReported) return kWrapperExitCodeSuccess;
+  return static_cast<int>(specificExitCode != 0 ? specificExitCode : win32ExitCode);
+}
+
 int32_t CountdownFrom(uint32_t timeoutMs) {
   return timeoutMs > static_cast<uint32_t>(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(timeoutMs);
 }

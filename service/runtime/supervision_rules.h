@@ -53,6 +53,17 @@ struct StopOutcome {
 };
 StopOutcome DecideStopOutcome(uint32_t launcherExitCode);
 
+// What the service manager's pre-shutdown time-out must cover for a stop with
+// |stopTimeoutMs|: every wait the stop sequence may make (StopTimeLeft's slices), one slice
+// for the capture to stop and one for the terminations and the final report. Saturates.
+uint32_t PreshutdownTimeoutFor(uint32_t stopTimeoutMs);
+
+// What -console ends with once its run is over: kWrapperExitCodeSuccess when the loop
+// left the end to the stop sequence (a stop was asked for); otherwise the code of the
+// loop's own final report, as the service would report it: its service-specific code, or
+// its Win32 code when it has none (the launcher could not be started).
+int ConsoleExitCodeOf(bool loopReported, uint32_t win32ExitCode, uint32_t specificExitCode);
+
 // A time-out in milliseconds as the signed countdown holds it.
 int32_t CountdownFrom(uint32_t timeoutMs);
 

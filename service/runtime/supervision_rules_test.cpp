@@ -83,4 +83,39 @@ TEST(SupervisionRulesTest, StopOutcome) {
   }
 }
 
+// The pre-shutdown time-out covers every slice the stop may wait (counted by the stop's
+// own rule) and two more: the capture's stop, then the terminations and the last report.
+TEST(SupervisionRulesTest, PreshutdownTimeoutCoversTheStopsSlicesAndTwoMore) {
+  for (uint32_t stopMs : {60000u, 63000u, 63001u, 70000u, 180000u, 3600000u}) {
+    uint32_t slices = static_cast<uint32_t>(Slices(stopMs, StopTimeLeft));
+    EXPECT_EQ(PreshutdownTimeoutFor(stopMs), (slices + 2) * 15000) << stopMs;
+  }
+  EXPECT_EQ(PreshutdownTimeoutFor(180000), 210000u) << "above the manager's 180000 default";
+  EXPECT_EQ(PreshutdownTimeoutFor(0), 45000u);
+  EXPECT_EQ(PreshutdownTimeoutFor(0xFFFFFFFF), 0xFFFFFFFFu);
+}
+
+TEST(SupervisionRulesTest, ConsoleExitCodeIsTheServicesCodeUnlessAStopWasAskedFor) {
+  struct Row {
+    bool loopReported;
+    uint32_t win32, specific;
+    int expected;
+  };
+  const Row rows[] = {
+      {false, 0, 0, 0},        // the stop sequence ended the run
+      {false, 170, 0, 0},      // even when it had to terminate the launcher
+      {true, 0, 4, 4},         // exit code 10 before the start event
+      {true, 0, 1, 1},         // 50
+      {true, 0, 2, 2},         // ended early, start time-out, failed wait
+      {true, 0, 3, 3},         // gave up restarting
+      {true, 0, 727727, 727727},
+      {true, 2, 0, 2},         // the launcher could not be created: its Win32 error
+      {true, 5, 0, 5},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(ConsoleExitCodeOf(row.loopReported, row.win32, row.specific), row.expected)
+        << row.loopReported << " " << row.win32 << "/" << row.specific;
+  }
+}
+
 }  // namespace

@@ -252,7 +252,8 @@ TEST(OperatorGuideTest, EveryExitCodeHasItsRow) {
   std::set<std::string> rows = FirstCells(Guide());
   std::set<uint32_t> codes;
   for (const ExitCodeTable* table : {&kServiceSpecificExitCodes, &kServiceWin32ExitCodes,
-                                     &kLauncherExitCodes, &kWrapperExitCodes}) {
+                                     &kLauncherExitCodes, &kWrapperExitCodes,
+                                     &kConsoleExitCodes}) {
     for (size_t i = 0; i < table->count; ++i) codes.insert(table->rows[i].code);
   }
   // Every service-specific code the supervision can report is in the list.
@@ -301,6 +302,32 @@ TEST(OperatorGuideTest, EveryLauncherExitCodeHasItsRow) {
   EXPECT_EQ(1u, codes.count("6"));
   for (const std::string& code : codes) {
     EXPECT_EQ(1u, rows.count(code)) << "the guide's launcher exit codes lack " << code;
+  }
+}
+
+// -console's codes are listed where console mode is described, each once.
+TEST(OperatorGuideTest, ConsoleModeListsEveryConsoleExitCode) {
+  std::string guide = Guide();
+  size_t start = guide.find("\n## Console mode\n");
+  ASSERT_NE(start, std::string::npos);
+  size_t end = guide.find("\n## ", start + 1);
+  std::string section = guide.substr(start, end == std::string::npos ? end : end - start);
+  std::regex row(R"re(^\| (\d+) \|)re", std::regex::multiline);
+  std::multiset<std::string> rows;
+  for (auto it = std::sregex_iterator(section.begin(), section.end(), row);
+       it != std::sregex_iterator(); ++it) {
+    rows.insert((*it)[1]);
+  }
+  std::set<std::string> codes;
+  for (size_t i = 0; i < kConsoleExitCodes.count; ++i) {
+    codes.insert(std::to_string(kConsoleExitCodes.rows[i].code));
+  }
+  for (const std::string& code : codes) {
+    EXPECT_EQ(1u, rows.count(code)) << "console mode's table lacks " << code;
+  }
+  for (const std::string& code : rows) {
+    EXPECT_EQ(1u, codes.count(code)) << "console mode's table has " << code
+                                     << ", which kConsoleExitCodes does not";
   }
 }
 

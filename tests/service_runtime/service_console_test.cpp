@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/service_runtime/runtime_test_support.h"
+#include "tests/service_runtime/scripted_launcher_support.h"
 #include "testsupport/fixtures/patience.h"
 
 namespace {
@@ -169,5 +170,51 @@ TEST_F(ServiceConsoleTest, WithoutTheServiceKeyTheDefaultsApplyAndEachFailedOpen
                                        "-StartEvent\" -startByNTService \"\n"))
       << result.out;
 }
+
+// How a -console run that was not asked to stop ends: with the code the service would
+// report for the same end, so that a container or task engine sees the failure.
+struct EndCase {
+  const char* name;
+  const char* script;  // the scripted stand-in's one line; null: no launcher at all
+  std::vector<std::pair<const char*, DWORD>> values;
+  uint32_t exitCode;
+  const char* line;  // printed before the end
+};
+
+class ConsoleEndTest : public testing::TestWithParam<EndCase> {};
+
+TEST_P(ConsoleEndTest, EndsWithTheCodeTheServiceWouldReport) {
+  const EndCase& c = GetParam();
+  ScriptedInstallation installation({c.script != nullptr ? c.script : ""});
+  ASSERT_TRUE(installation.scripted());
+  if (c.script == nullptr) installation.tree().Remove("bin/zandrel.exe");
+  std::string name = UniqueServiceName(std::string("End") + c.name);
+  ASSERT_TRUE(CreateRegistryKey(ServiceKeyPath(name)));
+  for (const auto& value : c.values) {
+    ASSERT_TRUE(WriteRegistryDword(ServiceKeyPath(name), value.first, value.second));
+  }
+  // The shortest start time-out it takes (a REG_SZ, in seconds).
+  ASSERT_TRUE(WriteRegistryString(ServiceKeyPath(name), "StartTimeout", "60"));
+  ProcessResult result = RunWrapper(installation.Wrapper(), {"-console", name});
+  DeleteRegistryKey(ServiceKeyPath(name));
+  EXPECT_FALSE(result.timedOut) << "the wrapper did not finish";
+  EXPECT_EQ(result.exitCode, c.exitCode) << result.out;
+  EXPECT_TRUE(Contains(result.out, c.line)) << result.out;
+  EXPECT_FALSE(Contains(result.out, "Stop exit code")) << "no stop was asked for: " << result.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, ConsoleEndTest,
+    testing::Values(
+        EndCase{"Exit10", "code 10 exit-after 100", {}, 4, "zandrel process id is"},
+        EndCase{"Exit50", "code 50 exit-after 100", {}, 1, "zandrel process id is"},
+        EndCase{"Exit7", "code 7 exit-after 100", {}, 2, "zandrel process id is"},
+        EndCase{"StartTimeOut", "ignore-stop", {}, 2, "zandrel process id is"},
+        EndCase{"GaveUp", "start exit-after 300", {{"RestartLimit", 1}}, 3,
+                "Not restarting"},
+        EndCase{"Asks727727", "start code 727727 exit-after 300", {}, 727727,
+                "zandrel process id is"},
+        EndCase{"NoLauncher", nullptr, {}, 2, "CreateProcess"}),
+    [](const testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

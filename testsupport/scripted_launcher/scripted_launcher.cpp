@@ -7,6 +7,8 @@
 //   start          set the start event (without it the start is never signalled)
 //   exit-after MS  end MS milliseconds later, with exit code 0
 //   until-stop     end with 0 once the file stop-requested appears (then removed)
+//   linger MS      (before until-stop) take MS milliseconds to end once it appeared
+//   code N         (before the word that ends it) end with exit code N instead of 0
 //   ignore-stop    never end by itself
 // A stop line (one with -stop) records itself, creates stop-requested and ends with 0.
 //
@@ -25,6 +27,8 @@
 #include <string>
 #include <vector>
 
+#include "testsupport/scripted_launcher/system_clock_ms.h"
+
 namespace {
 
 constexpr DWORD kGrandchildLifeMs = 600000;
@@ -38,15 +42,6 @@ std::string OwnPath() {
 std::string DirectoryOf(const std::string& path) {
   size_t slash = path.find_last_of("\\/");
   return slash == std::string::npos ? "." : path.substr(0, slash);
-}
-
-unsigned long long NowMs() {
-  FILETIME now;
-  GetSystemTimeAsFileTime(&now);
-  ULARGE_INTEGER ticks;
-  ticks.LowPart = now.dwLowDateTime;
-  ticks.HighPart = now.dwHighDateTime;
-  return ticks.QuadPart / 10000;
 }
 
 void Append(const std::string& path, const std::string& text) {
@@ -97,10 +92,10 @@ bool FileExists(const std::string& path) {
   return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-int End(const std::string& record) {
+int End(const std::string& record, int exitCode) {
   Append(record,
-         "end " + std::to_string(GetCurrentProcessId()) + " " + std::to_string(NowMs()) + "\n");
-  return 0;
+         "end " + std::to_string(GetCurrentProcessId()) + " " + std::to_string(SystemClockMs()) + "\n");
+  return exitCode;
 }
 
 int RunStart(const std::string& self, const char* eventName) {
@@ -108,8 +103,10 @@ int RunStart(const std::string& self, const char* eventName) {
   std::string record = directory + "\\launches.txt";
   std::string script = ScriptLine(directory);
   Append(record,
-         "start " + std::to_string(GetCurrentProcessId()) + " " + std::to_string(NowMs()) + "\n");
+         "start " + std::to_string(GetCurrentProcessId()) + " " + std::to_string(SystemClockMs()) + "\n");
   std::istringstream words(script);
+  unsigned long lingerMs = 0;
+  int exitCode = 0;
   for (std::string word; words >> word;) {
     if (word == "grandchild") {
       Append(record, "grandchild " + std::to_string(StartGrandchild(self)) + "\n");
@@ -123,17 +120,22 @@ int RunStart(const std::string& self, const char* eventName) {
       unsigned long ms = 0;
       words >> ms;
       Sleep(ms);
-      return End(record);
+      return End(record, exitCode);
+    } else if (word == "code") {
+      words >> exitCode;
+    } else if (word == "linger") {
+      words >> lingerMs;
     } else if (word == "until-stop") {
       std::string stopFile = directory + "\\stop-requested";
       while (!FileExists(stopFile)) Sleep(50);
       DeleteFileA(stopFile.c_str());
-      return End(record);
+      Sleep(lingerMs);
+      return End(record, exitCode);
     } else if (word == "ignore-stop") {
       Sleep(INFINITE);
     }
   }
-  return End(record);
+  return End(record, exitCode);
 }
 
 }  // namespace
@@ -148,7 +150,7 @@ int main(int argc, char** argv) {
     if (strcmp(argv[i], "-ntservice") == 0 && i + 1 < argc) return RunStart(self, argv[i + 1]);
     if (strcmp(argv[i], "-stop") == 0) {
       Append(DirectoryOf(self) + "\\launches.txt", "stop " + std::to_string(GetCurrentProcessId()) +
-                                                       " " + std::to_string(NowMs()) + "\n");
+                                                       " " + std::to_string(SystemClockMs()) + "\n");
       Append(DirectoryOf(self) + "\\stop-requested", "stop\n");
       return 0;
     }
