@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <mutex>
 #include <utility>
 
 #include "service/common/event_reporting.h"
@@ -29,6 +31,31 @@ struct Batch {
   size_t bytes = 0;
 };
 
+struct LogSize {
+  bool remembered = false;
+  uint64_t bytes = 0;
+};
+
+// Most wrapper lines waiting for one copy thread: each writer waits for its own line, so
+// more wait only when a copy thread is stuck; a line that finds no room is dropped.
+constexpr size_t kWrapperLineQueueSize = 8;
+
+// The wrapper lines handed to one copy thread, and what lets a writer wake it.
+struct WrapperLineQueue {
+  std::mutex lock;
+  // The copy thread runs and takes lines.
+  bool accepting = false;
+  // It is in (or about to enter) its blocking read of the pipe, where a cancel wakes it.
+  bool inPipeRead = false;
+  // Lines numbered from 1: |written| of the |posted| are in the log.
+  uint64_t posted = 0;
+  uint64_t written = 0;
+  // When the oldest line waiting was handed in.
+  DWORD oldestPostedAt = 0;
+  char text[kWrapperLineQueueSize][kWrapperLineSize] = {};
+  size_t length[kWrapperLineQueueSize] = {};
+};
+
 // Reports a chunk that could not reach the log of one stream.
 using ReportLogFailed = void (*)(EventSink& sink, const char* service, const char* logPath);
 
@@ -49,13 +76,23 @@ struct CapturePipe {
   std::atomic<bool> wakeUpWritten{false};
   // The copy thread's own.
   Batch batch{};
+  Batch stamped{};
+  LogSize size;
+  LineStampState stamps;
+  // The log ends inside a line, so a wrapper line needs a line end before it.
+  bool logEndsInsideLine = false;
+  WrapperLineQueue lines;
 };
 
 }  // namespace
 
 struct OutputCapture::Pipes {
+  explicit Pipes(LocalClock clock) : clock(clock) {}
   // Written by Start before the threads start; read-only while they run.
   ServiceContext context;
+  const LocalClock clock;
+  bool timestamps = false;
+  bool wrapperLines = false;
   // Set by Stop; the copy threads end once their pipe holds nothing more.
   std::atomic<bool> stopFlag{false};
   CapturePipe output{CaptureStream::kOutput, ReportOutLogFailed, this};
@@ -66,11 +103,6 @@ struct OutputCapture::Pipes {
 };
 
 namespace {
-
-struct LogSize {
-  bool remembered = false;
-  uint64_t bytes = 0;
-};
 
 DWORD ElapsedSince(DWORD startTicks) { return GetTickCount() - startTicks; }
 
@@ -184,12 +216,158 @@ void RotateIfPastLimit(CapturePipe& pipe, LogSize* size) {
   }
 }
 
-// Writes the batch with as few appends as the size limit allows, rotating between them.
-void WriteBatch(CapturePipe& pipe, const Batch& batch, LogSize* size) {
-  for (size_t at = 0; at < batch.bytes;) {
-    at += AppendToLog(pipe, batch.data + at, batch.bytes - at, size);
+// Writes |bytes| with as few appends as the size limit allows, rotating between them.
+void WriteBatch(CapturePipe& pipe, const char* data, size_t bytes, LogSize* size) {
+  for (size_t at = 0; at < bytes;) {
+    at += AppendToLog(pipe, data + at, bytes - at, size);
     RotateIfPastLimit(pipe, size);
   }
+}
+
+// Writes the batch, with "LogTimestamps" a stamp of |readAt| before each line's first
+// byte, through the stamped buffer as often as it takes.
+void WriteCaptured(CapturePipe& pipe, const Batch& batch, const StampTime& readAt) {
+  if (batch.bytes == 0) return;
+  if (!pipe.shared->timestamps) {
+    WriteBatch(pipe, batch.data, batch.bytes, &pipe.size);
+  } else {
+    char stamp[kLineStampSize];
+    FormatLineStamp(readAt, stamp);
+    for (size_t at = 0; at < batch.bytes;) {
+      StampedCopy copy = StampLines(batch.data + at, batch.bytes - at, stamp, &pipe.stamps,
+                                    pipe.stamped.data, sizeof pipe.stamped.data);
+      WriteBatch(pipe, pipe.stamped.data, copy.produced, &pipe.size);
+      at += copy.consumed;
+    }
+  }
+  pipe.logEndsInsideLine = batch.data[batch.bytes - 1] != '\n';
+}
+
+// One wrapper line on a line of its own, through the same appends as the launcher's
+// output: a line end first when the log ends inside a line, the stamp when they are on.
+void AppendWrapperLine(CapturePipe& pipe, const char* text, size_t length) {
+  char line[2 + kLineStampSize + kWrapperLineSize];
+  size_t at = 0;
+  if (pipe.logEndsInsideLine) {
+    line[at++] = '\r';
+    line[at++] = '\n';
+  }
+  if (pipe.shared->timestamps) {
+    FormatLineStamp(pipe.shared->clock(), line + at);
+    at += kLineStampSize;
+  }
+  memcpy(line + at, text, length);
+  WriteBatch(pipe, line, at + length, &pipe.size);
+  pipe.logEndsInsideLine = false;
+  pipe.stamps.atLineStart = true;
+}
+
+bool PipeIsEmpty(CapturePipe& pipe) {
+  DWORD available = 0;
+  return !pipe.keptReadEnd.valid() ||
+         !PeekNamedPipe(pipe.keptReadEnd.get(), nullptr, 0, nullptr, &available, nullptr) ||
+         available == 0;
+}
+
+// Writes the wrapper lines that wait, when the pipe holds nothing more (what the launchers
+// wrote before a line comes first), when the oldest has waited long enough, or |atEnd|.
+// True when it wrote any.
+bool WriteWaitingWrapperLines(CapturePipe& pipe, bool atEnd) {
+  WrapperLineQueue& lines = pipe.lines;
+  bool wroteAny = false;
+  for (;;) {
+    char text[kWrapperLineSize];
+    size_t length = 0;
+    {
+      std::lock_guard<std::mutex> guard(lines.lock);
+      if (lines.written == lines.posted) return wroteAny;
+      if (!wroteAny && !atEnd && ElapsedSince(lines.oldestPostedAt) < kWrapperLineDrainMs &&
+          !PipeIsEmpty(pipe)) {
+        return false;
+      }
+      size_t slot = lines.written % kWrapperLineQueueSize;
+      length = lines.length[slot];
+      memcpy(text, lines.text[slot], length);
+    }
+    AppendWrapperLine(pipe, text, length);
+    wroteAny = true;
+    std::lock_guard<std::mutex> guard(lines.lock);
+    ++lines.written;
+    lines.oldestPostedAt = GetTickCount();
+  }
+}
+
+// True when the copy thread may block in its read: no wrapper line waits. Its read may
+// then be cancelled by a writer of one.
+bool EnterPipeRead(CapturePipe& pipe) {
+  std::lock_guard<std::mutex> guard(pipe.lines.lock);
+  if (pipe.lines.written != pipe.lines.posted) return false;
+  pipe.lines.inPipeRead = true;
+  return true;
+}
+
+void LeavePipeRead(CapturePipe& pipe) {
+  std::lock_guard<std::mutex> guard(pipe.lines.lock);
+  pipe.lines.inPipeRead = false;
+}
+
+// The copy thread's last step: the lines still waiting are written, later ones refused.
+void CloseWrapperLines(CapturePipe& pipe) {
+  for (;;) {
+    WriteWaitingWrapperLines(pipe, true);
+    std::lock_guard<std::mutex> guard(pipe.lines.lock);
+    if (pipe.lines.written == pipe.lines.posted) {
+      pipe.lines.accepting = false;
+      return;
+    }
+  }
+}
+
+// Hands a line to the copy thread of |pipe|; its number, or 0 when it takes none.
+uint64_t PostWrapperLine(CapturePipe& pipe, const char* text, size_t length) {
+  WrapperLineQueue& lines = pipe.lines;
+  std::lock_guard<std::mutex> guard(lines.lock);
+  if (!lines.accepting || lines.posted - lines.written >= kWrapperLineQueueSize) return 0;
+  if (lines.posted == lines.written) lines.oldestPostedAt = GetTickCount();
+  size_t slot = lines.posted % kWrapperLineQueueSize;
+  memcpy(lines.text[slot], text, length);
+  lines.length[slot] = length;
+  return ++lines.posted;
+}
+
+// Waits until line |number| is written, the copy thread has ended or the time since
+// |started| ran out; meanwhile wakes the copy thread from its read of an empty pipe. The
+// cancel is made under the lock while the thread is marked as reading, so it can only
+// meet that read, never a write of the log.
+void AwaitWrapperLine(CapturePipe& pipe, uint64_t number, DWORD started) {
+  WrapperLineQueue& lines = pipe.lines;
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> guard(lines.lock);
+      if (lines.written >= number || !lines.accepting) return;
+      // Until the read has begun the cancel finds nothing; the next round tries again.
+      if (lines.inPipeRead) CancelSynchronousIo(pipe.thread.get());
+    }
+    if (ElapsedSince(started) >= kWrapperLineWaitMs) return;
+    Sleep(1);
+  }
+}
+
+// Whether the log at |path| ends inside a line: its last byte is no line end.
+bool LogEndsInsideLine(const char* path) {
+  ScopedHandle file(CreateFileA(path, GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) return false;
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(file.get(), &size) || size.QuadPart == 0) return false;
+  if (SetFilePointer(file.get(), -1, nullptr, FILE_END) == INVALID_SET_FILE_POINTER &&
+      GetLastError() != NO_ERROR) {
+    return false;
+  }
+  char last = '\n';
+  DWORD read = 0;
+  return ReadFile(file.get(), &last, 1, &read, nullptr) && read == 1 && last != '\n';
 }
 
 // Reads on into the batch while a full first read left more in the pipe; never waits for
@@ -234,15 +412,23 @@ bool IsWakeUpByte(CapturePipe& pipe) {
 // nothing more.
 void CopyPipeToLog(CapturePipe& pipe) {
   Batch& batch = pipe.batch;
-  LogSize size;
   for (;;) {
+    bool maySleep = EnterPipeRead(pipe);
+    if (!maySleep && WriteWaitingWrapperLines(pipe, false)) continue;
     if (!pipe.keptReadEnd.valid()) {
+      LeavePipeRead(pipe);
       if (pipe.shared->stopFlag.load()) return;
-      Sleep(kIdlePollMs);
+      Sleep(maySleep ? kIdlePollMs : 1);
       continue;
     }
     DWORD length = 0;
     BOOL read = ReadFile(pipe.keptReadEnd.get(), batch.data, kCaptureChunkSize, &length, nullptr);
+    DWORD readError = read ? NO_ERROR : GetLastError();
+    LeavePipeRead(pipe);
+    // A writer of a wrapper line woke the read.
+    if (readError == ERROR_OPERATION_ABORTED) continue;
+    StampTime readAt;
+    if (pipe.shared->timestamps && read && length > 0) readAt = pipe.shared->clock();
     bool stopping = pipe.shared->stopFlag.load();
     ChunkAction action = ClassifyChunk(read != FALSE, length, batch.data, stopping);
     if (action == ChunkAction::kMaybeWakeUp && IsWakeUpByte(pipe)) return;
@@ -251,12 +437,14 @@ void CopyPipeToLog(CapturePipe& pipe) {
       // write) may still have output behind it.
       if (!read && stopping) return;
       if (!read) Sleep(kFailedReadPauseMs);
-      RotateIfPastLimit(pipe, &size);
+      RotateIfPastLimit(pipe, &pipe.size);
       continue;
     }
     batch.bytes = length;
+    // What the gathering adds was in the pipe already: its lines count as read with the
+    // first read's.
     GatherBatch(pipe, &batch);
-    WriteBatch(pipe, batch, &size);
+    WriteCaptured(pipe, batch, readAt);
   }
 }
 
@@ -264,6 +452,7 @@ void CopyPipeToLog(CapturePipe& pipe) {
 DWORD WINAPI PipeCopyThread(LPVOID parameter) {
   CapturePipe& pipe = *static_cast<CapturePipe*>(parameter);
   CopyPipeToLog(pipe);
+  CloseWrapperLines(pipe);
   // The stop awaits only the standard-error thread, so that one outlives the other.
   const CapturePipe& output = pipe.shared->output;
   if (pipe.stream == CaptureStream::kError && output.thread.valid()) {
@@ -293,8 +482,17 @@ void CreateCapturePipe(CapturePipe& pipe) {
 }
 
 void StartCopyThread(CapturePipe& pipe) {
+  {
+    std::lock_guard<std::mutex> guard(pipe.lines.lock);
+    pipe.lines.accepting = true;
+    pipe.lines.posted = pipe.lines.written = 0;
+  }
   pipe.thread.Reset(CreateThread(nullptr, 0, PipeCopyThread, &pipe, 0, nullptr));
   if (pipe.thread.valid()) return;
+  {
+    std::lock_guard<std::mutex> guard(pipe.lines.lock);
+    pipe.lines.accepting = false;
+  }
   ReportCopyThreadFailed(*pipe.shared->context.events, DecimalText(GetLastError()).text);
 }
 
@@ -356,7 +554,7 @@ bool GetLogRootDirectory(const ServiceContext& context, char* root, size_t size)
   return LogRootFromModulePath(context.modulePath, root, size);
 }
 
-OutputCapture::OutputCapture() : pipes_(new Pipes) {}
+OutputCapture::OutputCapture(LocalClock clock) : pipes_(new Pipes(clock)) {}
 
 OutputCapture::~OutputCapture() {
   if (pipes_->started) Stop();
@@ -370,6 +568,9 @@ void OutputCapture::Start(const ServiceContext& context) {
   Pipes& pipes = *pipes_;
   AwaitThreadsLeftRunning(&pipes);
   pipes.context = context;
+  pipes.timestamps = ReadServiceValue(context.serviceName, ServiceValueId::kLogTimestamps) != 0;
+  pipes.wrapperLines =
+      ReadServiceValue(context.serviceName, ServiceValueId::kLogWrapperLines) != 0;
   pipes.stopFlag.store(false);
   pipes.started = true;
   char root[kNameBufferSize];
@@ -380,6 +581,11 @@ void OutputCapture::Start(const ServiceContext& context) {
     pipe->logPathFits = rootFits && FormatLogPath(root, context.launcherBaseName, pipe->stream,
                                                   pipe->logPath, sizeof pipe->logPath);
     pipe->wakeUpWritten.store(false);
+    pipe->size = LogSize();
+    pipe->stamps = LineStampState();
+    // The last run's stop command may have left its dots without a line end.
+    pipe->logEndsInsideLine = pipes.wrapperLines && pipe->logPathFits &&
+                              LogEndsInsideLine(pipe->logPath);
     pipe->thread.Close();
     CreateCapturePipe(*pipe);
   }
@@ -407,6 +613,18 @@ bool OutputCapture::Stop() {
   }
   pipes.threadsLeftRunning = !ended;
   return awaited != WAIT_TIMEOUT;
+}
+
+void OutputCapture::WriteWrapperLine(const WrapperLine& line) {
+  Pipes& pipes = *pipes_;
+  if (!pipes.wrapperLines) return;
+  char text[kWrapperLineSize];
+  size_t length = FormatWrapperLine(line, text, sizeof text);
+  uint64_t outNumber = PostWrapperLine(pipes.output, text, length);
+  uint64_t errNumber = PostWrapperLine(pipes.error, text, length);
+  DWORD started = GetTickCount();
+  if (outNumber != 0) AwaitWrapperLine(pipes.output, outNumber, started);
+  if (errNumber != 0) AwaitWrapperLine(pipes.error, errNumber, started);
 }
 
 HANDLE OutputCapture::OutputWriteHandle() const { return pipes_->output.writeEnd.get(); }
