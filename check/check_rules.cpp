@@ -99,24 +99,49 @@ CheckLine JudgeTextNumber(const ServiceValue& value, const StoredValue& stored,
   return Ok(name + ": " + effective);
 }
 
+// What a flag means, on (nonzero) and off (0 or not set), and the hint's words for both.
+struct FlagMeaning {
+  ServiceValueId id;
+  const char* on;
+  const char* off;
+  const char* choices;
+};
+
+constexpr FlagMeaning kFlagMeanings[] = {
+    {ServiceValueId::kNoRestart, "the launcher is not restarted when it ends",
+     "the launcher is restarted when it ends", "1 (no restart) or 0 (restart)"},
+    {ServiceValueId::kLogTimestamps, "every log line starts with the local time it was read",
+     "log lines carry no time stamp", "1 (stamps) or 0 (none)"},
+    {ServiceValueId::kLogWrapperLines,
+     "the wrapper writes its own lines, marked \"[zandrelsvc]\", into both logs",
+     "the logs hold only what the launchers wrote", "1 (wrapper lines) or 0 (none)"},
+};
+
+FlagMeaning MeaningOfFlag(ServiceValueId id) {
+  for (const FlagMeaning& meaning : kFlagMeanings) {
+    if (meaning.id == id) return meaning;
+  }
+  return {id, "on", "off", "1 (on) or 0 (off)"};
+}
+
 CheckLine JudgeDword(const ServiceValue& value, const StoredValue& stored) {
   std::string name = value.name;
   bool flag = value.use == ValueUse::kFlag;
+  FlagMeaning flagMeaning = MeaningOfFlag(value.id);
   if (!stored.present) {
-    return Ok(name + (flag ? ": not set, the launcher is restarted when it ends"
+    return Ok(name + (flag ? std::string(": not set, ") + flagMeaning.off
                            : ": not set, the ring of rotated logs starts at " +
                                  std::to_string(value.defaultValue)));
   }
   uint32_t number = 0;
-  std::string hint = flag ? "store it as REG_DWORD 1 (no restart) or 0 (restart)"
+  std::string hint = flag ? std::string("store it as REG_DWORD ") + flagMeaning.choices
                           : "delete it; the wrapper writes it itself";
   if (!DwordFromStored(Bytes(stored), &number)) {
     return Warn(name + ": " + std::to_string(stored.data.size()) +
                     " bytes, more than a DWORD: cannot be read and is ignored",
                 hint);
   }
-  std::string meaning = flag ? (number != 0 ? "the launcher is not restarted when it ends"
-                                            : "the launcher is restarted when it ends")
+  std::string meaning = flag ? (number != 0 ? flagMeaning.on : flagMeaning.off)
                              : "rotated log " + std::to_string(number) + " is overwritten next";
   if (stored.type != kRegDword || stored.data.size() != 4) {
     return Warn(name + ": stored as " + TypeName(stored.type) + " of " +
