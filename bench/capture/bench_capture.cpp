@@ -1,4 +1,4 @@
-// bench_capture [MEGABYTES] [LOGFILESIZE_KB] [ROUNDS] [BURSTS] [PAUSE_MS] [RING]: how fast
+// bench_capture [MEGABYTES] [LOGFILESIZE_KB] [ROUNDS] [BURSTS] [PAUSE_MS] [RING] [LINE]: how fast
 // the output capture moves a child's output into its logs, measured in one run against
 // plain copies of the same output by the same child, each with one file kept open:
 //   flushed   4096-byte reads, a write and FlushFileBuffers per chunk
@@ -8,7 +8,9 @@
 // capture, until its stop has returned, which waits for the copy thread to write what the
 // pipe still held (so no file is looked at while it copies, and a ring that wrapped around
 // does not matter). The capture reads "LogFileSize" as the service would (default here 10240 KB, so
-// that the figure is about copying; give 200 to include the rotations of the default setting). A
+// that the figure is about copying; give 200 to include the rotations of the default setting), and
+// once more with "LogTimestamps" 1, a stamp before each of the child's lines of LINE bytes
+// (default 4096: one line per write). A
 // second child writes BURSTS bursts of 1 MB (default 16, 0 skips them) PAUSE_MS apart (default 100)
 // into each of them, and reports how long its writes were blocked. Last, with
 // "LogFileRotationLimit" RING (default 1000, 0 skips it), RING + 100 rotations of a small log one
@@ -45,6 +47,18 @@ std::string KeyPath() {
   return std::string("SYSTEM\\CurrentControlSet\\Services\\") + benchContext.serviceName;
 }
 
+bool SetDword(const char* name, DWORD value) {
+  HKEY key = nullptr;
+  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, KeyPath().c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                      &key, nullptr) != ERROR_SUCCESS) {
+    return false;
+  }
+  bool set = RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                            sizeof value) == ERROR_SUCCESS;
+  RegCloseKey(key);
+  return set;
+}
+
 bool SetString(const char* name, const std::string& text) {
   HKEY key = nullptr;
   if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, KeyPath().c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
@@ -79,8 +93,12 @@ struct Writer {
   std::string blockedFile;
 };
 
+// Lines of this many bytes, one write each.
+uint64_t lineBytes = 4096;
+
 Writer FullSpeedWriter(uint64_t bytes) {
-  return {{BinaryPath("zandrel_capture_pattern_writer"), std::to_string(bytes), "0", "4096"},
+  return {{BinaryPath("zandrel_capture_pattern_writer"), std::to_string(bytes), "0",
+           std::to_string(lineBytes)},
           bytes,
           ""};
 }
@@ -189,6 +207,7 @@ double Median(std::vector<double> values) {
 // seconds to the last byte, or the writer's blocked milliseconds.
 struct Rounds {
   std::vector<double> capture;
+  std::vector<double> stamped;  // the capture with "LogTimestamps" 1 (full speed only)
   std::vector<double> copies[kCopies];
 };
 
@@ -208,11 +227,14 @@ void MeasureRound(TempTree& tree, MakeWriter makeWriter, const std::string& tag,
 void PrintFullSpeed(const Rounds& rounds, uint64_t megabytes) {
   double mb = static_cast<double>(megabytes);
   double capture = mb / Median(rounds.capture);
+  double stamped = mb / Median(rounds.stamped);
   printf("%-32s %8.1f MB/s\n", "capture", capture);
+  printf("%-32s %8.1f MB/s, %5.1f %% of the capture without\n", "capture, LogTimestamps 1",
+         stamped, 100.0 * stamped / capture);
   for (size_t i = 0; i < kCopies; ++i) {
     double copy = mb / Median(rounds.copies[i]);
-    printf("%-32s %8.1f MB/s, capture %5.1f %% of it\n", kPlainCopies[i].name, copy,
-           100.0 * capture / copy);
+    printf("%-32s %8.1f MB/s, capture %5.1f %% of it, with stamps %5.1f %%\n",
+           kPlainCopies[i].name, copy, 100.0 * capture / copy, 100.0 * stamped / copy);
   }
 }
 
@@ -311,7 +333,8 @@ int main(int argc, char** argv) {
   uint64_t bursts = argc > 4 ? strtoull(argv[4], nullptr, 10) : 16;
   unsigned pauseMs = argc > 5 ? static_cast<unsigned>(strtoul(argv[5], nullptr, 10)) : 100;
   unsigned ring = argc > 6 ? static_cast<unsigned>(strtoul(argv[6], nullptr, 10)) : 1000;
-  if (megabytes == 0 || rounds <= 0) return 2;
+  lineBytes = argc > 7 ? strtoull(argv[7], nullptr, 10) : 4096;
+  if (megabytes == 0 || rounds <= 0 || lineBytes == 0) return 2;
   uint64_t bytes = megabytes << 20;
   snprintf(benchContext.serviceName, sizeof benchContext.serviceName, "ZandrelCaptureBench%lu",
            static_cast<unsigned long>(GetCurrentProcessId()));
@@ -326,8 +349,18 @@ int main(int argc, char** argv) {
   for (int round = 0; round < rounds; ++round) {
     TempTree tree;
     std::string tag = std::to_string(round);
+    // The stamped capture before the others in every other round, so that neither side
+    // gets the machine's quieter moments.
+    auto stamped = [&] {
+      SetDword("LogTimestamps", 1);
+      fullSpeed.stamped.push_back(
+          MeasureCapture(tree, FullSpeedWriter(bytes), "stamped" + tag).seconds);
+      SetDword("LogTimestamps", 0);
+    };
+    if (round % 2 == 1) stamped();
     MeasureRound(
         tree, [&](const std::string&) { return FullSpeedWriter(bytes); }, tag, false, &fullSpeed);
+    if (round % 2 == 0) stamped();
     if (bursts == 0) continue;
     MeasureRound(
         tree,
@@ -336,8 +369,9 @@ int main(int argc, char** argv) {
         },
         "-bursty" + tag, true, &bursty);
   }
-  printf("bytes per run: %llu MB, LogFileSize %s KB, rounds %d (medians)\n",
-         static_cast<unsigned long long>(megabytes), logFileSize.c_str(), rounds);
+  printf("bytes per run: %llu MB in lines of %llu bytes, LogFileSize %s KB, rounds %d (medians)\n",
+         static_cast<unsigned long long>(megabytes), static_cast<unsigned long long>(lineBytes),
+         logFileSize.c_str(), rounds);
   PrintFullSpeed(fullSpeed, megabytes);
   if (bursts > 0) PrintBursty(bursty, bursts, pauseMs);
   bool rotated = ring == 0 || MeasureRotations(ring, ring + 100);

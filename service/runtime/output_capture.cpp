@@ -56,6 +56,12 @@ struct WrapperLineQueue {
   size_t length[kWrapperLineQueueSize] = {};
 };
 
+// A batch with its stamps: room for twice the batch, so that one append takes a whole
+// batch of lines that are 30 bytes long on average, or longer.
+struct StampedBatch {
+  char data[2 * kCaptureBatchSize];
+};
+
 // Reports a chunk that could not reach the log of one stream.
 using ReportLogFailed = void (*)(EventSink& sink, const char* service, const char* logPath);
 
@@ -76,7 +82,7 @@ struct CapturePipe {
   std::atomic<bool> wakeUpWritten{false};
   // The copy thread's own.
   Batch batch{};
-  Batch stamped{};
+  StampedBatch stamped{};
   LogSize size;
   LineStampState stamps;
   // The log ends inside a line, so a wrapper line needs a line end before it.
