@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <utility>
 
 #include "service/common/event_reporting.h"
@@ -13,6 +12,7 @@
 #include "service/common/setting_rules.h"
 #include "service/runtime/log_rotation.h"
 #include "service/runtime/output_capture_rules.h"
+#include "service/runtime/wrapper_line_queue.h"
 
 namespace {
 
@@ -34,26 +34,6 @@ struct Batch {
 struct LogSize {
   bool remembered = false;
   uint64_t bytes = 0;
-};
-
-// Most wrapper lines waiting for one copy thread: each writer waits for its own line, so
-// more wait only when a copy thread is stuck; a line that finds no room is dropped.
-constexpr size_t kWrapperLineQueueSize = 8;
-
-// The wrapper lines handed to one copy thread, and what lets a writer wake it.
-struct WrapperLineQueue {
-  std::mutex lock;
-  // The copy thread runs and takes lines.
-  bool accepting = false;
-  // It is in (or about to enter) its blocking read of the pipe, where a cancel wakes it.
-  bool inPipeRead = false;
-  // Lines numbered from 1: |written| of the |posted| are in the log.
-  uint64_t posted = 0;
-  uint64_t written = 0;
-  // When the oldest line waiting was handed in.
-  DWORD oldestPostedAt = 0;
-  char text[kWrapperLineQueueSize][kWrapperLineSize] = {};
-  size_t length[kWrapperLineQueueSize] = {};
 };
 
 // A batch with its stamps: room for twice the batch, so that one append takes a whole
@@ -275,88 +255,25 @@ bool PipeIsEmpty(CapturePipe& pipe) {
          available == 0;
 }
 
-// Writes the wrapper lines that wait, when the pipe holds nothing more (what the launchers
-// wrote before a line comes first), when the oldest has waited long enough, or |atEnd|.
-// True when it wrote any.
-bool WriteWaitingWrapperLines(CapturePipe& pipe, bool atEnd) {
-  WrapperLineQueue& lines = pipe.lines;
+// Writes the wrapper lines that are due (WrapperLineQueue::TakeDue), or all of them
+// |atEnd|. True when it wrote any.
+bool WriteDueWrapperLines(CapturePipe& pipe, bool atEnd) {
   bool wroteAny = false;
-  for (;;) {
-    char text[kWrapperLineSize];
-    size_t length = 0;
-    {
-      std::lock_guard<std::mutex> guard(lines.lock);
-      if (lines.written == lines.posted) return wroteAny;
-      if (!wroteAny && !atEnd && ElapsedSince(lines.oldestPostedAt) < kWrapperLineDrainMs &&
-          !PipeIsEmpty(pipe)) {
-        return false;
-      }
-      size_t slot = lines.written % kWrapperLineQueueSize;
-      length = lines.length[slot];
-      memcpy(text, lines.text[slot], length);
-    }
+  char text[kWrapperLineSize];
+  size_t length = 0;
+  while (pipe.lines.Waiting() && pipe.lines.TakeDue(PipeIsEmpty(pipe), atEnd, text, &length)) {
     AppendWrapperLine(pipe, text, length);
+    pipe.lines.Written();
     wroteAny = true;
-    std::lock_guard<std::mutex> guard(lines.lock);
-    ++lines.written;
-    lines.oldestPostedAt = GetTickCount();
   }
-}
-
-// True when the copy thread may block in its read: no wrapper line waits. Its read may
-// then be cancelled by a writer of one.
-bool EnterPipeRead(CapturePipe& pipe) {
-  std::lock_guard<std::mutex> guard(pipe.lines.lock);
-  if (pipe.lines.written != pipe.lines.posted) return false;
-  pipe.lines.inPipeRead = true;
-  return true;
-}
-
-void LeavePipeRead(CapturePipe& pipe) {
-  std::lock_guard<std::mutex> guard(pipe.lines.lock);
-  pipe.lines.inPipeRead = false;
+  return wroteAny;
 }
 
 // The copy thread's last step: the lines still waiting are written, later ones refused.
 void CloseWrapperLines(CapturePipe& pipe) {
-  for (;;) {
-    WriteWaitingWrapperLines(pipe, true);
-    std::lock_guard<std::mutex> guard(pipe.lines.lock);
-    if (pipe.lines.written == pipe.lines.posted) {
-      pipe.lines.accepting = false;
-      return;
-    }
-  }
-}
-
-// Hands a line to the copy thread of |pipe|; its number, or 0 when it takes none.
-uint64_t PostWrapperLine(CapturePipe& pipe, const char* text, size_t length) {
-  WrapperLineQueue& lines = pipe.lines;
-  std::lock_guard<std::mutex> guard(lines.lock);
-  if (!lines.accepting || lines.posted - lines.written >= kWrapperLineQueueSize) return 0;
-  if (lines.posted == lines.written) lines.oldestPostedAt = GetTickCount();
-  size_t slot = lines.posted % kWrapperLineQueueSize;
-  memcpy(lines.text[slot], text, length);
-  lines.length[slot] = length;
-  return ++lines.posted;
-}
-
-// Waits until line |number| is written, the copy thread has ended or the time since
-// |started| ran out; meanwhile wakes the copy thread from its read of an empty pipe. The
-// cancel is made under the lock while the thread is marked as reading, so it can only
-// meet that read, never a write of the log.
-void AwaitWrapperLine(CapturePipe& pipe, uint64_t number, DWORD started) {
-  WrapperLineQueue& lines = pipe.lines;
-  for (;;) {
-    {
-      std::lock_guard<std::mutex> guard(lines.lock);
-      if (lines.written >= number || !lines.accepting) return;
-      // Until the read has begun the cancel finds nothing; the next round tries again.
-      if (lines.inPipeRead) CancelSynchronousIo(pipe.thread.get());
-    }
-    if (ElapsedSince(started) >= kWrapperLineWaitMs) return;
-    Sleep(1);
-  }
+  do {
+    WriteDueWrapperLines(pipe, true);
+  } while (!pipe.lines.Close());
 }
 
 // Whether the log at |path| ends inside a line: its last byte is no line end.
@@ -419,10 +336,12 @@ bool IsWakeUpByte(CapturePipe& pipe) {
 void CopyPipeToLog(CapturePipe& pipe) {
   Batch& batch = pipe.batch;
   for (;;) {
-    bool maySleep = EnterPipeRead(pipe);
-    if (!maySleep && WriteWaitingWrapperLines(pipe, false)) continue;
+    // A wrapper line that waits is written before the next read, once it is due; only a
+    // read with none waiting may block, and a writer of one then cancels it.
+    bool maySleep = pipe.lines.EnterRead();
+    if (!maySleep && WriteDueWrapperLines(pipe, false)) continue;
     if (!pipe.keptReadEnd.valid()) {
-      LeavePipeRead(pipe);
+      pipe.lines.LeaveRead();
       if (pipe.shared->stopFlag.load()) return;
       Sleep(maySleep ? kIdlePollMs : 1);
       continue;
@@ -430,7 +349,7 @@ void CopyPipeToLog(CapturePipe& pipe) {
     DWORD length = 0;
     BOOL read = ReadFile(pipe.keptReadEnd.get(), batch.data, kCaptureChunkSize, &length, nullptr);
     DWORD readError = read ? NO_ERROR : GetLastError();
-    LeavePipeRead(pipe);
+    pipe.lines.LeaveRead();
     // A writer of a wrapper line woke the read.
     if (readError == ERROR_OPERATION_ABORTED) continue;
     StampTime readAt;
@@ -488,17 +407,10 @@ void CreateCapturePipe(CapturePipe& pipe) {
 }
 
 void StartCopyThread(CapturePipe& pipe) {
-  {
-    std::lock_guard<std::mutex> guard(pipe.lines.lock);
-    pipe.lines.accepting = true;
-    pipe.lines.posted = pipe.lines.written = 0;
-  }
+  pipe.lines.Open();
   pipe.thread.Reset(CreateThread(nullptr, 0, PipeCopyThread, &pipe, 0, nullptr));
   if (pipe.thread.valid()) return;
-  {
-    std::lock_guard<std::mutex> guard(pipe.lines.lock);
-    pipe.lines.accepting = false;
-  }
+  pipe.lines.Close(true);
   ReportCopyThreadFailed(*pipe.shared->context.events, DecimalText(GetLastError()).text);
 }
 
@@ -626,11 +538,11 @@ void OutputCapture::WriteWrapperLine(const WrapperLine& line) {
   if (!pipes.wrapperLines) return;
   char text[kWrapperLineSize];
   size_t length = FormatWrapperLine(line, text, sizeof text);
-  uint64_t outNumber = PostWrapperLine(pipes.output, text, length);
-  uint64_t errNumber = PostWrapperLine(pipes.error, text, length);
+  uint64_t outNumber = pipes.output.lines.Post(text, length);
+  uint64_t errNumber = pipes.error.lines.Post(text, length);
   DWORD started = GetTickCount();
-  if (outNumber != 0) AwaitWrapperLine(pipes.output, outNumber, started);
-  if (errNumber != 0) AwaitWrapperLine(pipes.error, errNumber, started);
+  if (outNumber != 0) pipes.output.lines.Await(outNumber, pipes.output.thread.get(), started);
+  if (errNumber != 0) pipes.error.lines.Await(errNumber, pipes.error.thread.get(), started);
 }
 
 HANDLE OutputCapture::OutputWriteHandle() const { return pipes_->output.writeEnd.get(); }

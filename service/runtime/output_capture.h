@@ -18,11 +18,6 @@
 // does not fit.
 bool GetLogRootDirectory(const ServiceContext& context, char* root, size_t size);
 
-// How long a wrapper line waits for its pipe to be emptied before it is written anyway,
-// and how long its writer waits for the copy threads.
-constexpr DWORD kWrapperLineDrainMs = 500;
-constexpr DWORD kWrapperLineWaitMs = 2000;
-
 // How long a stop waits in all for the copy threads.
 constexpr DWORD kCaptureStopWaitMs = 15000;
 
@@ -57,9 +52,10 @@ class OutputCapture {
   // console mode nothing reads them.
   // With "LogWrapperLines" on: hands |line| to both copy threads, which write it into
   // their logs between two appends of the launcher's output, on a line of its own, once
-  // their pipe holds nothing more (or it has waited kWrapperLineDrainMs), so that what the
-  // launchers wrote before it comes first. Returns once both have written it, or after
-  // kWrapperLineWaitMs. Any thread, between Start and Stop; nothing otherwise.
+  // their pipe holds nothing more (or it has waited kWrapperLineDrainMs, in
+  // wrapper_line_queue.h), so that what the launchers wrote before it comes first. Returns
+  // once both have written it, or after kWrapperLineWaitMs. Any thread, between Start and
+  // Stop; nothing otherwise.
   void WriteWrapperLine(const WrapperLine& line);
 
   HANDLE OutputWriteHandle() const;

@@ -304,7 +304,9 @@ class LogLinesServiceTest : public CaptureServiceTest {
         << problem;
     EXPECT_GE(Occurrences(out.server, outPattern), 4u);
     EXPECT_GE(Occurrences(err.server, errPattern), 4u);
-    if (stamps) EXPECT_GE(out.stamps, 4u);
+    if (stamps) {
+      EXPECT_GE(out.stamps, 4u);
+    }
     if (!wrapperLines) {
       EXPECT_TRUE(out.wrapper.empty());
       EXPECT_TRUE(err.wrapper.empty());
