@@ -101,42 +101,54 @@ CheckLine JudgeTextNumber(const ServiceValue& value, const StoredValue& stored,
   return Ok(name + ": " + effective);
 }
 
-// What a flag does when on and when off, and the hint that stores it.
-struct FlagWords {
+// What a flag means, on (nonzero) and off (0 or not set), and the hint's words for both.
+struct FlagMeaning {
+  ServiceValueId id;
   const char* on;
   const char* off;
-  const char* hint;
+  const char* choices;
 };
 
-FlagWords WordsOfFlag(ServiceValueId id) {
-  switch (id) {
-    case ServiceValueId::kLogCompressRotated:
-      return {"each rotated log is compressed to <file>.gz", "rotated logs are not compressed",
-              "store it as REG_DWORD 1 (compress) or 0 (do not)"};
-    default:
-      break;
+constexpr FlagMeaning kFlagMeanings[] = {
+    {ServiceValueId::kNoRestart, "the launcher is not restarted when it ends",
+     "the launcher is restarted when it ends", "1 (no restart) or 0 (restart)"},
+    {ServiceValueId::kLogTimestamps, "every log line starts with the local time it was read",
+     "log lines carry no time stamp", "1 (stamps) or 0 (none)"},
+    {ServiceValueId::kLogWrapperLines,
+     "the wrapper writes its own lines, marked \"[zandrelsvc]\", into both logs",
+     "the logs hold only what the launchers wrote", "1 (wrapper lines) or 0 (none)"},
+    {ServiceValueId::kLogCompressRotated, "each rotated log is compressed to <file>.gz",
+     "rotated logs are not compressed", "1 (compress) or 0 (do not)"},
+    {ServiceValueId::kStopOnPreshutdown,
+     "the service also stops its server on the pre-shutdown notice, with its full StopTimeout",
+     "the service stops at the stop and shutdown controls only", "1 (pre-shutdown) or 0 (not)"},
+};
+
+FlagMeaning MeaningOfFlag(ServiceValueId id) {
+  for (const FlagMeaning& meaning : kFlagMeanings) {
+    if (meaning.id == id) return meaning;
   }
-  return {"the launcher is not restarted when it ends", "the launcher is restarted when it ends",
-          "store it as REG_DWORD 1 (no restart) or 0 (restart)"};
+  return {id, "on", "off", "1 (on) or 0 (off)"};
 }
 
 CheckLine JudgeDword(const ServiceValue& value, const StoredValue& stored) {
   std::string name = value.name;
   bool flag = value.use == ValueUse::kFlag;
-  FlagWords words = WordsOfFlag(value.id);
+  FlagMeaning flagMeaning = MeaningOfFlag(value.id);
   if (!stored.present) {
-    return Ok(name + (flag ? std::string(": not set, ") + words.off
+    return Ok(name + (flag ? std::string(": not set, ") + flagMeaning.off
                            : ": not set, the ring of rotated logs starts at " +
                                  std::to_string(value.defaultValue)));
   }
   uint32_t number = 0;
-  std::string hint = flag ? words.hint : "delete it; the wrapper writes it itself";
+  std::string hint = flag ? std::string("store it as REG_DWORD ") + flagMeaning.choices
+                          : "delete it; the wrapper writes it itself";
   if (!DwordFromStored(Bytes(stored), &number)) {
     return Warn(name + ": " + std::to_string(stored.data.size()) +
                     " bytes, more than a DWORD: cannot be read and is ignored",
                 hint);
   }
-  std::string meaning = flag ? (number != 0 ? words.on : words.off)
+  std::string meaning = flag ? (number != 0 ? flagMeaning.on : flagMeaning.off)
                              : "rotated log " + std::to_string(number) + " is overwritten next";
   if (stored.type != kRegDword || stored.data.size() != 4) {
     return Warn(name + ": stored as " + TypeName(stored.type) + " of " +
@@ -184,7 +196,8 @@ CheckLine JudgeLogFilesValue(const ServiceValue& value, uint32_t number, const s
   }
   std::string boundaries = number == kDay ? ", rotated at the first write after midnight"
                                           : ", rotated at the first write after midnight and "
-                                            "after every " + n + " min from it";
+                                            "after every " +
+                                                n + " min from it";
   if (kDay % number == 0) return Ok(boundaries.insert(0, line));
   return Ok(line + boundaries + "; the last period of each day is " +
             std::to_string(kDay % number) + " min");
@@ -206,8 +219,8 @@ CheckLine JudgeDwordNumber(const ServiceValue& value, const StoredValue& stored)
   }
   std::string read = std::to_string(number) + unit;
   if (NumberFromStored(value, Bytes(stored)) != number) {
-    return Warn(name + ": " + read + " is below the minimum of " +
-                    std::to_string(value.minimum) + unit + ", which applies",
+    return Warn(name + ": " + read + " is below the minimum of " + std::to_string(value.minimum) +
+                    unit + ", which applies",
                 hint + " of at least " + std::to_string(value.minimum));
   }
   if (stored.type != kRegDword || stored.data.size() != 4) {
@@ -224,7 +237,8 @@ CheckLine JudgeProbePath(const ServiceValue& value, const StoredValue& stored) {
   if (!stored.present) return Ok(name + ": not set, " + defaultPath + " (the default)");
   std::string hint = "store a path that starts with / as a REG_SZ, without blanks";
   if (stored.type != kRegSz) {
-    return Warn(name + ": stored as " + TypeName(stored.type) + ": ignored, and with probing "
+    return Warn(name + ": stored as " + TypeName(stored.type) +
+                    ": ignored, and with probing "
                     "on the server is not probed",
                 hint);
   }
@@ -232,12 +246,14 @@ CheckLine JudgeProbePath(const ServiceValue& value, const StoredValue& stored) {
   char applied[kHealthCheckPathSize];
   ProbePathFromStored(Bytes(stored), applied);
   if (text != applied) {
-    return Warn(name + ": " + std::to_string(stored.data.size()) + " bytes, too long to be read: "
+    return Warn(name + ": " + std::to_string(stored.data.size()) +
+                    " bytes, too long to be read: "
                     "ignored, and with probing on the server is not probed",
                 hint);
   }
   if (!IsProbePathUsable(text.c_str())) {
-    return Warn(name + ": \"" + text + "\" cannot go on a request line: with probing on, the "
+    return Warn(name + ": \"" + text +
+                    "\" cannot go on a request line: with probing on, the "
                     "server is not probed",
                 hint);
   }
@@ -282,8 +298,9 @@ CheckLine JudgeUnreadKey(const std::string& key) {
   if (IsLaunchKey(trimmed)) {
     std::string what = first > 0 ? "the tab before it belongs to the key (only blanks are skipped)"
                                  : "the blank or tab before \"=\" belongs to the key";
-    return Warn(text + ": " + what + ", so " + trimmed + " is not set",
-                "write " + trimmed + "=<value> at the line's start, nothing between the key and \"=\"");
+    return Warn(
+        text + ": " + what + ", so " + trimmed + " is not set",
+        "write " + trimmed + "=<value> at the line's start, nothing between the key and \"=\"");
   }
   if (trimmed.size() <= kLongestNearMiss) {
     for (const char* known : kLaunchKeys) {
@@ -311,9 +328,10 @@ std::vector<CheckLine> JudgeLaunchKeys(const std::vector<std::string>& keys, siz
     }
   }
   if (unread > kMostKeyLines) {
-    lines.push_back(Warn("jvm.config: " + std::to_string(unread - kMostKeyLines) +
-                             " more keys that the launcher does not read",
-                         "jvm.config holds one key=value line per setting; make the rest comments"));
+    lines.push_back(
+        Warn("jvm.config: " + std::to_string(unread - kMostKeyLines) +
+                 " more keys that the launcher does not read",
+             "jvm.config holds one key=value line per setting; make the rest comments"));
   }
   return lines;
 }
@@ -324,20 +342,20 @@ std::vector<CheckLine> JudgeRestartDelays(const StoredValue& delay, const Stored
   uint32_t ceiling =
       NumberFromStored(ServiceValueRow(ServiceValueId::kRestartDelayMax), Bytes(delayMax));
   if (first == 0 || ceiling >= first) return {};
-  std::string effect = ceiling == 0 ? ", so a server that keeps failing is restarted at once"
-                                    : ", so every restart after a short run waits " +
-                                          std::to_string(ceiling) + " s";
-  return {Warn(std::string(kRestartDelayMaxValue) + " " + std::to_string(ceiling) +
-                   " s is below " + kRestartDelayValue + " " + std::to_string(first) +
-                   " s: the ceiling wins" + effect,
+  std::string effect =
+      ceiling == 0 ? ", so a server that keeps failing is restarted at once"
+                   : ", so every restart after a short run waits " + std::to_string(ceiling) + " s";
+  return {Warn(std::string(kRestartDelayMaxValue) + " " + std::to_string(ceiling) + " s is below " +
+                   kRestartDelayValue + " " + std::to_string(first) + " s: the ceiling wins" +
+                   effect,
                "raise it to at least " + std::to_string(first) +
                    ": reg add HKLM\\SYSTEM\\CurrentControlSet\\Services\\" + serviceName + " /v " +
                    kRestartDelayMaxValue + " /t REG_DWORD /d <seconds> /f")};
 }
 
 std::string EventSourceCommand(const std::string& serviceName, const std::string& messageFile) {
-  return "reg add HKLM\\SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\" + serviceName +
-         " /v EventMessageFile /t REG_SZ /d \"" + messageFile + "\" /f";
+  return "reg add HKLM\\SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\" +
+         serviceName + " /v EventMessageFile /t REG_SZ /d \"" + messageFile + "\" /f";
 }
 
 std::string MoveServiceHint(const std::string& serviceName, const std::string& wrapperPath,

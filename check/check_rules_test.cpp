@@ -76,13 +76,27 @@ TEST(CheckRulesTest, StoredValuesAreReadAsTheWrapperReadsThem) {
       {kNoRestartValue, Text("1"), CheckLevel::kWarn, "stored as REG_SZ of 2 bytes; read as 49"},
       {kNoRestartValue, {true, 3, std::string(8, '\1')}, CheckLevel::kWarn, "more than a DWORD"},
       {kCurrentOverwriteLogValue, Dword(7), CheckLevel::kOk, "rotated log 7 is overwritten next"},
-      {kLogCompressRotatedValue, {}, CheckLevel::kOk,
+      {kLogCompressRotatedValue,
+       {},
+       CheckLevel::kOk,
        "LogCompressRotated: not set, rotated logs are not compressed"},
       {kLogCompressRotatedValue, Dword(1), CheckLevel::kOk,
        "LogCompressRotated: 1, each rotated log is compressed to <file>.gz"},
       {kLogCompressRotatedValue, Dword(0), CheckLevel::kOk, "0, rotated logs are not compressed"},
       {kLogCompressRotatedValue, Text("1"), CheckLevel::kWarn,
        "stored as REG_SZ of 2 bytes; read as 49: each rotated log is compressed"},
+      {kLogTimestampsValue,
+       {},
+       CheckLevel::kOk,
+       "LogTimestamps: not set, log lines carry no time stamp"},
+      {kLogTimestampsValue, Dword(1), CheckLevel::kOk,
+       "LogTimestamps: 1, every log line starts with the local time it was read"},
+      {kLogTimestampsValue, Dword(0), CheckLevel::kOk,
+       "LogTimestamps: 0, log lines carry no time stamp"},
+      {kLogWrapperLinesValue, Dword(2), CheckLevel::kOk,
+       "LogWrapperLines: 2, the wrapper writes its own lines, marked \"[zandrelsvc]\""},
+      {kLogWrapperLinesValue, Text("0"), CheckLevel::kWarn,
+       "stored as REG_SZ of 2 bytes; read as 48: the wrapper writes its own lines"},
       {kParametersValue, Text("-password\tsecret"), CheckLevel::kOk, "16 characters (not shown)"},
       {kParametersValue, Text(std::string(5000, 'x')), CheckLevel::kWarn, "ignored"},
       {kRestartDelayMaxValue, {}, CheckLevel::kOk, "RestartDelayMax: not set, 300 s (the default)"},
@@ -91,7 +105,9 @@ TEST(CheckRulesTest, StoredValuesAreReadAsTheWrapperReadsThem) {
       {kKillProcessTreeValue, {}, CheckLevel::kOk, "KillProcessTree: not set, 1 (the default)"},
       {kKillProcessTreeValue, Dword(0), CheckLevel::kOk, "KillProcessTree: 0"},
       {kHealthCheckTimeoutValue, Dword(0), CheckLevel::kWarn, "below the minimum of 1 s"},
-      {kHealthCheckFailuresValue, {true, 4, std::string(8, '\1')}, CheckLevel::kWarn,
+      {kHealthCheckFailuresValue,
+       {true, 4, std::string(8, '\1')},
+       CheckLevel::kWarn,
        "more than a DWORD: ignored, 3 (the default) applies"},
       {kHealthCheckPathValue, {}, CheckLevel::kOk, "HealthCheckPath: not set, / (the default)"},
       {kHealthCheckPathValue, Text("/health"), CheckLevel::kOk, "HealthCheckPath: /health"},
@@ -113,7 +129,9 @@ TEST(CheckRulesTest, StoredValuesAreReadAsTheWrapperReadsThem) {
        "LogRetentionDays: 14 days, numbered logs last written more than 14 days ago are deleted"},
       {kLogRetentionDaysValue, Text("7"), CheckLevel::kWarn, "read as 55 days"},
       // The short DWORD the wrapper once laid over its default's bytes.
-      {kRestartDelayMaxValue, {true, 3, "\x05"}, CheckLevel::kWarn,
+      {kRestartDelayMaxValue,
+       {true, 3, "\x05"},
+       CheckLevel::kWarn,
        "stored as REG_BINARY of 1 bytes; read as 5 s"},
   };
   for (const Case& c : cases) {
@@ -170,10 +188,12 @@ TEST(CheckRulesTest, ACeilingBelowTheFirstDelayWins) {
     StoredValue delay, delayMax;
     const char* text;  // "" when no line
   } cases[] = {
-      {Dword(5), Dword(0), "RestartDelayMax 0 s is below RestartDelay 5 s: the ceiling wins, so a "
-                           "server that keeps failing is restarted at once"},
-      {Dword(60), Dword(30), "RestartDelayMax 30 s is below RestartDelay 60 s: the ceiling wins, "
-                             "so every restart after a short run waits 30 s"},
+      {Dword(5), Dword(0),
+       "RestartDelayMax 0 s is below RestartDelay 5 s: the ceiling wins, so a "
+       "server that keeps failing is restarted at once"},
+      {Dword(60), Dword(30),
+       "RestartDelayMax 30 s is below RestartDelay 60 s: the ceiling wins, "
+       "so every restart after a short run waits 30 s"},
       {Dword(400), {}, "RestartDelayMax 300 s is below RestartDelay 400 s"},  // the default
       {Dword(5), Dword(5), ""},
       {Dword(5), {}, ""},
@@ -198,8 +218,9 @@ TEST(CheckRulesTest, ACeilingBelowTheFirstDelayWins) {
 TEST(CheckRulesTest, AServiceOfAnotherInstallationIsMovedWithItsValues) {
   std::string hint = MoveServiceHint("Zandrel", "C:\\Zandrel 2\\bin\\zandrelsvc.exe",
                                      "C:\\Zandrel 2\\bin\\zandrelsvcmsg.dll");
-  EXPECT_NE(std::string::npos,
-            hint.find("sc.exe config Zandrel binPath= \"\\\"C:\\Zandrel 2\\bin\\zandrelsvc.exe\\\"\""))
+  EXPECT_NE(
+      std::string::npos,
+      hint.find("sc.exe config Zandrel binPath= \"\\\"C:\\Zandrel 2\\bin\\zandrelsvc.exe\\\"\""))
       << hint;
   EXPECT_NE(std::string::npos,
             hint.find("reg add HKLM\\SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\"

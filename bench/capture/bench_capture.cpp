@@ -1,21 +1,23 @@
-// bench_capture [MEGABYTES] [LOGFILESIZE_KB] [ROUNDS] [BURSTS] [PAUSE_MS] [RING]: how fast
+// bench_capture [MEGABYTES] [LOGFILESIZE_KB] [ROUNDS] [BURSTS] [PAUSE_MS] [RING] [LINE]: how fast
 // the output capture moves a child's output into its logs, measured in one run against
 // plain copies of the same output by the same child, each with one file kept open:
 //   flushed   4096-byte reads, a write and FlushFileBuffers per chunk
 //   raw       65536-byte reads, writes only, through a pipe of the system's default size
 //   raw wide  the same through a pipe of 64 KB, as the capture's own
-// The capture is measured twice, the second time with "LogCompressRotated" 1. Each figure
+// The capture is measured three times: as it is, with "LogCompressRotated" 1, and with
+// "LogTimestamps" 1 (a stamp before each of the child's lines of LINE bytes, default 4096:
+// one line per write). Each figure
 // runs from the child's start until the last byte is in the file(s): for the capture, until
 // its stop has returned, which waits for the copy thread to write what the pipe still held
 // and, compressing, for the compression of what was rotated last (so no file is looked at
-// while it copies, and a ring that wrapped around does not matter). The capture reads "LogFileSize" as the service would (default here 10240 KB, so
-// that the figure is about copying; give 200 to include the rotations of the default setting). A
-// second child writes BURSTS bursts of 1 MB (default 16, 0 skips them) PAUSE_MS apart (default 100)
-// into each of them, and reports how long its writes were blocked. Last, with
-// "LogFileRotationLimit" RING (default 1000, 0 skips it), RING + 100 rotations of a small log one
-// after the other, timed each, reported per 100 against the number of files already rotated: the
-// last 100 fill the ring's last slots, the next 100 overwrite. Run it under Wine from the build's
-// bin directory:
+// while it copies, and a ring that wrapped around does not matter). The capture reads "LogFileSize"
+// as the service would (default here 10240 KB, so that the figure is about copying; give 200 to
+// include the rotations of the default setting). A second child writes BURSTS bursts of 1 MB
+// (default 16, 0 skips them) PAUSE_MS apart (default 100) into each of them, and reports how long
+// its writes were blocked. Last, with "LogFileRotationLimit" RING (default 1000, 0 skips it), RING
+// + 100 rotations of a small log one after the other, timed each, reported per 100 against the
+// number of files already rotated: the last 100 fill the ring's last slots, the next 100 overwrite.
+// Run it under Wine from the build's bin directory:
 //   WINEPREFIX=... WINEDEBUG=-all wine bench_capture.exe 64
 #include <fcntl.h>
 #include <io.h>
@@ -47,7 +49,7 @@ std::string KeyPath() {
 }
 
 // Sets the DWORD |name| to |value|, or deletes it when |value| is 0.
-bool SetFlag(const char* name, DWORD value) {
+bool SetDword(const char* name, DWORD value) {
   HKEY key = nullptr;
   if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, KeyPath().c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
                       &key, nullptr) != ERROR_SUCCESS) {
@@ -94,8 +96,12 @@ struct Writer {
   std::string blockedFile;
 };
 
+// Lines of this many bytes, one write each.
+uint64_t lineBytes = 4096;
+
 Writer FullSpeedWriter(uint64_t bytes) {
-  return {{BinaryPath("zandrel_capture_pattern_writer"), std::to_string(bytes), "0", "4096"},
+  return {{BinaryPath("zandrel_capture_pattern_writer"), std::to_string(bytes), "0",
+           std::to_string(lineBytes)},
           bytes,
           ""};
 }
@@ -139,7 +145,7 @@ Figures MeasureCapture(TempTree& tree, const Writer& writer, const std::string& 
   std::string root = tree.Path(name);
   std::string wrapper = root + "\\bin\\zandrelsvc.exe";
   snprintf(benchContext.modulePath, sizeof benchContext.modulePath, "%s", wrapper.c_str());
-  if (!SetFlag("LogCompressRotated", compress ? 1 : 0)) {
+  if (!SetDword("LogCompressRotated", compress ? 1 : 0)) {
     fprintf(stderr, "cannot write LogCompressRotated\n");
   }
   OutputCapture capture;
@@ -148,7 +154,7 @@ Figures MeasureCapture(TempTree& tree, const Writer& writer, const std::string& 
   Figures figures = Measure(writer, capture.OutputWriteHandle(), capture.ErrorWriteHandle(),
                             [&] { stopped = capture.Stop(); });
   if (!stopped) fprintf(stderr, "the capture's stop ran out of time: figure too short\n");
-  SetFlag("LogCompressRotated", 0);
+  SetDword("LogCompressRotated", 0);
   return figures;
 }
 
@@ -212,6 +218,7 @@ double Median(std::vector<double> values) {
 struct Rounds {
   std::vector<double> capture;
   std::vector<double> compressed;  // the capture with LogCompressRotated 1; full speed only
+  std::vector<double> stamped;     // the capture with "LogTimestamps" 1 (full speed only)
   std::vector<double> copies[kCopies];
 };
 
@@ -236,12 +243,16 @@ void PrintFullSpeed(const Rounds& rounds, uint64_t megabytes) {
   double mb = static_cast<double>(megabytes);
   double capture = mb / Median(rounds.capture);
   double compressed = mb / Median(rounds.compressed);
+  double stamped = mb / Median(rounds.stamped);
   printf("%-32s %8.1f MB/s\n", "capture", capture);
   printf("%-32s %8.1f MB/s\n", "capture, LogCompressRotated 1", compressed);
+  printf("%-32s %8.1f MB/s, %5.1f %% of the capture without\n", "capture, LogTimestamps 1", stamped,
+         100.0 * stamped / capture);
   for (size_t i = 0; i < kCopies; ++i) {
     double copy = mb / Median(rounds.copies[i]);
-    printf("%-32s %8.1f MB/s, capture %5.1f %% of it, compressed %5.1f %%\n",
-           kPlainCopies[i].name, copy, 100.0 * capture / copy, 100.0 * compressed / copy);
+    printf("%-32s %8.1f MB/s, capture %5.1f %% of it, compressed %5.1f %%, with stamps %5.1f %%\n",
+           kPlainCopies[i].name, copy, 100.0 * capture / copy, 100.0 * compressed / copy,
+           100.0 * stamped / copy);
   }
 }
 
@@ -340,7 +351,8 @@ int main(int argc, char** argv) {
   uint64_t bursts = argc > 4 ? strtoull(argv[4], nullptr, 10) : 16;
   unsigned pauseMs = argc > 5 ? static_cast<unsigned>(strtoul(argv[5], nullptr, 10)) : 100;
   unsigned ring = argc > 6 ? static_cast<unsigned>(strtoul(argv[6], nullptr, 10)) : 1000;
-  if (megabytes == 0 || rounds <= 0) return 2;
+  lineBytes = argc > 7 ? strtoull(argv[7], nullptr, 10) : 4096;
+  if (megabytes == 0 || rounds <= 0 || lineBytes == 0) return 2;
   uint64_t bytes = megabytes << 20;
   snprintf(benchContext.serviceName, sizeof benchContext.serviceName, "ZandrelCaptureBench%lu",
            static_cast<unsigned long>(GetCurrentProcessId()));
@@ -355,8 +367,18 @@ int main(int argc, char** argv) {
   for (int round = 0; round < rounds; ++round) {
     TempTree tree;
     std::string tag = std::to_string(round);
+    // The stamped capture before the others in every other round, so that neither side
+    // gets the machine's quieter moments.
+    auto stamped = [&] {
+      SetDword("LogTimestamps", 1);
+      fullSpeed.stamped.push_back(
+          MeasureCapture(tree, FullSpeedWriter(bytes), "stamped" + tag).seconds);
+      SetDword("LogTimestamps", 0);
+    };
+    if (round % 2 == 1) stamped();
     MeasureRound(
         tree, [&](const std::string&) { return FullSpeedWriter(bytes); }, tag, false, &fullSpeed);
+    if (round % 2 == 0) stamped();
     if (bursts == 0) continue;
     MeasureRound(
         tree,
@@ -365,8 +387,9 @@ int main(int argc, char** argv) {
         },
         "-bursty" + tag, true, &bursty);
   }
-  printf("bytes per run: %llu MB, LogFileSize %s KB, rounds %d (medians)\n",
-         static_cast<unsigned long long>(megabytes), logFileSize.c_str(), rounds);
+  printf("bytes per run: %llu MB in lines of %llu bytes, LogFileSize %s KB, rounds %d (medians)\n",
+         static_cast<unsigned long long>(megabytes), static_cast<unsigned long long>(lineBytes),
+         logFileSize.c_str(), rounds);
   PrintFullSpeed(fullSpeed, megabytes);
   if (bursts > 0) PrintBursty(bursty, bursts, pauseMs);
   bool rotated = ring == 0 || MeasureRotations(ring, ring + 100);

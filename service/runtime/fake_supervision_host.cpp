@@ -318,10 +318,13 @@ void FakeSupervisionHost::Release(Waitable slot) {
   slots_.erase(slot);
 }
 
-void FakeSupervisionHost::EndLeftovers(uint32_t processId) {
+uint32_t FakeSupervisionHost::EndLeftovers(uint32_t processId) {
   std::lock_guard<std::mutex> guard(lock_);
   Called();
   leftovers_.push_back(processId);
+  auto found = processes_.find(processId);
+  if (found == processes_.end() || found->second.launch == nullptr) return 0;
+  return found->second.launch->leftovers;
 }
 
 void FakeSupervisionHost::StartCapture() {
@@ -332,6 +335,12 @@ void FakeSupervisionHost::StartCapture() {
 void FakeSupervisionHost::StopCapture() {
   std::lock_guard<std::mutex> guard(lock_);
   Called();
+}
+
+void FakeSupervisionHost::WriteWrapperLine(const WrapperLine& line) {
+  std::lock_guard<std::mutex> guard(lock_);
+  Called();
+  wrapperLines_.push_back(line);
 }
 
 bool FakeSupervisionHost::StartProbe(uint32_t processId) {
@@ -405,6 +414,11 @@ std::vector<std::string> FakeSupervisionHost::Lines() {
 std::vector<uint32_t> FakeSupervisionHost::LeftoversEnded() {
   std::lock_guard<std::mutex> guard(lock_);
   return leftovers_;
+}
+
+std::vector<WrapperLine> FakeSupervisionHost::WrapperLines() {
+  std::lock_guard<std::mutex> guard(lock_);
+  return wrapperLines_;
 }
 
 std::vector<int64_t> FakeSupervisionHost::LauncherStarts() {

@@ -32,6 +32,8 @@ struct FakeLaunch {
   uint32_t stopExitCode = 0;
   // With the probe on: its server counts as hung this long after the start event.
   int64_t hungAfterStartMs = kNever;
+  // What EndLeftovers finds left after it.
+  uint32_t leftovers = 0;
 };
 
 struct SeenStatus {
@@ -91,6 +93,7 @@ class FakeSupervisionHost : public SupervisionHost {
   std::vector<Termination> Terminations();
   std::vector<std::string> Lines();
   std::vector<uint32_t> LeftoversEnded();
+  std::vector<WrapperLine> WrapperLines();
   std::vector<int64_t> LauncherStarts();  // the times of the start command's starts
   uint32_t StopCommandsStarted();
   int64_t EndedProcessWith();             // -1: EndProcess was not called
@@ -117,9 +120,10 @@ class FakeSupervisionHost : public SupervisionHost {
   bool ExitCodeOf(Waitable slot, uint32_t* exitCode) override;
   bool TerminateTree(Waitable slot, uint32_t exitCode) override;
   void Release(Waitable slot) override;
-  void EndLeftovers(uint32_t processId) override;
+  uint32_t EndLeftovers(uint32_t processId) override;
   void StartCapture() override;
   void StopCapture() override;
+  void WriteWrapperLine(const WrapperLine& line) override;
   bool StartProbe(uint32_t processId) override;
   void StopProbe() override;
   void ReportHung() override;
@@ -178,6 +182,7 @@ class FakeSupervisionHost : public SupervisionHost {
   std::vector<Termination> terminations_;
   std::vector<std::string> lines_;
   std::vector<uint32_t> leftovers_;
+  std::vector<WrapperLine> wrapperLines_;
   std::vector<int64_t> launcherStarts_;
   int64_t endedWith_ = -1;
   uint64_t calls_ = 0;

@@ -14,7 +14,19 @@ bool TerminateLauncher(SupervisionHost& host, EventSink& events, const char* ser
   // Termination completes asynchronously; the caller may read the exit code next.
   host.Wait(&slot, 1, false, kTerminationWaitMs);
   ReportLauncherTerminated(events, serviceName, DecimalText(processId).text);
+  host.WriteWrapperLine({WrapperLineKind::kTerminated, processId, exitCode});
   return true;
+}
+
+void EndLeftovers(SupervisionHost& host, uint32_t processId) {
+  uint32_t ended = host.EndLeftovers(processId);
+  if (ended > 0) host.WriteWrapperLine({WrapperLineKind::kLeftoversEnded, processId, 0, ended});
+}
+
+void TellStopCommandEnded(SupervisionHost& host, Waitable slot) {
+  uint32_t exitCode = kStillActive;
+  if (!host.ExitCodeOf(slot, &exitCode)) return;
+  host.WriteWrapperLine({WrapperLineKind::kStopCommandEnded, 0, exitCode});
 }
 
 LauncherStop::LauncherStop(SupervisionHost& host, EventSink& events, const char* serviceName,
@@ -45,6 +57,6 @@ bool LauncherStop::EndCommand() {
   return TerminateLauncher(host_, events_, serviceName_, command_, kTerminatedExitCode);
 }
 
-void LauncherStop::EndCommandLeftovers() { host_.EndLeftovers(host_.ProcessIdOf(command_)); }
+void LauncherStop::EndCommandLeftovers() { EndLeftovers(host_, host_.ProcessIdOf(command_)); }
 
 void LauncherStop::ReleaseCommand() { host_.Release(command_); }

@@ -15,10 +15,19 @@
 constexpr uint32_t kTerminationWaitMs = 5000;
 
 // Ends the process in |slot| with |exitCode| when it still runs, with every process of its
-// job when it has one, waits for its end and reports event 0xC0010107. False for an empty
+// job when it has one, waits for its end, reports event 0xC0010107 and writes its wrapper
+// line. False for an empty
 // slot, a process that has ended, or a failed termination.
 bool TerminateLauncher(SupervisionHost& host, EventSink& events, const char* serviceName,
                        Waitable slot, uint32_t exitCode);
+
+// Ends what the ended launcher (or stop command) |processId| left in its job; when it
+// ended any, the wrapper line says how many.
+void EndLeftovers(SupervisionHost& host, uint32_t processId);
+
+// The wrapper line of a stop command that was waited for in |slot|: its exit code, or that
+// it still runs.
+void TellStopCommandEnded(SupervisionHost& host, Waitable slot);
 
 // A stop's own rule for its waits.
 class StopWaitRule {

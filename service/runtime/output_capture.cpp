@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include "service/common/event_reporting.h"
@@ -12,6 +13,7 @@
 #include "service/runtime/log_compression.h"
 #include "service/runtime/log_rotation.h"
 #include "service/runtime/output_capture_rules.h"
+#include "service/runtime/wrapper_line_queue.h"
 
 namespace {
 
@@ -28,6 +30,17 @@ constexpr DWORD kFailedReadPauseMs = 100;
 struct Batch {
   char data[kCaptureBatchSize];
   size_t bytes = 0;
+};
+
+struct LogSize {
+  bool remembered = false;
+  uint64_t bytes = 0;
+};
+
+// A batch with its stamps: room for twice the batch, so that one append takes a whole
+// batch of lines that are 30 bytes long on average, or longer.
+struct StampedBatch {
+  char data[2 * kCaptureBatchSize];
 };
 
 // Reports a chunk that could not reach the log of one stream.
@@ -51,13 +64,23 @@ struct CapturePipe {
   // The copy thread's own.
   Batch batch{};
   LogLastWrite lastWrite;
+  StampedBatch stamped{};
+  LogSize size;
+  LineStampState stamps;
+  // The log ends inside a line, so a wrapper line needs a line end before it.
+  bool logEndsInsideLine = false;
+  WrapperLineQueue lines;
 };
 
 }  // namespace
 
 struct OutputCapture::Pipes {
+  explicit Pipes(LocalClock clock) : clock(clock) {}
   // Written by Start before the threads start; read-only while they run.
   ServiceContext context;
+  const LocalClock clock;
+  bool timestamps = false;
+  bool wrapperLines = false;
   // Set by Stop; the copy threads end once their pipe holds nothing more.
   std::atomic<bool> stopFlag{false};
   CapturePipe output{CaptureStream::kOutput, ReportOutLogFailed, this};
@@ -71,11 +94,6 @@ struct OutputCapture::Pipes {
 };
 
 namespace {
-
-struct LogSize {
-  bool remembered = false;
-  uint64_t bytes = 0;
-};
 
 DWORD ElapsedSince(DWORD startTicks) { return GetTickCount() - startTicks; }
 
@@ -198,17 +216,100 @@ void RotateIfPastLimit(CapturePipe& pipe, LogSize* size) {
   }
 }
 
-// Writes the batch with as few appends as the size limit allows, rotating between them.
-void WriteBatch(CapturePipe& pipe, const Batch& batch, LogSize* size) {
+// Writes |bytes| with as few appends as the size limit allows, rotating between them.
+void WriteBatch(CapturePipe& pipe, const char* data, size_t bytes, LogSize* size) {
   DWORD slot = 0;
-  if (pipe.logPathFits && pipe.shared->rotation.RotateAtBoundary(pipe.logPath, &pipe.lastWrite,
-                                                                  &slot)) {
+  if (pipe.logPathFits &&
+      pipe.shared->rotation.RotateAtBoundary(pipe.logPath, &pipe.lastWrite, &slot)) {
     QueueCompression(pipe, slot);
   }
-  for (size_t at = 0; at < batch.bytes;) {
-    at += AppendToLog(pipe, batch.data + at, batch.bytes - at, size);
+  for (size_t at = 0; at < bytes;) {
+    at += AppendToLog(pipe, data + at, bytes - at, size);
     RotateIfPastLimit(pipe, size);
   }
+}
+
+// Writes the batch, with "LogTimestamps" a stamp of |readAt| before each line's first
+// byte, through the stamped buffer as often as it takes.
+void WriteCaptured(CapturePipe& pipe, const Batch& batch, const StampTime& readAt) {
+  if (batch.bytes == 0) return;
+  if (!pipe.shared->timestamps) {
+    WriteBatch(pipe, batch.data, batch.bytes, &pipe.size);
+  } else {
+    char stamp[kLineStampSize];
+    FormatLineStamp(readAt, stamp);
+    for (size_t at = 0; at < batch.bytes;) {
+      StampedCopy copy = StampLines(batch.data + at, batch.bytes - at, stamp, &pipe.stamps,
+                                    pipe.stamped.data, sizeof pipe.stamped.data);
+      WriteBatch(pipe, pipe.stamped.data, copy.produced, &pipe.size);
+      at += copy.consumed;
+    }
+  }
+  pipe.logEndsInsideLine = batch.data[batch.bytes - 1] != '\n';
+}
+
+// One wrapper line on a line of its own, through the same appends as the launcher's
+// output: a line end first when the log ends inside a line, the stamp when they are on.
+void AppendWrapperLine(CapturePipe& pipe, const char* text, size_t length) {
+  char line[2 + kLineStampSize + kWrapperLineSize];
+  size_t at = 0;
+  if (pipe.logEndsInsideLine) {
+    line[at++] = '\r';
+    line[at++] = '\n';
+  }
+  if (pipe.shared->timestamps) {
+    FormatLineStamp(pipe.shared->clock(), line + at);
+    at += kLineStampSize;
+  }
+  memcpy(line + at, text, length);
+  WriteBatch(pipe, line, at + length, &pipe.size);
+  pipe.logEndsInsideLine = false;
+  pipe.stamps.atLineStart = true;
+}
+
+bool PipeIsEmpty(CapturePipe& pipe) {
+  DWORD available = 0;
+  return !pipe.keptReadEnd.valid() ||
+         !PeekNamedPipe(pipe.keptReadEnd.get(), nullptr, 0, nullptr, &available, nullptr) ||
+         available == 0;
+}
+
+// Writes the wrapper lines that are due (WrapperLineQueue::TakeDue), or all of them
+// |atEnd|. True when it wrote any.
+bool WriteDueWrapperLines(CapturePipe& pipe, bool atEnd) {
+  bool wroteAny = false;
+  char text[kWrapperLineSize];
+  size_t length = 0;
+  while (pipe.lines.Waiting() && pipe.lines.TakeDue(PipeIsEmpty(pipe), atEnd, text, &length)) {
+    AppendWrapperLine(pipe, text, length);
+    pipe.lines.Written();
+    wroteAny = true;
+  }
+  return wroteAny;
+}
+
+// The copy thread's last step: the lines still waiting are written, later ones refused.
+void CloseWrapperLines(CapturePipe& pipe) {
+  do {
+    WriteDueWrapperLines(pipe, true);
+  } while (!pipe.lines.Close());
+}
+
+// Whether the log at |path| ends inside a line: its last byte is no line end.
+bool LogEndsInsideLine(const char* path) {
+  ScopedHandle file(CreateFileA(path, GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) return false;
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(file.get(), &size) || size.QuadPart == 0) return false;
+  if (SetFilePointer(file.get(), -1, nullptr, FILE_END) == INVALID_SET_FILE_POINTER &&
+      GetLastError() != NO_ERROR) {
+    return false;
+  }
+  char last = '\n';
+  DWORD read = 0;
+  return ReadFile(file.get(), &last, 1, &read, nullptr) && read == 1 && last != '\n';
 }
 
 // Reads on into the batch while a full first read left more in the pipe; never waits for
@@ -253,15 +354,25 @@ bool IsWakeUpByte(CapturePipe& pipe) {
 // nothing more.
 void CopyPipeToLog(CapturePipe& pipe) {
   Batch& batch = pipe.batch;
-  LogSize size;
   for (;;) {
+    // A wrapper line that waits is written before the next read, once it is due; only a
+    // read with none waiting may block, and a writer of one then cancels it.
+    bool maySleep = pipe.lines.EnterRead();
+    if (!maySleep && WriteDueWrapperLines(pipe, false)) continue;
     if (!pipe.keptReadEnd.valid()) {
+      pipe.lines.LeaveRead();
       if (pipe.shared->stopFlag.load()) return;
-      Sleep(kIdlePollMs);
+      Sleep(maySleep ? kIdlePollMs : 1);
       continue;
     }
     DWORD length = 0;
     BOOL read = ReadFile(pipe.keptReadEnd.get(), batch.data, kCaptureChunkSize, &length, nullptr);
+    DWORD readError = read ? NO_ERROR : GetLastError();
+    pipe.lines.LeaveRead();
+    // A writer of a wrapper line woke the read.
+    if (readError == ERROR_OPERATION_ABORTED) continue;
+    StampTime readAt;
+    if (pipe.shared->timestamps && read && length > 0) readAt = pipe.shared->clock();
     bool stopping = pipe.shared->stopFlag.load();
     ChunkAction action = ClassifyChunk(read != FALSE, length, batch.data, stopping);
     if (action == ChunkAction::kMaybeWakeUp && IsWakeUpByte(pipe)) return;
@@ -270,12 +381,14 @@ void CopyPipeToLog(CapturePipe& pipe) {
       // write) may still have output behind it.
       if (!read && stopping) return;
       if (!read) Sleep(kFailedReadPauseMs);
-      RotateIfPastLimit(pipe, &size);
+      RotateIfPastLimit(pipe, &pipe.size);
       continue;
     }
     batch.bytes = length;
+    // What the gathering adds was in the pipe already: its lines count as read with the
+    // first read's.
     GatherBatch(pipe, &batch);
-    WriteBatch(pipe, batch, &size);
+    WriteCaptured(pipe, batch, readAt);
   }
 }
 
@@ -283,6 +396,7 @@ void CopyPipeToLog(CapturePipe& pipe) {
 DWORD WINAPI PipeCopyThread(LPVOID parameter) {
   CapturePipe& pipe = *static_cast<CapturePipe*>(parameter);
   CopyPipeToLog(pipe);
+  CloseWrapperLines(pipe);
   // The stop awaits only the standard-error thread, so that one outlives the other.
   const CapturePipe& output = pipe.shared->output;
   if (pipe.stream == CaptureStream::kError && output.thread.valid()) {
@@ -312,8 +426,10 @@ void CreateCapturePipe(CapturePipe& pipe) {
 }
 
 void StartCopyThread(CapturePipe& pipe) {
+  pipe.lines.Open();
   pipe.thread.Reset(CreateThread(nullptr, 0, PipeCopyThread, &pipe, 0, nullptr));
   if (pipe.thread.valid()) return;
+  pipe.lines.Close(true);
   ReportCopyThreadFailed(*pipe.shared->context.events, DecimalText(GetLastError()).text);
 }
 
@@ -382,7 +498,7 @@ bool GetLogRootDirectory(const ServiceContext& context, char* root, size_t size)
   return LogRootFromModulePath(context.modulePath, root, size);
 }
 
-OutputCapture::OutputCapture() : pipes_(new Pipes) {}
+OutputCapture::OutputCapture(LocalClock clock) : pipes_(new Pipes(clock)) {}
 
 OutputCapture::~OutputCapture() {
   if (pipes_->started) Stop();
@@ -396,6 +512,8 @@ void OutputCapture::Start(const ServiceContext& context) {
   Pipes& pipes = *pipes_;
   AwaitThreadsLeftRunning(&pipes);
   pipes.context = context;
+  pipes.timestamps = ReadServiceValue(context.serviceName, ServiceValueId::kLogTimestamps) != 0;
+  pipes.wrapperLines = ReadServiceValue(context.serviceName, ServiceValueId::kLogWrapperLines) != 0;
   pipes.stopFlag.store(false);
   pipes.started = true;
   char root[kNameBufferSize];
@@ -407,6 +525,11 @@ void OutputCapture::Start(const ServiceContext& context) {
                                                   pipe->logPath, sizeof pipe->logPath);
     pipe->wakeUpWritten.store(false);
     pipe->lastWrite = {};
+    pipe->size = LogSize();
+    pipe->stamps = LineStampState();
+    // The last run's stop command may have left its dots without a line end.
+    pipe->logEndsInsideLine =
+        pipes.wrapperLines && pipe->logPathFits && LogEndsInsideLine(pipe->logPath);
     pipe->thread.Close();
     CreateCapturePipe(*pipe);
   }
@@ -441,6 +564,18 @@ bool OutputCapture::Stop() {
   }
   pipes.threadsLeftRunning = !ended;
   return awaited != WAIT_TIMEOUT;
+}
+
+void OutputCapture::WriteWrapperLine(const WrapperLine& line) {
+  Pipes& pipes = *pipes_;
+  if (!pipes.wrapperLines) return;
+  char text[kWrapperLineSize];
+  size_t length = FormatWrapperLine(line, text, sizeof text);
+  uint64_t outNumber = pipes.output.lines.Post(text, length);
+  uint64_t errNumber = pipes.error.lines.Post(text, length);
+  DWORD started = GetTickCount();
+  if (outNumber != 0) pipes.output.lines.Await(outNumber, pipes.output.thread.get(), started);
+  if (errNumber != 0) pipes.error.lines.Await(errNumber, pipes.error.thread.get(), started);
 }
 
 HANDLE OutputCapture::OutputWriteHandle() const { return pipes_->output.writeEnd.get(); }

@@ -1,7 +1,8 @@
 // Feeds arbitrary module paths, base names and numbers to the log path and rotation
 // arithmetic, with buffers of every size up to one path: nothing is written past a buffer,
 // a path that fits is whole, a rotated name reads back as its stem and number, and the
-// ring never leaves 1 to its limit.
+// ring never leaves 1 to its limit; the stamped copy of any bytes, read in any pieces
+// through any room, is the bytes with one stamp before each line.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "service/runtime/log_line_stamps.h"
 #include "service/runtime/output_capture_rules.h"
 
 namespace {
@@ -102,6 +104,43 @@ void CheckRing(uint32_t slot, uint32_t limit, uint64_t logSize) {
   if (LogNeedsRotation(false, logSize, limit)) __builtin_trap();
 }
 
+// |text| read in pieces whose sizes come from |shape|, stamped through a room of |room|
+// bytes, against the bytes with the stamp before the first byte of every line.
+void CheckStampedCopy(const std::string& text, uint32_t shape, size_t room) {
+  GuardedBuffer stamp(kLineStampSize);
+  StampTime time;
+  time.year = static_cast<uint16_t>(shape);
+  time.millisecond = static_cast<uint16_t>(shape >> 16);
+  time.offsetMinutes = static_cast<int32_t>(static_cast<int64_t>(shape) - 0x80000000LL);
+  FormatLineStamp(time, stamp.data());
+  stamp.CheckGuard();
+  std::string stampText(stamp.data(), kLineStampSize);
+  std::string expected;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (i == 0 || text[i - 1] == '\n') expected += stampText;
+    expected += text[i];
+  }
+  GuardedBuffer out(room);
+  LineStampState state;
+  std::string copied;
+  for (size_t at = 0, piece = 0; at < text.size(); ++piece) {
+    size_t length = 1 + ((shape >> (piece % 24)) & 0x3f);
+    if (length > text.size() - at) length = text.size() - at;
+    for (size_t taken = 0; taken < length;) {
+      StampedCopy copy =
+          StampLines(text.data() + at + taken, length - taken, stampText.data(), &state,
+                     out.data(), room);
+      if (copy.produced > room || (copy.consumed == 0 && room > kLineStampSize)) __builtin_trap();
+      copied.append(out.data(), copy.produced);
+      taken += copy.consumed;
+      if (copy.consumed == 0) return;  // a room too small for a stamp takes nothing
+    }
+    at += length;
+  }
+  out.CheckGuard();
+  if (copied != expected) __builtin_trap();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -119,6 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckRing(first, second % 4096, logSize);
   CheckLowestFree(baseName, first % 70, second % 80);
   if (FirstCreatableDirectoryOffset(modulePath.c_str()) > modulePath.size()) __builtin_trap();
+  CheckStampedCopy(text, first ^ second, 1 + second % 96);
   ChunkAction action = ClassifyChunk(true, text.size(), text.data(), (first & 1) != 0);
   if ((action == ChunkAction::kNothing) != text.empty()) __builtin_trap();
   return 0;

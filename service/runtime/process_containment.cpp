@@ -114,7 +114,7 @@ bool ProcessContainment::TerminateLauncherJob(DWORD processId, DWORD exitCode) {
   return false;
 }
 
-void ProcessContainment::EndLeftoverProcesses(DWORD processId) {
+DWORD ProcessContainment::EndLeftoverProcesses(DWORD processId) {
   ScopedJob job;
   bool ended = false;
   {
@@ -128,7 +128,7 @@ void ProcessContainment::EndLeftoverProcesses(DWORD processId) {
       break;
     }
   }
-  if (!job.valid()) return;
+  if (!job.valid()) return 0;
   DWORD leftovers = ended ? 0 : RunningLeftovers(job.get(), processId);
   if (leftovers > 0) {
     TerminateJobObject(job.get(), kTerminatedExitCode);
@@ -136,4 +136,5 @@ void ProcessContainment::EndLeftoverProcesses(DWORD processId) {
                          DecimalText(processId).text);
   }
   // The job's close ends also whatever the query could not see.
+  return leftovers;
 }

@@ -41,8 +41,8 @@ class ProcessContainment {
 
   // For a launcher that has ended: ends the processes still left in its job, reported
   // with event 0x80010062 and their number, and lets the job go. Nothing for a launcher
-  // without a job, or whose job was ended as a whole.
-  void EndLeftoverProcesses(DWORD processId);
+  // without a job, or whose job was ended as a whole. Returns how many were ended.
+  DWORD EndLeftoverProcesses(DWORD processId);
 
  private:
   // The start launcher and the stop command are the most that run at once; a launcher

@@ -151,8 +151,8 @@ bool WindowsSupervisionHost::TerminateTree(Waitable slot, uint32_t exitCode) {
 
 void WindowsSupervisionHost::Release(Waitable slot) { ProcessIn(slot)->Close(); }
 
-void WindowsSupervisionHost::EndLeftovers(uint32_t processId) {
-  containment_.EndLeftoverProcesses(processId);
+uint32_t WindowsSupervisionHost::EndLeftovers(uint32_t processId) {
+  return containment_.EndLeftoverProcesses(processId);
 }
 
 void WindowsSupervisionHost::StartCapture() { capture_.Start(context_); }
@@ -160,6 +160,10 @@ void WindowsSupervisionHost::StartCapture() { capture_.Start(context_); }
 void WindowsSupervisionHost::StopCapture() {
   // Copy threads still busy past the capture's time: the manager hears that the stop goes on.
   if (!capture_.Stop()) status_.Report(SERVICE_STOP_PENDING, 0, 0, kCaptureStopWaitMs);
+}
+
+void WindowsSupervisionHost::WriteWrapperLine(const WrapperLine& line) {
+  capture_.WriteWrapperLine(line);
 }
 
 bool WindowsSupervisionHost::StartProbe(uint32_t processId) {

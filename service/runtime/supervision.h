@@ -46,9 +46,10 @@ class WindowsSupervisionHost : public SupervisionHost {
   bool ExitCodeOf(Waitable slot, uint32_t* exitCode) override;
   bool TerminateTree(Waitable slot, uint32_t exitCode) override;
   void Release(Waitable slot) override;
-  void EndLeftovers(uint32_t processId) override;
+  uint32_t EndLeftovers(uint32_t processId) override;
   void StartCapture() override;
   void StopCapture() override;
+  void WriteWrapperLine(const WrapperLine& line) override;
   bool StartProbe(uint32_t processId) override;
   void StopProbe() override;
   void ReportHung() override;

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "service/runtime/wrapper_lines.h"
+
 // What the runtime waits on. The events belong to the run (kLoopEnded is set once the
 // loop has returned); each process slot holds at most one process and is used by one
 // thread only: kLauncher and kHungStopCommand by the loop, kStoppingLauncher (the running
@@ -73,11 +75,16 @@ class SupervisionHost {
   virtual bool TerminateTree(Waitable slot, uint32_t exitCode) = 0;
   // Lets the process in |slot| go; the slot is empty afterwards.
   virtual void Release(Waitable slot) = 0;
-  // What an ended launcher |processId| left in its job is ended (and reported).
-  virtual void EndLeftovers(uint32_t processId) = 0;
+  // What an ended launcher |processId| left in its job is ended (and reported). Returns
+  // how many processes were ended.
+  virtual uint32_t EndLeftovers(uint32_t processId) = 0;
 
   virtual void StartCapture() = 0;
   virtual void StopCapture() = 0;
+  // One line of the wrapper's own into both logs, between the server's lines (nothing when
+  // "LogWrapperLines" is off, in console mode or outside the capture). Any thread; returns
+  // once the copy threads have written it, or after a short bounded wait.
+  virtual void WriteWrapperLine(const WrapperLine& line) = 0;
 
   // Starts probing the launcher |processId|; true when the hung event may be waited on.
   virtual bool StartProbe(uint32_t processId) = 0;

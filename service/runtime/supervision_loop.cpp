@@ -62,6 +62,7 @@ struct Supervision::Loop {
   SupervisionSettings settings;
   int32_t remainingMs = 0;
   uint32_t slice = kWaitSliceMs;
+  uint32_t runs = 0;                // launcher starts in this service run
   uint32_t shortRuns = 0;           // short runs in a row
   uint64_t startEventAtMs = 0;      // when the running launcher signalled its start
   uint64_t firstShortRunAtMs = 0;   // the start of the first of those short runs
@@ -80,6 +81,8 @@ void Supervision::Run(const SupervisionSettings& settings) {
   if (SetUp(&loop)) {
     do {
       if (!StartOnce(&loop)) break;
+      host_.WriteWrapperLine(
+          {WrapperLineKind::kLauncherStarted, RunningLauncherId(), 0, ++loop.runs});
     } while (Watch(&loop) == WaitOutcome::kRestart);
     CloseRun();
   }
@@ -127,6 +130,7 @@ bool Supervision::StartOnce(Loop* loop) {
     return false;
   }
   launcherId_ = host_.ProcessIdOf(Waitable::kLauncher);
+  launcherStartedAtMs_ = host_.TickCount();
   loop->waitSet[kLauncherSlot] = Waitable::kLauncher;
   loop->waitSet[kStartSlot] = Waitable::kStartEvent;
   loop->waitCount = 3;
@@ -143,7 +147,8 @@ void Supervision::StopService(OneStringEvent event, uint32_t specificExitCode) {
 void Supervision::StartTimedOut(Loop* loop) {
   TerminateLauncher(host_, events_, context_.serviceName, Waitable::kLauncher,
                     kStartFailedExitCode);
-  host_.EndLeftovers(launcherId_);
+  TellLauncherEnded(launcherId_, kStartFailedExitCode);
+  EndLeftovers(host_, launcherId_);
   ReportStartTimedOut(events_, context_.serviceName,
                       DecimalText(loop->settings.startTimeoutMs / 1000).text, context_.modulePath);
   final_ = {true, 0, kSpecificStartFailed};
@@ -189,6 +194,7 @@ void Supervision::GiveUp(const Loop& loop, uint32_t exitCode) {
   // In console mode the sink prints the event's line.
   ReportRestartGaveUp(events_, context_.serviceName, DecimalText(loop.shortRuns).text,
                       DecimalText(spannedMs / 1000).text, DecimalText(exitCode).text);
+  host_.WriteWrapperLine({WrapperLineKind::kGaveUp, 0, exitCode, loop.shortRuns});
   final_ = {true, 0, kGaveUpExitCode};
 }
 
@@ -197,7 +203,19 @@ void Supervision::GiveUp(const Loop& loop, uint32_t exitCode) {
 bool Supervision::DelayRestart(const Loop& loop, uint32_t delaySeconds, uint32_t exitCode) {
   ReportRestartDelayed(events_, context_.serviceName, DecimalText(loop.shortRuns).text,
                        DecimalText(delaySeconds).text, DecimalText(exitCode).text);
+  host_.WriteWrapperLine({WrapperLineKind::kRestartDelayed, 0, 0, loop.shortRuns,
+                          static_cast<uint64_t>(delaySeconds) * 1000});
   return AwaitRestartDelay(delaySeconds);
+}
+
+void Supervision::TellLauncherEnded(uint32_t processId, uint32_t exitCode) {
+  uint64_t startedAtMs = 0;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    startedAtMs = launcherStartedAtMs_;
+  }
+  host_.WriteWrapperLine(
+      {WrapperLineKind::kLauncherEnded, processId, exitCode, 0, host_.TickCount() - startedAtMs});
 }
 
 void Supervision::ForgetLauncher() {
@@ -212,8 +230,9 @@ bool Supervision::LauncherEnded(Loop* loop) {
   uint32_t exitCode = 0;
   if (!host_.ExitCodeOf(Waitable::kLauncher, &exitCode)) exitCode = 0xFFFFFFFF;
   uint32_t endedId = launcherId_;
+  TellLauncherEnded(endedId, exitCode);
   ForgetLauncher();
-  host_.EndLeftovers(endedId);
+  EndLeftovers(host_, endedId);
   LauncherEndDecision decision =
       DecideLauncherEnd(exitCode, loop->running, loop->settings.noRestart);
   if (decision.action == LauncherEndAction::kStopService) {
@@ -258,6 +277,7 @@ void Supervision::LauncherStarted(Loop* loop) {
   loop->startEventAtMs = host_.TickCount();
   host_.ReportStatus(kStateRunning, 0, 0, 0);
   ReportServiceRunning(events_, context_.serviceName, DecimalText(launcherId_).text);
+  host_.WriteWrapperLine({WrapperLineKind::kStartEventSeen, launcherId_});
   loop->running = true;
   loop->slice = kWaitForever;
   // The start event stays signalled: it leaves the wait set, and the probe's event takes
@@ -280,6 +300,7 @@ bool Supervision::StopIsSet() {
 void Supervision::StopHungLauncher(Loop* loop) {
   host_.StopProbe();
   host_.ReportHung();
+  host_.WriteWrapperLine({WrapperLineKind::kHungServerStopped, launcherId_});
   loop->hung = true;
   loop->waitCount = 2;
   int32_t remainingMs = CountdownFrom(host_.ReadStopTimeout());
@@ -296,6 +317,7 @@ void Supervision::StopHungLauncher(Loop* loop) {
       const Waitable stopOrCommand[2] = {Waitable::kStopEvent, Waitable::kHungStopCommand};
       stop.Await(stopOrCommand, 2, false, commandRule);
     }
+    TellStopCommandEnded(host_, Waitable::kHungStopCommand);
     stop.EndCommand();
     // Its job goes with it, so that repeated hangs hold no jobs.
     stop.EndCommandLeftovers();
@@ -328,7 +350,7 @@ Supervision::WaitOutcome Supervision::Watch(Loop* loop) {
     } else if (result == kWaitFailed) {
       TerminateLauncher(host_, events_, context_.serviceName, Waitable::kLauncher,
                         kStartFailedExitCode);
-      host_.EndLeftovers(launcherId_);
+      EndLeftovers(host_, launcherId_);
       StopService(OneStringEvent::Of<kEventLauncherEndedEarly>(), kSpecificStartFailed);
       return WaitOutcome::kDone;
     } else {
@@ -373,6 +395,7 @@ void Supervision::Stop() {
   uint32_t launcherId = 0;
   bool duringRestartWait = false;
   SignalStop(&launcherId, &duringRestartWait);
+  host_.WriteWrapperLine({WrapperLineKind::kStopAskedFor, launcherId});
   if (duringRestartWait) {
     // No server runs and no launcher will start: there is nothing to ask to stop.
     host_.ReportStatus(kStateStopPending, 0, 0, 5000);
@@ -390,15 +413,18 @@ void Supervision::Stop() {
     bool launcherOpen = host_.ProcessIdOf(Waitable::kStoppingLauncher) != 0;
     const Waitable commandAndLauncher[2] = {Waitable::kStopCommand, Waitable::kStoppingLauncher};
     stop.Await(commandAndLauncher, launcherOpen ? 2 : 1, true, rule);
+    TellStopCommandEnded(host_, Waitable::kStopCommand);
     stop.EndLauncher(kTerminatedExitCode);
     stop.EndCommand();
+    TellStoppedLauncherEnded(launcherId);
     // Before the capture stops: a leftover that holds the pipes would keep it waiting.
-    host_.EndLeftovers(launcherId);
+    EndLeftovers(host_, launcherId);
     stop.EndCommandLeftovers();
     host_.StopCapture();
   } else {
     stop.EndLauncher(kTerminatedExitCode);
-    host_.EndLeftovers(launcherId);
+    TellStoppedLauncherEnded(launcherId);
+    EndLeftovers(host_, launcherId);
   }
   uint32_t exitCode = 0;
   if (host_.ProcessIdOf(Waitable::kStoppingLauncher) != 0 &&
@@ -409,6 +435,16 @@ void Supervision::Stop() {
   host_.Release(Waitable::kStoppingLauncher);
   FinishRun();
   ReportStopped(exitCode);
+}
+
+// The stop sequence's launcher, once the stop has ended it (or found it ended).
+void Supervision::TellStoppedLauncherEnded(uint32_t processId) {
+  uint32_t exitCode = kStillActive;
+  if (processId == 0 || !host_.ExitCodeOf(Waitable::kStoppingLauncher, &exitCode) ||
+      exitCode == kStillActive) {
+    return;
+  }
+  TellLauncherEnded(processId, exitCode);
 }
 
 // Once the manager hears of the stop, the process may end: the loop's thread has to be

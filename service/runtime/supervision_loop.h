@@ -69,11 +69,13 @@ class Supervision {
   void CloseRun();
   void StopService(OneStringEvent event, uint32_t specificExitCode);
   void ForgetLauncher();
+  void TellLauncherEnded(uint32_t processId, uint32_t exitCode);
   bool StopIsSet();
   void Print(const char* format, ...);
 
   // The stop sequence's steps.
   void SignalStop(uint32_t* processId, bool* duringRestartWait);
+  void TellStoppedLauncherEnded(uint32_t processId);
   void FinishRun();
   void ReportStopped(uint32_t exitCode);
 
@@ -91,6 +93,8 @@ class Supervision {
   // has looked at the stop.
   bool restartWaiting_ = false;
   uint32_t launcherId_ = 0;
+  // When that launcher was started, for its wrapper line.
+  uint64_t launcherStartedAtMs_ = 0;
 
   // The loop's final report, made once it has closed everything.
   struct FinalReport {

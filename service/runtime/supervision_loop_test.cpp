@@ -378,4 +378,89 @@ TEST(SupervisionLoop, EveryStopOfAProbedServiceEndsWithItsReport) {
   }
 }
 
+// The wrapper lines as the logs would show them, without the marker and the line end.
+std::vector<std::string> WrapperLineWords(const std::vector<WrapperLine>& lines) {
+  std::vector<std::string> words;
+  for (const WrapperLine& line : lines) {
+    char text[kWrapperLineSize];
+    size_t length = FormatWrapperLine(line, text, sizeof text);
+    size_t marker = sizeof kWrapperLineMarker - 1;
+    words.push_back(std::string(text + marker, length - marker - 2));
+  }
+  return words;
+}
+
+TEST(SupervisionLoop, EveryRunBoundaryTellsItsWrapperLine) {
+  FakeLaunch shortWithLeftover = EndsAfter(3000, 3);
+  shortWithLeftover.leftovers = 1;
+  FakeLaunch hangs;
+  hangs.hungAfterStartMs = 5000;
+  hangs.endsAfterStopMs = kNever;
+  struct Case {
+    const char* scenario;
+    std::vector<FakeLaunch> launches;
+    RestartPolicy policy;
+    bool probeOn;
+    int64_t stopAtMs;
+    Strings expected;
+  } cases[] = {
+      {"short runs with leftovers, a delayed restart, the give-up",
+       {shortWithLeftover},
+       {1, 300, 600, 2},
+       false,
+       kNever,
+       {"launcher started: process id 100, run 1",
+        "start event seen: process id 100, the service runs",
+        "launcher ended: process id 100, exit code 3, ran 3.000 s",
+        "leftovers ended: 1 processes left by process id 100",
+        "restart delayed: 1 s after 1 short runs in a row",
+        "launcher started: process id 101, run 2",
+        "start event seen: process id 101, the service runs",
+        "launcher ended: process id 101, exit code 3, ran 3.000 s",
+        "leftovers ended: 1 processes left by process id 101",
+        "gave up restarting: 2 short runs in a row, last exit code 3"}},
+      {"a service stop the launcher obeys",
+       {FakeLaunch()},
+       {},
+       false,
+       5000,
+       {"launcher started: process id 100, run 1",
+        "start event seen: process id 100, the service runs",
+        "stop asked for: process id 100", "stop command ended: exit code 0",
+        "launcher ended: process id 100, exit code 0, ran 5.500 s"}},
+      {"a hung server terminated, restarted at once, then stopped",
+       {hangs, FakeLaunch()},
+       {},
+       true,
+       60000,
+       {"launcher started: process id 100, run 1",
+        "start event seen: process id 100, the service runs",
+        "hung server stopped: process id 100 failed its liveness probes",
+        "stop command ended: exit code 0",
+        "terminated: process id 100 with exit code 727728",
+        "launcher ended: process id 100, exit code 727728, ran 26.000 s",
+        "launcher started: process id 102, run 2",
+        "start event seen: process id 102, the service runs",
+        "stop asked for: process id 102", "stop command ended: exit code 0",
+        "launcher ended: process id 102, exit code 0, ran 34.500 s"}},
+      {"a start time-out",
+       {NeverStarts()},
+       {},
+       false,
+       kNever,
+       {"launcher started: process id 100, run 1",
+        "terminated: process id 100 with exit code 2",
+        "launcher ended: process id 100, exit code 2, ran 60.000 s"}},
+  };
+  for (const Case& c : cases) {
+    ServiceRunUnderTest run;
+    run.host.launches = c.launches;
+    run.settings.restartPolicy = c.policy;
+    run.host.probeOn = c.probeOn;
+    if (c.stopAtMs != kNever) run.host.RequestStopAt(c.stopAtMs);
+    run.Go();
+    EXPECT_EQ(c.expected, WrapperLineWords(run.host.WrapperLines())) << c.scenario;
+  }
+}
+
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include "service/common/event_ids.h"
 #include "tests/service_capture/capture_test_support.h"
+#include "tests/service_capture/log_lines_support.h"
 #include "tests/service_runtime/runtime_test_support.h"
 #include "testsupport/fixtures/paths.h"
 #include "testsupport/fixtures/patience.h"
@@ -235,6 +236,106 @@ TEST_F(CaptureServiceTest, RestartedLaunchersWriteOnIntoTheSameLogs) {
   EXPECT_GE(errRuns, 3u);
   EXPECT_LE(starts(err) - errRuns, 1u);
   EXPECT_GE(WithId(trace.EventsOf(service.name()), kEventLauncherRestarted).size(), 2u);
+}
+
+size_t Occurrences(const std::string& text, const std::string& piece) {
+  size_t count = 0;
+  for (size_t at = text.find(piece); at != std::string::npos;
+       at = text.find(piece, at + piece.size())) {
+    ++count;
+  }
+  return count;
+}
+
+// Each run of the launcher between its wrapper lines: started (with its number), then its
+// start event and the server's whole output (which the server writes while it starts),
+// then its end; the stop after the last.
+void ExpectRunBoundaries(const LogLines& lines, const std::string& pattern, const char* log) {
+  SCOPED_TRACE(log);
+  size_t serverAt = lines.server.find(pattern);
+  unsigned run = 0;
+  for (size_t i = 0; i < lines.wrapper.size(); ++i) {
+    unsigned long processId = 0;
+    unsigned number = 0;
+    if (sscanf(lines.wrapper[i].c_str(), "launcher started: process id %lu, run %u", &processId,
+               &number) != 2) {
+      continue;
+    }
+    EXPECT_EQ(++run, number) << lines.wrapper[i];
+    std::string id = "process id " + std::to_string(processId);
+    ASSERT_LT(i + 1, lines.wrapper.size());
+    EXPECT_EQ("start event seen: " + id + ", the service runs", lines.wrapper[i + 1]);
+    if (run > 2) break;  // the stop may cut any later run short
+    // The run's output, whole, then its end.
+    ASSERT_LT(i + 2, lines.wrapper.size());
+    EXPECT_EQ(0u, lines.wrapper[i + 2].find("launcher ended: " + id + ", exit code 0, ran "))
+        << lines.wrapper[i + 2];
+    ASSERT_NE(std::string::npos, serverAt) << "run " << run << ": no whole output";
+    EXPECT_LE(lines.wrapperAt[i], serverAt) << "run " << run;
+    EXPECT_LE(serverAt + pattern.size(), lines.wrapperAt[i + 2]) << "run " << run;
+    serverAt = lines.server.find(pattern, serverAt + pattern.size());
+  }
+  EXPECT_EQ(3u, run) << "runs told";
+  bool stopTold = false;
+  for (const std::string& words : lines.wrapper) stopTold |= words.find("stop asked for: ") == 0;
+  EXPECT_TRUE(stopTold);
+}
+
+// LogTimestamps and LogWrapperLines as |stamps| and |wrapperLines| say, over three runs of
+// the real launcher and a stop.
+class LogLinesServiceTest : public CaptureServiceTest {
+ protected:
+  void RunThreeTimesAndStop(bool stamps, bool wrapperLines, const std::string& tag) {
+    installation.SetJavaArgs(
+        "-Xmx64m -Dzandrel.test.writeOut=10000 -Dzandrel.test.writeErr=3000"
+        " -Dzandrel.test.exitAfterStartMs=1500 -Dzandrel.test.exitCode=0");
+    ScopedService service(installation, tag);
+    ASSERT_TRUE(service.installed());
+    ASSERT_TRUE(WriteRegistryDword(service.KeyPath(), "LogTimestamps", stamps ? 1 : 0));
+    ASSERT_TRUE(WriteRegistryDword(service.KeyPath(), "LogWrapperLines", wrapperLines ? 1 : 0));
+    StartAndWaitRunning(service);
+    const std::string outPattern = OutputPattern(10000, 4096);
+    const std::string errPattern = OutputPattern(3000, 4096);
+    std::string problem;
+    auto runsOut = [&] {
+      LogLines lines;
+      return SplitLogLines(ReadWholeFile(OutStem() + ".log"), stamps, &lines, &problem)
+                 ? Occurrences(lines.server, outPattern)
+                 : 0;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return runsOut() >= 4; })) << "did not finish four runs";
+    ASSERT_TRUE(StopWithin(service));
+    LogLines out, err;
+    ASSERT_TRUE(SplitLogLines(ReadWholeFile(OutStem() + ".log"), stamps, &out, &problem))
+        << problem;
+    ASSERT_TRUE(SplitLogLines(ReadWholeFile(ErrStem() + ".log"), stamps, &err, &problem))
+        << problem;
+    EXPECT_GE(Occurrences(out.server, outPattern), 4u);
+    EXPECT_GE(Occurrences(err.server, errPattern), 4u);
+    if (stamps) {
+      EXPECT_GE(out.stamps, 4u);
+    }
+    if (!wrapperLines) {
+      EXPECT_TRUE(out.wrapper.empty());
+      EXPECT_TRUE(err.wrapper.empty());
+      return;
+    }
+    EXPECT_EQ(out.wrapper, err.wrapper) << "both logs get every line";
+    ExpectRunBoundaries(out, outPattern, "out");
+    ExpectRunBoundaries(err, errPattern, "err");
+  }
+};
+
+TEST_F(LogLinesServiceTest, TimestampsAloneStampEveryLineInOrder) {
+  RunThreeTimesAndStop(true, false, "CapStamps");
+}
+
+TEST_F(LogLinesServiceTest, WrapperLinesAloneMarkEveryRunBoundary) {
+  RunThreeTimesAndStop(false, true, "CapWrapper");
+}
+
+TEST_F(LogLinesServiceTest, BothTogetherStampTheWrapperLinesToo) {
+  RunThreeTimesAndStop(true, true, "CapBoth");
 }
 
 // The wrapper's private bytes, 0 when they cannot be read.

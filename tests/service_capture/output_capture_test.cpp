@@ -8,15 +8,18 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "service/common/event_ids.h"
 #include "service/common/event_reporting.h"
 #include "service/runtime/log_rotation.h"
 #include "tests/service_capture/capture_test_support.h"
+#include "tests/service_capture/log_lines_support.h"
 #include "tests/service_runtime/runtime_test_support.h"
 #include "testsupport/fixtures/paths.h"
 #include "testsupport/fixtures/patience.h"
@@ -39,6 +42,15 @@ HANDLE OpenUnshared(const std::string& path) {
     return held != INVALID_HANDLE_VALUE;
   });
   return held;
+}
+
+// The stamps' clock: 2026-12-21T14:03:07 in UTC+01:00 and the milliseconds a test sets.
+std::atomic<uint16_t> testMillisecond{0};
+StampTime TestClock() { return StampTime{2026, 12, 21, 14, 3, 7, testMillisecond.load(), 60}; }
+std::string TestStamp(uint16_t millisecond) {
+  char stamp[kLineStampSize];
+  FormatLineStamp(StampTime{2026, 12, 21, 14, 3, 7, millisecond, 60}, stamp);
+  return std::string(stamp, kLineStampSize);
 }
 
 class OutputCaptureTest : public ::testing::Test {
@@ -97,7 +109,7 @@ class OutputCaptureTest : public ::testing::Test {
   ServiceContext context_;
   EventLogSink events_{context_.serviceName, false};
   // Destroyed first: its threads end before the tree goes.
-  OutputCapture capture_;
+  OutputCapture capture_{TestClock};
 };
 
 TEST_F(OutputCaptureTest, LogsAreBesideTheWrappersDirectoryAndNamedAfterTheLauncher) {
@@ -734,6 +746,95 @@ TEST_F(OutputCaptureTest, AtFullSpeedEveryRotatedLogIsPastTheLimitByAtMostOneChu
     EXPECT_LE(series.sizes.back(), kLimit) << stream.first;
     EXPECT_TRUE(series.text == OutputPattern(stream.second, 4096))
         << stream.first << ": bytes lost or out of order";
+  }
+}
+
+TEST_F(OutputCaptureTest, StampsStartEveryLineOfBothStreamsAndLeaveTheBytesAsTheyWere) {
+  ASSERT_TRUE(WriteRegistryDword(KeyPath(), "LogTimestamps", 1));
+  Start();
+  ASSERT_EQ(
+      0u, RunIntoCapture({BinaryPath("zandrel_capture_pattern_writer"), "150000", "70000", "1000"},
+                         capture_.OutputWriteHandle(), capture_.ErrorWriteHandle(), kPatienceMs));
+  Stop();
+  for (const auto& stream : {std::make_pair(OutLog(), 150000), std::make_pair(ErrLog(), 70000)}) {
+    LogLines lines;
+    std::string problem;
+    ASSERT_TRUE(SplitLogLines(ReadWholeFile(stream.first), true, &lines, &problem)) << problem;
+    EXPECT_EQ(static_cast<size_t>(stream.second / 1000), lines.stamps) << stream.first;
+    EXPECT_EQ("", FirstDifference(lines.server, OutputPattern(stream.second, 1000)));
+    EXPECT_TRUE(lines.wrapper.empty());
+  }
+}
+
+// Each line alone, with a line end first when the log ends inside a line (an old log's
+// too), and the launchers' line after it stamped anew.
+TEST_F(OutputCaptureTest, WrapperLinesStandOnLinesOfTheirOwnInBothLogs) {
+  for (bool stamped : {false, true}) {
+    SCOPED_TRACE(stamped ? "with stamps" : "without stamps");
+    ASSERT_TRUE(WriteRegistryDword(KeyPath(), "LogWrapperLines", 1));
+    ASSERT_TRUE(WriteRegistryDword(KeyPath(), "LogTimestamps", stamped ? 1 : 0));
+    ASSERT_TRUE(tree_.WriteFile("D/logs/zandrel-out.log", "...."));
+    ASSERT_TRUE(tree_.WriteFile("D/logs/zandrel-err.log", "old\n"));
+    auto stamp = [&](uint16_t millisecond) { return stamped ? TestStamp(millisecond) : ""; };
+    const std::string started = "[zandrelsvc] launcher started: process id 7, run 1\r\n";
+    const std::string ended = "[zandrelsvc] launcher ended: process id 7, exit code 0, ran 1.500 s\r\n";
+    testMillisecond = 1;
+    Start();
+    capture_.WriteWrapperLine({WrapperLineKind::kLauncherStarted, 7, 0, 1});
+    std::string out = "....\r\n" + stamp(1) + started;
+    EXPECT_EQ(out, ReadWholeFile(OutLog()));
+    testMillisecond = 2;
+    out += stamp(2) + "abc";
+    WriteOut("abc", static_cast<long long>(out.size()));
+    testMillisecond = 3;
+    capture_.WriteWrapperLine({WrapperLineKind::kLauncherEnded, 7, 0, 0, 1500});
+    testMillisecond = 4;
+    out += "\r\n" + stamp(3) + ended + stamp(4) + "def\n";
+    WriteOut("def\n", static_cast<long long>(out.size()));
+    Stop();
+    EXPECT_EQ(out, ReadWholeFile(OutLog()));
+    EXPECT_EQ("old\n" + stamp(1) + started + stamp(3) + ended, ReadWholeFile(ErrLog()));
+  }
+}
+
+// However fast the launcher writes, a wrapper line goes in between two appends, on a line
+// of its own, and no byte of the launcher's is lost or moved.
+TEST_F(OutputCaptureTest, WrapperLinesDuringFullSpeedOutputNeverSplitItsBytes) {
+  constexpr long long kOut = 4 << 20;
+  constexpr long long kErr = 1 << 20;
+  // At least this many, and more for as long as the writer runs.
+  constexpr uint32_t kLeastLines = 40;
+  ASSERT_TRUE(WriteRegistryDword(KeyPath(), "LogWrapperLines", 1));
+  ASSERT_TRUE(WriteRegistryDword(KeyPath(), "LogTimestamps", 1));
+  SetSetting("LogFileSize", "100000");
+  Start();
+  uint32_t code = 0xFFFFFFFF;
+  std::atomic<bool> written{false};
+  std::thread writer([&] {
+    code = RunIntoCapture({BinaryPath("zandrel_capture_pattern_writer"), std::to_string(kOut),
+                           std::to_string(kErr), "1000"},
+                          capture_.OutputWriteHandle(), capture_.ErrorWriteHandle(), 120000);
+    written = true;
+  });
+  uint32_t posted = 0;
+  while (posted < kLeastLines || !written) {
+    capture_.WriteWrapperLine({WrapperLineKind::kLauncherStarted, 7, 0, ++posted});
+    Sleep(2);
+  }
+  writer.join();
+  ASSERT_EQ(0u, code) << "the writer did not finish in 120 s or its writes failed";
+  Stop();
+  for (const auto& stream : {std::make_pair(OutLog(), kOut), std::make_pair(ErrLog(), kErr)}) {
+    LogLines lines;
+    std::string problem;
+    ASSERT_TRUE(SplitLogLines(ReadWholeFile(stream.first), true, &lines, &problem)) << problem;
+    ASSERT_EQ(posted, lines.wrapper.size()) << stream.first;
+    for (uint32_t run = 1; run <= posted; ++run) {
+      EXPECT_EQ("launcher started: process id 7, run " + std::to_string(run),
+                lines.wrapper[run - 1]);
+    }
+    EXPECT_TRUE(WithoutCrLf(lines.server) == OutputPattern(stream.second, 1000))
+        << stream.first << ": bytes lost, moved or split";
   }
 }
 
