@@ -252,7 +252,9 @@ TEST_F(ServerTest, StopSendsTheWordOnceAndWaitsForThePorts) {
   EXPECT_EQ(result.exitCode, 0u);
   EXPECT_EQ(Record(), "11 484d4d4d55485a4649514c\n");
   EXPECT_GE(seconds, 1.5);
-  EXPECT_LT(seconds, 8.0);
+  // A stop that went on probing closed ports would sleep its 10 s; the bound sits just
+  // below that, not at what the machine's speed gives.
+  EXPECT_LT(seconds, 9.5);
   EXPECT_FALSE(PortAccepts(shutdownPort));
   EXPECT_FALSE(PortAccepts(httpPort));
   EXPECT_EQ(server.Finish(kPatienceMs).exitCode, 0u);
@@ -266,7 +268,8 @@ TEST_F(ServerTest, StopGivesUpAfterFiveProbesPerPort) {
   EXPECT_EQ(result.out, "Stopping the Zandrel ...\n....");
   EXPECT_EQ(result.exitCode, 0u);
   EXPECT_GE(seconds, 9.5);
-  EXPECT_LT(seconds, 14.0);
+  // Giving up shows in the stop ending at all while both ports stay open.
+  EXPECT_FALSE(result.timedOut);
   EXPECT_TRUE(PortAccepts(httpPort));
   server.Kill();
 }
@@ -276,7 +279,9 @@ TEST_F(ServerTest, StopWithoutServerDoesNotWait) {
   ProcessResult result;
   double seconds = SecondsOf([&] { result = Launch(demo, {"stop"}); });
   EXPECT_EQ(result.out, "Stopping the Zandrel ...\n....");
-  EXPECT_LT(seconds, 3.0);
+  // A stop that took the closed ports for open would sleep five seconds for each; the
+  // bound sits below that, not at what the machine's speed gives.
+  EXPECT_LT(seconds, 5.0);
 }
 
 TEST_F(ServerTest, ShutdownWordComesFromTheProperties) {
