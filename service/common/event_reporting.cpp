@@ -1,10 +1,14 @@
 #include "service/common/event_reporting.h"
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "service/common/event_strings.h"
+#include "service/common/string_table.h"
 #include "service/common/text_buffers.h"
 
 namespace {
@@ -18,8 +22,8 @@ constexpr DWORD kConsoleTextFlags = kSystemTextFlags | 80;
 
 char* SystemText(DWORD flags, DWORD errorCode) {
   char* text = nullptr;
-  DWORD length = FormatMessageA(flags, nullptr, errorCode, 0, reinterpret_cast<char*>(&text),
-                                256, nullptr);
+  DWORD length =
+      FormatMessageA(flags, nullptr, errorCode, 0, reinterpret_cast<char*>(&text), 256, nullptr);
   if (length == 0) {
     if (text != nullptr) LocalFree(text);
     return nullptr;
@@ -45,8 +49,7 @@ void EventLogSink::Report(uint16_t type, uint32_t id, const char* const* given, 
   }
   HANDLE source = RegisterEventSourceA(nullptr, serviceName_);
   if (source == nullptr) return;
-  if (!ReportEventA(source, type, 0, id, nullptr, static_cast<WORD>(kept), 0, strings,
-                    nullptr)) {
+  if (!ReportEventA(source, type, 0, id, nullptr, static_cast<WORD>(kept), 0, strings, nullptr)) {
     PrintLastError("ReportEvent");
   }
   DeregisterEventSource(source);
@@ -77,12 +80,43 @@ DWORD PrintLastError(const char* operation) {
   return errorCode;
 }
 
+namespace {
+
+// Text |messageId| of the program's own string table in the system's code page, cut to
+// fit |size| with its terminator; "" when there is none.
+void LoadOwnString(UINT messageId, char* buffer, size_t size) {
+  buffer[0] = '\0';
+  HMODULE module = GetModuleHandleA(nullptr);
+  HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(StringTableBlockOf(messageId)),
+                              MAKEINTRESOURCEA(6));  // RT_STRING
+  HGLOBAL loaded = found == nullptr ? nullptr : LoadResource(module, found);
+  const void* data = loaded == nullptr ? nullptr : LockResource(loaded);
+  if (data == nullptr) return;
+  size_t start = 0, length = 0;
+  if (!FindStringTableText(static_cast<const uint16_t*>(data),
+                           SizeofResource(module, found) / sizeof(uint16_t), messageId, &start,
+                           &length) ||
+      length == 0) {
+    return;
+  }
+  const wchar_t* text = static_cast<const wchar_t*>(data) + start;
+  int needed =
+      WideCharToMultiByte(CP_ACP, 0, text, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
+  if (needed <= 0) return;
+  std::string converted(static_cast<size_t>(needed), '\0');
+  WideCharToMultiByte(CP_ACP, 0, text, static_cast<int>(length), &converted[0], needed, nullptr,
+                      nullptr);
+  size_t kept = converted.size() < size - 1 ? converted.size() : size - 1;
+  memcpy(buffer, converted.data(), kept);
+  buffer[kept] = '\0';
+}
+
+}  // namespace
+
 char* LoadConsoleMessage(UINT messageId) {
   char* buffer = static_cast<char*>(calloc(kConsoleMessageSize, 1));
   if (buffer == nullptr) return nullptr;
-  if (LoadStringA(GetModuleHandleA(nullptr), messageId, buffer, kConsoleMessageSize) <= 0) {
-    buffer[0] = '\0';
-  }
+  LoadOwnString(messageId, buffer, kConsoleMessageSize);
   return buffer;
 }
 

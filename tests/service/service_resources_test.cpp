@@ -2,10 +2,15 @@
 // which must take exactly the printf arguments its callers pass.
 #include <windows.h>
 
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "check/pe_image.h"
 #include "resources/zandrelsvc_messages.h"
 #include "testsupport/fixtures/paths.h"
 
@@ -74,6 +79,22 @@ TEST_F(ServiceResourcesTest, ManifestAsksForTheInvokersRightsAndDeclaresDpiAware
   EXPECT_NE(std::string::npos, manifest.find("requestedExecutionLevel level=\"asInvoker\""));
   EXPECT_NE(std::string::npos, manifest.find("<dpiAware"));
   EXPECT_NE(std::string::npos, manifest.find(">true</dpiAware>"));
+}
+
+// A console program that loads the user-interface libraries no longer receives the log-off
+// and shutdown control events, and a container engine stops its entrypoint with the latter.
+TEST(ServiceImportsTest, TheWrapperLoadsNoUserInterfaceLibrary) {
+  std::ifstream file(BinaryPath("zandrelsvc"), std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(bytes.empty());
+  std::string problem;
+  std::vector<std::string> imports = PeImageImports(bytes, &problem);
+  ASSERT_TRUE(problem.empty()) << problem;
+  ASSERT_FALSE(imports.empty());
+  for (const std::string& name : imports) {
+    EXPECT_NE(0, _stricmp(name.c_str(), "user32.dll")) << name;
+    EXPECT_NE(0, _stricmp(name.c_str(), "gdi32.dll")) << name;
+  }
 }
 
 }  // namespace
