@@ -94,6 +94,16 @@ class PreshutdownTest : public testing::Test {
   std::unique_ptr<ProcessWatch> launcher;
 };
 
+// The recorder's reports once it has seen the service stopped: it polls, so the manager
+// may show the stop before the recorder has.
+std::vector<SeenStatus> SeenUntilStopped(StatusRecorder& recorder) {
+  WaitUntil([&] {
+    std::vector<SeenStatus> seen = recorder.Seen();
+    return !seen.empty() && seen.back().state == SERVICE_STOPPED;
+  });
+  return recorder.Seen();
+}
+
 // Wine's manager, like Windows's, sends the pre-shutdown control only at a shutdown and
 // refuses it from ControlService (87); the stop it starts is the stop control's, which
 // shows here how every report of it carries the pre-shutdown control. That the control
@@ -119,7 +129,7 @@ TEST_F(PreshutdownTest, WithTheValueTheServiceAcceptsItAndRaisesTheManagersTimeO
   EXPECT_TRUE(installation->StopCommandRan());
   ASSERT_TRUE(launcher->Ended(kPatienceMs));
   EXPECT_EQ(launcher->ExitCode(), 727727u);
-  std::vector<SeenStatus> seen = recorder.Seen();
+  std::vector<SeenStatus> seen = SeenUntilStopped(recorder);
   std::vector<SeenStatus> stopping;
   for (const SeenStatus& s : seen) {
     if (s.state == SERVICE_STOP_PENDING) stopping.push_back(s);
@@ -144,7 +154,7 @@ TEST_F(PreshutdownTest, WithoutTheValueEveryStatusFieldIsAsBefore) {
   EXPECT_TRUE(SendStopControl(service->name(), kPatienceMs));
   ASSERT_TRUE(WaitForServiceState(service->name(), SERVICE_STOPPED, kPatienceMs))
       << "did not finish stopping";
-  std::vector<SeenStatus> seen = recorder.Seen();
+  std::vector<SeenStatus> seen = SeenUntilStopped(recorder);
   // Every field of every report the wrapper made (the manager's own before the first):
   // start pending takes nothing, the rest stop and shutdown.
   size_t first = 0;
