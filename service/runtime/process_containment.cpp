@@ -37,11 +37,13 @@ bool RunsInJob(DWORD processId, HANDLE job) {
          WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT;
 }
 
-// The processes of |job| that still run, its launcher |launcherId| and console hosts
+// The processes of |job| that still run, its launcher |launcherId| and the system's own
 // aside. A console host is started by the system beside a console program that has no
-// console of its own (the launcher under the manager), in its job, and ends with it. The
-// job's own counts are not used: Wine keeps an ended process in them for as long as
-// handles to it are open.
+// console of its own (the launcher under the manager), in its job, and ends with it.
+// Under Wine the first process of a session that uses windows starts the desktop process,
+// explorer.exe; the wrapper itself uses none, so that is a launcher's child, in its job,
+// and none of the launcher's leftovers. The job's own counts are not used: Wine keeps an
+// ended process in them for as long as handles to it are open.
 DWORD RunningLeftovers(HANDLE job, DWORD launcherId) {
   ScopedHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
   if (!snapshot.valid()) return 0;
@@ -50,7 +52,8 @@ DWORD RunningLeftovers(HANDLE job, DWORD launcherId) {
   entry.dwSize = sizeof entry;
   for (BOOL more = Process32First(snapshot.get(), &entry); more;
        more = Process32Next(snapshot.get(), &entry)) {
-    if (entry.th32ProcessID == launcherId || _stricmp(entry.szExeFile, "conhost.exe") == 0) {
+    if (entry.th32ProcessID == launcherId || _stricmp(entry.szExeFile, "conhost.exe") == 0 ||
+        _stricmp(entry.szExeFile, "explorer.exe") == 0) {
       continue;
     }
     if (RunsInJob(entry.th32ProcessID, job)) ++running;
