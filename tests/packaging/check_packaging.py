@@ -309,12 +309,12 @@ def pod_of(documents, path):
     if len(deployments) != 1:
         find(f"{path}: one Deployment expected, {len(deployments)} found")
         return None, None
-    spec = deployments[0]["spec"]["template"]["spec"]
-    containers = spec.get("containers", [])
+    pod = deployments[0]["spec"]["template"]["spec"]
+    containers = pod.get("containers", [])
     if len(containers) != 1:
         find(f"{path}: one container expected")
-        return spec, None
-    return spec, containers[0]
+        return pod, None
+    return pod, containers[0]
 
 
 def check_probes_and_service(path, documents, container):
@@ -331,29 +331,29 @@ def check_probes_and_service(path, documents, container):
 
 
 def checked_pod(root, path, system):
-    """The pod spec and container of the file's Deployment, checked for |system| nodes."""
+    """The pod template and container of the file's Deployment, checked for |system| nodes."""
     documents = kubernetes_documents(root, path)
-    spec, container = pod_of(documents, path)
+    pod, container = pod_of(documents, path)
     if container:
         check_probes_and_service(path, documents, container)
-        if spec.get("nodeSelector", {}).get("kubernetes.io/os") != system:
+        if pod.get("nodeSelector", {}).get("kubernetes.io/os") != system:
             find(f"{path}: not bound to {system.capitalize()} nodes")
-    return spec, container
+    return pod, container
 
 
 def kubernetes(root):
     windows = windows_dockerfile(root)
     path = "packaging/kubernetes/zandrel-windows.yaml"
-    spec, container = checked_pod(root, path, "windows")
+    pod, container = checked_pod(root, path, "windows")
     if container:
-        grace = spec.get("terminationGracePeriodSeconds", 30)
+        grace = pod.get("terminationGracePeriodSeconds", 30)
         if grace <= windows["StopTimeout"]:
             find(f"{path}: terminationGracePeriodSeconds {grace} is not above the image's "
                  f"StopTimeout {windows['StopTimeout']}")
         if container.get("command") or container.get("args"):
             find(f"{path}: the image's entrypoint is overridden")
     path = "packaging/kubernetes/zandrel-linux.yaml"
-    spec, container = checked_pod(root, path, "linux")
+    pod, container = checked_pod(root, path, "linux")
     if container:
         if container.get("command") != ["/opt/zandrel/bin/zandrel", "start", "console"]:
             find(f"{path}: the command is not the launcher in the foreground")
@@ -361,7 +361,7 @@ def kubernetes(root):
         if stop.get("command") != ["/opt/zandrel/bin/zandrel", "stop"]:
             find(f"{path}: no preStop hook sends the shutdown word")
         # zandrel stop waits up to about 5 s per port; the server's own stop comes after.
-        if spec.get("terminationGracePeriodSeconds", 30) <= 10:
+        if pod.get("terminationGracePeriodSeconds", 30) <= 10:
             find(f"{path}: the grace does not cover the stop command's waits")
 
 
