@@ -42,9 +42,7 @@ ApplicationProperties Apply(const std::string& text) {
 TEST(ApplyPropertiesText, LineRules) {
   EXPECT_EQ(Apply("zandrel.httpPort = 8500").httpPort, 8500);
   EXPECT_EQ(Apply("zandrel.host = srv1").serverHost, " srv1");
-  EXPECT_EQ(Apply("#zandrel.shutdownPort=9000").shutdownPort, 9000);
-  EXPECT_EQ(Apply("zandrel.hostname=h").serverHost, "h");
-  EXPECT_EQ(Apply("zandrel.ipaddress=1.2.3.4").serverIp, "1.2.3.4");
+  EXPECT_EQ(Apply(" \tzandrel.httpPort\f=8500").httpPort, 8500);
   EXPECT_EQ(Apply("zandrel.httpPort=8500 remark").httpPort, 8500);
   EXPECT_EQ(Apply("zandrel.httpPort=letters").httpPort, 11);
   EXPECT_EQ(Apply("zandrel.httpPort=").httpPort, 11);
@@ -58,12 +56,37 @@ TEST(ApplyPropertiesText, LineRules) {
   EXPECT_EQ(Apply("zandrel.shutdownPort=-1").shutdownPort, -1);
 }
 
-TEST(ApplyPropertiesText, OneLineCanSetSeveralValues) {
-  ApplicationProperties p = Apply("zandrel.httpPort zandrel.shutdownPort zandrel.host zandrel.ip=7");
-  EXPECT_EQ(p.httpPort, 7);
-  EXPECT_EQ(p.shutdownPort, 7);
-  EXPECT_EQ(p.serverHost, "7");
-  EXPECT_EQ(p.serverIp, "7");
+// The server reads the file as Java properties, so a key counts only as a whole key and
+// never inside a comment: the probe, stop and status then reach the port the server opened.
+TEST(ApplyPropertiesText, KeysAreWholeAndCommentsAreSkipped) {
+  struct Case {
+    const char* text;
+    int httpPort;
+    int shutdownPort;
+    const char* host;
+    const char* ip;
+  };
+  const Case cases[] = {
+      {"zandrel.httpPort=8500\n# before the move: zandrel.httpPort=24569\n", 8500, 0, "", ""},
+      {"zandrel.httpPort=8500\n  ! zandrel.httpPort=1\n\t#zandrel.httpPort=2\n", 8500, 0, "", ""},
+      {"#zandrel.shutdownPort=9000", 11, 0, "", ""},
+      {"zandrel.ip=127.0.0.1\nzandrel.ipv6=::1\n", 11, 0, "", "127.0.0.1"},
+      {"zandrel.hostname=h\nzandrel.ipaddress=1.2.3.4", 11, 0, "", ""},
+      {"my.zandrel.httpPort=5\nzandrel.httpPortOld=6", 11, 0, "", ""},
+      {"zandrel.httpPort zandrel.shutdownPort zandrel.host zandrel.ip=7", 11, 0, "", ""},
+      {"zandrel.host=a#b\nzandrel.ip=1.2.3.4 # old", 11, 0, "a#b", "1.2.3.4 # old"},
+      {"x=zandrel.httpPort=5", 11, 0, "", ""},
+      {"\xEF\xBB\xBFzandrel.httpPort=8500\r\nzandrel.host=h", 8500, 0, "h", ""},
+      {"\xEF\xBB\xBF#zandrel.httpPort=1\nzandrel.shutdownPort=9", 11, 9, "", ""},
+      {"zandrel.host\nzandrel.ip", 11, 0, "zandrel.host", "zandrel.ip"},
+  };
+  for (const Case& c : cases) {
+    ApplicationProperties p = Apply(c.text);
+    EXPECT_EQ(p.httpPort, c.httpPort) << c.text;
+    EXPECT_EQ(p.shutdownPort, c.shutdownPort) << c.text;
+    EXPECT_EQ(p.serverHost, c.host) << c.text;
+    EXPECT_EQ(p.serverIp, c.ip) << c.text;
+  }
 }
 
 TEST(ApplyPropertiesText, ShutdownWordSetting) {

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "launcher/control/command_line.h"
+#include "launcher/control/properties_text.h"
 #include "launcher/platform/platform.h"
 
 std::string ReplaceAll(std::string text, const std::string& pattern,
@@ -101,10 +102,14 @@ bool LoadLaunchConfiguration(const std::string& path, LaunchSettings* settings) 
   std::ifstream file(NativeFilePath(path), std::ios::binary);
   if (!file) return false;
   std::string line;
+  bool first = true;
   while (std::getline(file, line)) {
     // Only a carriage return before a line feed belongs to the line end.
     bool endedByLineFeed = !file.eof();
     if (endedByLineFeed && !line.empty() && line.back() == '\r') line.pop_back();
+    // An editor's UTF-8 byte order mark would otherwise become part of the first key.
+    if (first) line.erase(0, ByteOrderMarkLength(line));
+    first = false;
     ApplyLaunchConfigurationLine(line, settings);
   }
   return true;

@@ -90,4 +90,18 @@ TEST(LoadLaunchConfiguration, ReadsLinesKeepsFirstAndHandlesLineEnds) {
   EXPECT_TRUE(settings.empty());
 }
 
+// Notepad's "UTF-8 with BOM" puts three bytes before the first key; only there are they
+// no part of the text.
+TEST(LoadLaunchConfiguration, SkipsAByteOrderMarkAtTheStartOnly) {
+  TempTree tree;
+  tree.WriteFile("bom.config", "\xEF\xBB\xBFjava.home=C:\\jdk\r\n\xEF\xBB\xBFx=1\r\n");
+  tree.WriteFile("bomcomment.config", "\xEF\xBB\xBF#java.home=C:\\old\njava.home=C:\\new\n");
+  LaunchSettings settings;
+  ASSERT_TRUE(LoadLaunchConfiguration(tree.Path("bom.config"), &settings));
+  EXPECT_EQ(settings, (Settings{{"java.home", "C:\\jdk"}, {"\xEF\xBB\xBFx", "1"}}));
+  settings.clear();
+  ASSERT_TRUE(LoadLaunchConfiguration(tree.Path("bomcomment.config"), &settings));
+  EXPECT_EQ(settings, (Settings{{"java.home", "C:\\new"}}));
+}
+
 }  // namespace

@@ -19,9 +19,24 @@ void ReadPort(const std::string& line, int* port) {
   if (ParseInteger(ValueText(line), &value)) *port = value;
 }
 
-bool Contains(const std::string& line, const char* key) {
-  return line.find(key) != std::string::npos;
+// Blanks as a Java properties reader skips them around a key.
+bool IsKeyBlank(char c) { return c == ' ' || c == '\t' || c == '\f'; }
+
+// The line's key as the server reads it: the text before the first "=" (the whole line
+// when it has none) without the blanks around it; empty for a comment line, whose first
+// non-blank character is "#" or "!".
+std::string KeyText(const std::string& line) {
+  size_t equals = line.find('=');
+  size_t begin = 0;
+  size_t end = equals == std::string::npos ? line.size() : equals;
+  while (begin < end && IsKeyBlank(line[begin])) ++begin;
+  if (begin < line.size() && (line[begin] == '#' || line[begin] == '!')) return std::string();
+  while (end > begin && IsKeyBlank(line[end - 1])) --end;
+  return line.substr(begin, end - begin);
 }
+
+// The UTF-8 byte order mark an editor may put at the start of the file.
+const char kUtf8ByteOrderMark[] = "\xEF\xBB\xBF";
 
 }  // namespace
 
@@ -43,15 +58,20 @@ bool ParseInteger(const std::string& text, int* value) {
 }
 
 void ApplyPropertiesLine(const std::string& line, ApplicationProperties* properties) {
-  if (Contains(line, "zandrel.httpPort")) ReadPort(line, &properties->httpPort);
-  if (Contains(line, "zandrel.shutdownPort")) ReadPort(line, &properties->shutdownPort);
-  if (Contains(line, "zandrel.host")) properties->serverHost = ValueText(line);
-  if (Contains(line, "zandrel.ip")) properties->serverIp = ValueText(line);
-  if (Contains(line, "zandrel.shutdownCommand")) properties->shutdownWord = ValueText(line);
+  std::string key = KeyText(line);
+  if (key == "zandrel.httpPort") ReadPort(line, &properties->httpPort);
+  if (key == "zandrel.shutdownPort") ReadPort(line, &properties->shutdownPort);
+  if (key == "zandrel.host") properties->serverHost = ValueText(line);
+  if (key == "zandrel.ip") properties->serverIp = ValueText(line);
+  if (key == "zandrel.shutdownCommand") properties->shutdownWord = ValueText(line);
+}
+
+size_t ByteOrderMarkLength(const std::string& text) {
+  return text.compare(0, 3, kUtf8ByteOrderMark) == 0 ? 3 : 0;
 }
 
 void ApplyPropertiesText(const std::string& text, ApplicationProperties* properties) {
-  size_t start = 0;
+  size_t start = ByteOrderMarkLength(text);
   while (start < text.size()) {
     size_t end = text.find('\n', start);
     size_t next = end == std::string::npos ? text.size() : end + 1;

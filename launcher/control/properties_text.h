@@ -4,6 +4,7 @@
 #ifndef ZANDREL_LAUNCHER_CONTROL_PROPERTIES_TEXT_H_
 #define ZANDREL_LAUNCHER_CONTROL_PROPERTIES_TEXT_H_
 
+#include <cstddef>
 #include <string>
 
 struct ApplicationProperties {
@@ -19,10 +20,19 @@ struct ApplicationProperties {
 // does not fit 32 signed bits.
 bool ParseInteger(const std::string& text, int* value);
 
-// Applies one line (without its line end) to |properties|.
+// Applies one line (without its line end) to |properties|, as the server's Java
+// properties reader sees its key: a line whose first non-blank character is "#" or "!" is
+// a comment, and a key counts only when the text before the first "=" (the whole line
+// when it has none), without the blanks around it, is exactly that key. The value is
+// everything after the first "=", unchanged (the whole line when it has none).
+// Blanks are space, tab and form feed.
 void ApplyPropertiesLine(const std::string& line, ApplicationProperties* properties);
 
-// Applies every line of |text|; lines end at "\n", a "\r" before it is dropped.
+// Applies every line of |text|; lines end at "\n", a "\r" before it is dropped. A UTF-8
+// byte order mark at the start is not part of the first line.
 void ApplyPropertiesText(const std::string& text, ApplicationProperties* properties);
+
+// 3 when |text| starts with the UTF-8 byte order mark, else 0.
+size_t ByteOrderMarkLength(const std::string& text);
 
 #endif  // ZANDREL_LAUNCHER_CONTROL_PROPERTIES_TEXT_H_

@@ -129,11 +129,13 @@ RuntimeHomeRule ConfiguredRule(const RuntimeSearchInputs& inputs, std::string* p
   return RuntimeHomeRule::kConfigured;
 }
 
-// JAVA_HOME, or JAVA_HOME\jre when that exists. Passed over when JAVA_HOME is unset,
-// names nothing, or leaves no room for "\jre" in a path buffer.
+// JAVA_HOME, or JAVA_HOME\jre when that exists. Passed over when JAVA_HOME is unset (on
+// Linux also when empty), names nothing, or leaves no room for "\jre" in a path buffer.
 RuntimeHomeRule JavaHomeRule(const RuntimeSearchInputs& inputs, std::string* path) {
   if (!inputs.javaHomeVariable) return RuntimeHomeRule::kNone;
   const std::string& home = *inputs.javaHomeVariable;
+  // A shell's "JAVA_HOME=" leaves the variable set but empty, which names no runtime.
+  if (home.empty() && !hostSystem->windows) return RuntimeHomeRule::kNone;
   std::string jre = JoinHostPath(home, "jre");
   // Refused rather than shortened: a cut path would name some other directory.
   if (!FitsPathBuffer(jre)) return RuntimeHomeRule::kNone;

@@ -245,7 +245,14 @@ TEST(SearchRuntimeHomeTest, LinuxFindsTheSystemsRuntime) {
   RuntimeSearchResult onPath = SearchRuntimeHome(inputs);
   system.paths.insert("/usr/lib/jvm/default-java/lib/libjava.so");
   RuntimeSearchResult systemDefault = SearchRuntimeHome(inputs);
+  // An empty JAVA_HOME counts as unset, even where an empty path is found.
+  inputs.javaHomeVariable = "";
+  system.paths.insert("");
+  system.paths.insert("/jre");
+  RuntimeSearchResult emptyJavaHome = SearchRuntimeHome(inputs);
   hostSystem = &kWindowsHost;
+  EXPECT_EQ(emptyJavaHome.rule, RuntimeHomeRule::kSystem);
+  EXPECT_EQ(emptyJavaHome.home, "/usr/lib/jvm/default-java");
   EXPECT_EQ(onPath.rule, RuntimeHomeRule::kSystem);
   EXPECT_EQ(onPath.home, "/usr/lib/jvm/java-17");
   EXPECT_EQ(systemDefault.rule, RuntimeHomeRule::kSystem);

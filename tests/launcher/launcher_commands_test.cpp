@@ -296,6 +296,28 @@ TEST_F(ServerTest, ShutdownWordComesFromTheProperties) {
   EXPECT_EQ(server.Finish(kPatienceMs).exitCode, 0u);
 }
 
+// The server reads the file as Java properties: comment lines and longer keys name no
+// port, and an editor's byte order mark is no part of the first key. Status and stop must
+// reach the ports the server opened, not the ones a comment remembers.
+TEST_F(ServerTest, CommentsAndLongerKeysLeaveStatusAndStopOnTheLivePorts) {
+  std::vector<int> old = FindFreePorts(2);
+  ASSERT_EQ(old.size(), 2u);
+  WritePropertiesText(demo, "\xEF\xBB\xBFzandrel.httpPort=" + std::to_string(httpPort) +
+                                "\r\nzandrel.shutdownPort=" + std::to_string(shutdownPort) +
+                                "\r\nzandrel.host=localhost\r\nzandrel.ip=127.0.0.1\r\n"
+                                "zandrel.ipv6=::1\r\n"
+                                "# before the move: zandrel.httpPort=" + std::to_string(old[0]) +
+                                "\r\n  ! zandrel.shutdownPort=" + std::to_string(old[1]) +
+                                "\r\nzandrel.shutdownPortOld=" + std::to_string(old[1]) + "\r\n");
+  EXPECT_EQ(Launch(demo, {"status"}).out, "Zandrel is not running");
+  StartServer();
+  EXPECT_EQ(Launch(demo, {"status"}).out, "Zandrel is running");
+  ProcessResult result = Launch(demo, {"stop"});
+  EXPECT_EQ(result.exitCode, 0u);
+  EXPECT_EQ(Record(), "11 484d4d4d55485a4649514c\n");
+  EXPECT_EQ(server.Finish(kPatienceMs).exitCode, 0u);
+}
+
 TEST_F(ServerTest, UnconfiguredShutdownPortIsNotWaitedFor) {
   WriteProperties(demo, httpPort, 0);
   StartServer({"--ignore-word"});

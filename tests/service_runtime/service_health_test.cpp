@@ -85,6 +85,29 @@ TEST_F(ServiceHealthTest, AServerThatKeepsAnsweringIsNeverRestarted) {
   for (const std::string& request : Requests()) EXPECT_EQ("GET /health HTTP/1.1", request);
 }
 
+// The server reads application.properties as Java properties: a commented old port, a
+// longer key and a byte order mark must leave the probe on the port the server opened.
+TEST_F(ServiceHealthTest, ACommentedOldPortLeavesTheProbeOnTheLivePort) {
+  std::vector<int> old = FindFreePorts(1);
+  ASSERT_EQ(old.size(), 1u);
+  installation.tree().WriteFile(
+      "config/application.properties",
+      "\xEF\xBB\xBFzandrel.httpPort=" + std::to_string(installation.httpPort()) +
+          "\r\nzandrel.shutdownPort=" + std::to_string(installation.shutdownPort()) +
+          "\r\nzandrel.host=localhost\r\nzandrel.ip=127.0.0.1\r\nzandrel.ipv6=::1\r\n"
+          "# before the move: zandrel.httpPort=" + std::to_string(old[0]) + "\r\n");
+  ScopedService service(installation, "HealthComment");
+  ASSERT_TRUE(service.installed());
+  SetProbing(service.KeyPath(), 1, 5, 3);
+  ASSERT_TRUE(StartServiceSerialised(service.name()));
+  ASSERT_TRUE(WaitForRequests(10)) << "did not finish: " << Requests().size() << " probes";
+  StopAndWait(service.name());
+  std::vector<TracedEvent> events = trace.EventsOf(service.name());
+  EXPECT_EQ(1u, WithId(events, kEventServiceRunning).size()) << Describe(events);
+  EXPECT_TRUE(WithId(events, kEventServerHung).empty()) << Describe(events);
+  EXPECT_TRUE(WithId(events, kEventHealthProbeOff).empty()) << Describe(events);
+}
+
 struct Failing {
   const char* name;
   const char* mode;

@@ -1,5 +1,6 @@
 #include "testsupport/server/server_properties.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 
@@ -30,22 +31,36 @@ bool ReadInteger(const std::string& text, int* value) {
   return true;
 }
 
+bool IsKeyBlank(char c) { return c == ' ' || c == '\t' || c == '\f'; }
+
+// The key as java.util.Properties finds it in a line without escapes: the text before the
+// first "=", blanks around it left out; empty for a "#" or "!" comment line.
+std::string KeyText(const std::string& line) {
+  size_t end = std::min(line.find('='), line.size());
+  size_t begin = 0;
+  while (begin < end && IsKeyBlank(line[begin])) ++begin;
+  if (begin < line.size() && (line[begin] == '#' || line[begin] == '!')) return std::string();
+  while (end > begin && IsKeyBlank(line[end - 1])) --end;
+  return line.substr(begin, end - begin);
+}
+
 }  // namespace
 
 ServerProperties ParseServerProperties(const std::string& text) {
   ServerProperties properties;
   std::string word;
-  size_t start = 0;
+  size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
   while (start < text.size()) {
     size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
     std::string line = text.substr(start, end - start);
     start = end + 1;
     if (!line.empty() && line.back() == '\r' && end < text.size()) line.pop_back();
-    if (line.find("zandrel.httpPort") != std::string::npos) ReadInteger(ValueText(line), &properties.httpPort);
-    if (line.find("zandrel.shutdownPort") != std::string::npos) ReadInteger(ValueText(line), &properties.shutdownPort);
-    if (line.find("zandrel.ip") != std::string::npos) properties.ip = ValueText(line);
-    if (line.find("zandrel.shutdownCommand") != std::string::npos) word = ValueText(line);
+    std::string key = KeyText(line);
+    if (key == "zandrel.httpPort") ReadInteger(ValueText(line), &properties.httpPort);
+    if (key == "zandrel.shutdownPort") ReadInteger(ValueText(line), &properties.shutdownPort);
+    if (key == "zandrel.ip") properties.ip = ValueText(line);
+    if (key == "zandrel.shutdownCommand") word = ValueText(line);
   }
   if (!word.empty()) properties.shutdownWord = word;
   return properties;

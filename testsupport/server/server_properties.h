@@ -1,6 +1,8 @@
 // What the test server takes from application.properties, read the way the launcher reads
-// it: a line scanner that finds the key texts anywhere in a line and takes everything after
-// the line's first "=" (the whole line when it has none).
+// it, which is how a Java server's properties reader sees the keys: "#" and "!" lines are
+// comments, a key is the whole text before the line's first "=" without the blanks around
+// it, and the value is everything after that "=" (the whole line when it has none). A UTF-8
+// byte order mark at the start is skipped.
 #ifndef ZANDREL_TESTSUPPORT_SERVER_SERVER_PROPERTIES_H_
 #define ZANDREL_TESTSUPPORT_SERVER_SERVER_PROPERTIES_H_
 

@@ -83,25 +83,44 @@ public final class ZandrelServer {
     return directory.resolve("../config/application.properties").normalize();
   }
 
-  // The launcher's line scanner: a key text anywhere in a line, its value everything after
-  // the line's first "=" (the whole line when there is none); the last line for a key wins.
+  // As the launcher reads the file, which is how java.util.Properties sees its keys in a
+  // file without escapes: "#" and "!" lines are comments, a key is the text before the
+  // line's first "=" without the blanks around it, its value everything after that "=" (the
+  // whole line when there is none); a leading byte order mark is skipped; the last line
+  // for a key wins.
   static Settings readSettings(Path path) throws IOException {
     Settings settings = new Settings();
     String text = new String(Files.readAllBytes(path), StandardCharsets.ISO_8859_1);
+    if (text.startsWith("\u00ef\u00bb\u00bf")) text = text.substring(3);
     String word = "";
     for (String line : text.split("\n", -1)) {
       if (line.endsWith("\r")) line = line.substring(0, line.length() - 1);
       int equals = line.indexOf('=');
       String value = equals < 0 ? line : line.substring(equals + 1);
-      if (line.contains("zandrel.httpPort")) settings.httpPort = leadingNumber(value, settings.httpPort);
-      if (line.contains("zandrel.shutdownPort")) {
+      String key = keyText(equals < 0 ? line : line.substring(0, equals));
+      if (key.equals("zandrel.httpPort")) settings.httpPort = leadingNumber(value, settings.httpPort);
+      if (key.equals("zandrel.shutdownPort")) {
         settings.shutdownPort = leadingNumber(value, settings.shutdownPort);
       }
-      if (line.contains("zandrel.ip")) settings.ip = value;
-      if (line.contains("zandrel.shutdownCommand")) word = value;
+      if (key.equals("zandrel.ip")) settings.ip = value;
+      if (key.equals("zandrel.shutdownCommand")) word = value;
     }
     if (!word.isEmpty()) settings.shutdownWord = word;
     return settings;
+  }
+
+  // The key text without the blanks around it; "" for a comment line.
+  static String keyText(String text) {
+    int begin = 0;
+    int end = text.length();
+    while (begin < end && isKeyBlank(text.charAt(begin))) ++begin;
+    if (begin < end && (text.charAt(begin) == '#' || text.charAt(begin) == '!')) return "";
+    while (end > begin && isKeyBlank(text.charAt(end - 1))) --end;
+    return text.substring(begin, end);
+  }
+
+  static boolean isKeyBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\f';
   }
 
   // strtol's reading within 32 bits; |fallback| when no number can be read.
