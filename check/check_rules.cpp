@@ -15,7 +15,7 @@
 namespace {
 
 constexpr uint32_t kRegSz = kRegSzType;
-constexpr uint32_t kRegExpandSz = 2;
+constexpr uint32_t kRegExpandSz = kRegExpandSzType;
 constexpr uint32_t kRegDword = kRegDwordType;
 
 std::string TypeName(uint32_t type) {
@@ -101,6 +101,13 @@ CheckLine JudgeTextNumber(const ServiceValue& value, const StoredValue& stored,
   return Ok(name + ": " + effective);
 }
 
+// How a number that takes decimal text was stored, for its line: ", stored as REG_SZ
+// \"60\"" for text, nothing for a REG_DWORD.
+std::string StoredAs(const StoredValue& stored, const StoredNumber& number) {
+  if (number.form != NumberForm::kDecimalText) return "";
+  return ", stored as " + TypeName(stored.type) + " \"" + AsText(stored.data) + "\"";
+}
+
 // What a flag means, on (nonzero) and off (0 or not set), and the hint's words for both.
 struct FlagMeaning {
   ServiceValueId id;
@@ -140,16 +147,27 @@ CheckLine JudgeDword(const ServiceValue& value, const StoredValue& stored) {
                            : ": not set, the ring of rotated logs starts at " +
                                  std::to_string(value.defaultValue)));
   }
-  uint32_t number = 0;
   std::string hint = flag ? std::string("store it as REG_DWORD ") + flagMeaning.choices
                           : "delete it; the wrapper writes it itself";
-  if (!DwordFromStored(Bytes(stored), &number)) {
-    return Warn(name + ": " + std::to_string(stored.data.size()) +
-                    " bytes, more than a DWORD: cannot be read and is ignored",
+  StoredNumber read = ReadStoredNumber(value, Bytes(stored));
+  if (read.form == NumberForm::kNotDecimal) {
+    return Warn(name + ": " + TypeName(stored.type) + " \"" + AsText(stored.data) +
+                    "\" is not a decimal number: ignored, " + flagMeaning.off,
                 hint);
   }
+  if (read.form == NumberForm::kUnreadable) {
+    bool text = TakesDecimalText(value) && (stored.type == kRegSz || stored.type == kRegExpandSz);
+    return Warn(name + ": " + std::to_string(stored.data.size()) +
+                    (text ? " bytes, too long to be read" : " bytes, more than a DWORD") +
+                    ": cannot be read and is ignored",
+                hint);
+  }
+  uint32_t number = read.applied;
   std::string meaning = flag ? (number != 0 ? flagMeaning.on : flagMeaning.off)
                              : "rotated log " + std::to_string(number) + " is overwritten next";
+  if (read.form == NumberForm::kDecimalText) {
+    return Ok(name + ": " + std::to_string(number) + StoredAs(stored, read) + ", " + meaning);
+  }
   if (stored.type != kRegDword || stored.data.size() != 4) {
     return Warn(name + ": stored as " + TypeName(stored.type) + " of " +
                     std::to_string(stored.data.size()) + " bytes; read as " +
@@ -203,32 +221,41 @@ CheckLine JudgeLogFilesValue(const ServiceValue& value, uint32_t number, const s
             std::to_string(kDay % number) + " min");
 }
 
-// The values added for restarts, containment and the liveness probe: at most 4 bytes of
-// any type, silently, the default when missing or unreadable, the minimum when below it.
+// The values added for restarts, containment, the liveness probe and the logs: a REG_DWORD,
+// or decimal text in a REG_SZ or REG_EXPAND_SZ; at most 4 bytes of any other type; silently
+// the default when missing or unreadable, the minimum when below it.
 CheckLine JudgeDwordNumber(const ServiceValue& value, const StoredValue& stored) {
   std::string name = value.name;
   std::string unit = Unit(value);
   std::string defaultText = std::to_string(value.defaultValue) + unit + " (the default)";
   if (!stored.present) return Ok(name + ": not set, " + defaultText);
   std::string hint = "store it as a REG_DWORD";
-  uint32_t number = 0;
-  if (!DwordFromStored(Bytes(stored), &number)) {
-    return Warn(name + ": " + std::to_string(stored.data.size()) +
-                    " bytes, more than a DWORD: ignored, " + defaultText + " applies",
+  StoredNumber number = ReadStoredNumber(value, Bytes(stored));
+  if (number.form == NumberForm::kNotDecimal) {
+    return Warn(name + ": " + TypeName(stored.type) + " \"" + AsText(stored.data) +
+                    "\" is not a decimal number: ignored, " + defaultText + " applies",
+                "store digits only, or store it as a REG_DWORD");
+  }
+  if (number.form == NumberForm::kUnreadable) {
+    bool text = stored.type == kRegSz || stored.type == kRegExpandSz;
+    return Warn(name + ": " + TypeName(stored.type) + " of " + std::to_string(stored.data.size()) +
+                    (text ? " bytes, too long to be read" : " bytes, more than a DWORD") +
+                    ": ignored, " + defaultText + " applies",
                 hint);
   }
-  std::string read = std::to_string(number) + unit;
-  if (NumberFromStored(value, Bytes(stored)) != number) {
-    return Warn(name + ": " + read + " is below the minimum of " + std::to_string(value.minimum) +
-                    unit + ", which applies",
+  std::string read = std::to_string(number.read) + unit;
+  if (number.applied != number.read) {
+    return Warn(name + ": " + read + StoredAs(stored, number) + " is below the minimum of " +
+                    std::to_string(value.minimum) + unit + ", which applies",
                 hint + " of at least " + std::to_string(value.minimum));
   }
-  if (stored.type != kRegDword || stored.data.size() != 4) {
+  if (number.form == NumberForm::kDword &&
+      (stored.type != kRegDword || stored.data.size() != 4)) {
     return Warn(name + ": stored as " + TypeName(stored.type) + " of " +
                     std::to_string(stored.data.size()) + " bytes; read as " + read,
                 hint);
   }
-  return JudgeLogFilesValue(value, number, name + ": " + read);
+  return JudgeLogFilesValue(value, number.applied, name + ": " + read + StoredAs(stored, number));
 }
 
 CheckLine JudgeProbePath(const ServiceValue& value, const StoredValue& stored) {
