@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <map>
 
+#include "launcher/control/launch_configuration.h"
 #include "service/common/exit_codes.h"
 #include "service/common/service_settings.h"
 #include "service/common/setting_rules.h"
@@ -192,8 +194,17 @@ CheckLine JudgeArguments(const ServiceValue& value, const StoredValue& stored) {
                 hint);
   }
   // The text is not shown: it may hold a -password.
-  return Ok(name + ": set, " + std::to_string(AsText(stored.data).size()) +
-            " characters (not shown)");
+  std::string text = AsText(stored.data);
+  std::string size = std::to_string(text.size()) + " characters (not shown)";
+  if (text.find(' ') != std::string::npos && text.find('\t') == std::string::npos) {
+    return Warn(name + ": set, " + size +
+                    ", with blanks but no tab: the wrapper splits it at tabs only and appends "
+                    "each token unquoted to the launcher's command lines, so the blanks split "
+                    "it into words there, and a -username or -password written with blanks "
+                    "is no pair: the password reaches the start command line",
+                hint + ", one token between each two tabs");
+  }
+  return Ok(name + ": set, " + size);
 }
 
 // The line for a log value read as |number| (|line| names it), with what it does to the
@@ -359,6 +370,45 @@ std::vector<CheckLine> JudgeLaunchKeys(const std::vector<std::string>& keys, siz
         Warn("jvm.config: " + std::to_string(unread - kMostKeyLines) +
                  " more keys that the launcher does not read",
              "jvm.config holds one key=value line per setting; make the rest comments"));
+  }
+  return lines;
+}
+
+std::vector<CheckLine> JudgeRepeatedLaunchKeys(const std::string& text) {
+  std::vector<CheckLine> lines;
+  std::map<std::string, size_t> firstLines;
+  size_t repeats = 0;
+  size_t number = 0;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    bool endedByLineFeed = end != std::string::npos;
+    if (!endedByLineFeed) end = text.size();
+    std::string line = text.substr(start, end - start);
+    start = end + 1;
+    ++number;
+    // Only a carriage return before a line feed belongs to the line end, as the launcher
+    // reads it.
+    if (endedByLineFeed && !line.empty() && line.back() == '\r') line.pop_back();
+    LaunchSettings one;
+    ApplyLaunchConfigurationLine(line, &one);
+    if (one.empty()) continue;
+    const std::string& key = one.begin()->first;
+    auto first = firstLines.emplace(key, number);
+    if (first.second || ++repeats > kMostKeyLines) continue;
+    std::string earlier = std::to_string(first.first->second);
+    lines.push_back(Warn("jvm.config line " + std::to_string(number) + " sets \"" + key +
+                             "\" again, which line " + earlier +
+                             " already set: the launcher reads the first line of a key only, "
+                             "so line " + std::to_string(number) + " is not read",
+                         "put the whole value on line " + earlier +
+                             ", and remove this line or make it a comment with # at its "
+                             "start"));
+  }
+  if (repeats > kMostKeyLines) {
+    lines.push_back(Warn("jvm.config: " + std::to_string(repeats - kMostKeyLines) +
+                             " more lines that set a key again and are not read",
+                         "keep one line for each key"));
   }
   return lines;
 }

@@ -102,6 +102,14 @@ TEST(CheckRulesTest, StoredValuesAreReadAsTheWrapperReadsThem) {
        "LogWrapperLines: 0, stored as REG_SZ \"0\", the logs hold only what the launchers wrote"},
       {kParametersValue, Text("-password\tsecret"), CheckLevel::kOk, "16 characters (not shown)"},
       {kParametersValue, Text(std::string(5000, 'x')), CheckLevel::kWarn, "ignored"},
+      {kParametersValue, Text("-username admin -password secret"), CheckLevel::kWarn,
+       "Parameters: set, 32 characters (not shown), with blanks but no tab: the wrapper splits "
+       "it at tabs only and appends each token unquoted to the launcher's command lines, so the "
+       "blanks split it into words there, and a -username or -password written with blanks is "
+       "no pair: the password reaches the start command line"},
+      {kParametersValue, Text("-Dzandrel.name=a b\t-Xmx1g"), CheckLevel::kOk,
+       "Parameters: set, 25 characters (not shown)"},
+      {kParametersValue, Text("-Xmx1g"), CheckLevel::kOk, "Parameters: set, 6 characters"},
       {kRestartDelayMaxValue, {}, CheckLevel::kOk, "RestartDelayMax: not set, 300 s (the default)"},
       {kRestartDelayValue, Dword(5), CheckLevel::kOk, "RestartDelay: 5 s"},
       {kRestartLimitValue, Text("4"), CheckLevel::kOk, "RestartLimit: 4, stored as REG_SZ \"4\""},
@@ -197,6 +205,48 @@ TEST(CheckRulesTest, KeysTheLauncherDoesNotReadAreNamedWithWhatIsWrong) {
   EXPECT_EQ(0u, recognised);
   ASSERT_EQ(kMostKeyLines + 1, lines.size());
   EXPECT_EQ("jvm.config: 490 more keys that the launcher does not read", lines.back().text);
+}
+
+// A key set again is not read: the first line of a key wins. Each such line by its number.
+TEST(CheckRulesTest, ALineThatSetsAKeyAgainIsNamedByItsNumber) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::string> starts;  // each line's text up to the first ": "
+  } cases[] = {
+      {"one line a key", "java.home=..\\jre\njava.args=-Xmx1g\njava.class.path=../lib\n", {}},
+      {"a second java.args", "java.args=-Xmx1g\njava.class.path=../lib\njava.args=-Xms1g\n",
+       {"jvm.config line 3 sets \"java.args\" again, which line 1 already set"}},
+      {"comments and lines without = count as lines",
+       "# settings\r\n\r\njava.args=-Xmx1g\r\nno equals sign\r\n  java.args=-Xms1g\r\n"
+       "#java.args=-Xss1m\r\njava.args=x",
+       {"jvm.config line 5 sets \"java.args\" again, which line 3 already set",
+        "jvm.config line 7 sets \"java.args\" again, which line 3 already set"}},
+      {"a key with a blank is its own key", "java.args =a\njava.args=b\njava.args =c\n",
+       {"jvm.config line 3 sets \"java.args \" again, which line 1 already set"}},
+      {"an unknown key too", "zandrel.x=1\nzandrel.x=2\n",
+       {"jvm.config line 2 sets \"zandrel.x\" again, which line 1 already set"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<CheckLine> lines = JudgeRepeatedLaunchKeys(c.text);
+    ASSERT_EQ(c.starts.size(), lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+      EXPECT_EQ(CheckLevel::kWarn, lines[i].level);
+      EXPECT_EQ(0u, lines[i].text.find(c.starts[i] + ": the launcher reads the first line of a "
+                                                     "key only"))
+          << lines[i].text;
+      EXPECT_NE(std::string::npos, lines[i].hint.find("make it a comment")) << lines[i].hint;
+    }
+  }
+  // Ten lines, then one that counts the rest.
+  std::string many;
+  for (int i = 0; i < 14; ++i) many += "java.args=-Dn=" + std::to_string(i) + "\n";
+  std::vector<CheckLine> lines = JudgeRepeatedLaunchKeys(many);
+  ASSERT_EQ(kMostKeyLines + 1, lines.size());
+  EXPECT_EQ(0u, lines[kMostKeyLines - 1].text.find("jvm.config line 11 sets"));
+  EXPECT_EQ("jvm.config: 3 more lines that set a key again and are not read",
+            lines[kMostKeyLines].text);
 }
 
 TEST(CheckRulesTest, ACeilingBelowTheFirstDelayWins) {

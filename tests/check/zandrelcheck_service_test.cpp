@@ -69,6 +69,14 @@ TEST(ZandrelcheckServiceTest, EachFaultTurnsExactlyItsLine) {
        "RestartDelay: REG_SZ \"60s\" is not a decimal number: ignored, 0 s (the default) "
        "applies",
        "store digits only"},
+      {"a -password in another case", "Parameters", "-Password\tsecret-42", false, "WARN",
+       "Parameters holds a -password (not shown)", "restrict reading"},
+      {"Parameters with blanks but no tab", "Parameters", "-Xmx1g -Dzandrel.x=1", false, "WARN",
+       "Parameters: set, 20 characters (not shown), with blanks but no tab: the wrapper splits it "
+       "at tabs only and appends each token unquoted to the launcher's command lines, so the "
+       "blanks split it into words there, and a -username or -password written with blanks is no "
+       "pair: the password reaches the start command line",
+       "one token between each two tabs"},
       // Filled with zeros, as the wrapper reads it: not 261 s (05 over the default's 300).
       {"RestartDelayMax of one byte", "RestartDelayMax", "\x05", true, "WARN",
        "RestartDelayMax: stored as REG_BINARY of 1 bytes; read as 5 s", "REG_DWORD"},
