@@ -603,6 +603,30 @@ TEST(ZandrelcheckInstallationTest, APortHeldByAnotherProgramFails) {
   EXPECT_EQ(1u, report.run.exitCode);
 }
 
+// A new tree checked beside the old server that still runs (an upgrade side by side): the
+// two ports it holds give exactly the two lines the guide names, and nothing else.
+TEST(ZandrelcheckInstallationTest, ACopyCheckedWhileTheOldServerRunsFailsOnItsPortsOnly) {
+  CheckInstallation installation;
+  ASSERT_TRUE(installation.ready);
+  Listener shutdown(installation.shutdownPort);
+  Listener http(installation.httpPort);
+  ASSERT_TRUE(shutdown.listening() && http.listening());
+  CheckReport report = RunCheck(installation);
+  ASSERT_FALSE(report.run.timedOut) << "zandrelcheck did not finish";
+  std::vector<ReportLine> notOk = report.NotOk();
+  ASSERT_EQ(2u, notOk.size()) << Printed(report);
+  const std::string hint =
+      "stop that program, or choose another port in config\\application.properties";
+  for (size_t i = 0; i < 2; ++i) {
+    std::string key = i == 0 ? "zandrel.shutdownPort " : "zandrel.httpPort ";
+    int port = i == 0 ? installation.shutdownPort : installation.httpPort;
+    EXPECT_EQ("FAIL", notOk[i].level);
+    EXPECT_EQ(key + std::to_string(port) + " is already in use by another program", notOk[i].text);
+    EXPECT_EQ(hint, notOk[i].hint);
+  }
+  EXPECT_EQ(1u, report.run.exitCode);
+}
+
 TEST(ZandrelcheckInstallationTest, UsageErrorsExitWithTwo) {
   CheckInstallation installation;
   ASSERT_TRUE(installation.ready);
