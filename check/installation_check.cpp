@@ -296,6 +296,31 @@ void CheckVmImports(Installation* installation, const std::string& home, const s
   }
 }
 
+// The VM options the launcher passes, one line each in its order, after the argument files
+// and the system's JDK_JAVA_OPTIONS; nothing when it would pass none (the lines of java.args
+// say why). |table| is the runtime's, read once for the VM's lines.
+void CheckVmOptions(Installation* installation, const std::string& home, const VmTable& table,
+                    const std::string& vmArguments, const std::string& classPath) {
+  const std::string& bin = installation->options.binDirectory;
+  VmArgumentVector vector =
+      BuildVmArgumentVector(2, "zandrel", vmArguments, ExpandClassPathFromBin(bin, classPath));
+  std::vector<std::string> arguments(vector.vector + 1, vector.vector + vector.count);
+  bool modules = RuntimeHasModules(home);
+  std::optional<std::string> javaOptions =
+      modules ? SystemVariable("JDK_JAVA_OPTIONS", kLongestVariable) : std::nullopt;
+  VmOptionList list = ListVmOptions(arguments, javaOptions ? &*javaOptions : nullptr, table,
+                                    modules, ArgumentFilesFromBin(bin));
+  if (!list.listed) return;
+  std::string variable = !modules ? "JDK_JAVA_OPTIONS is not read by a runtime before Java 9"
+                         : javaOptions ? "the system's JDK_JAVA_OPTIONS first"
+                                       : "the system's JDK_JAVA_OPTIONS is not set";
+  installation->Add(Ok("VM options the launcher passes, in this order (@files read; " + variable +
+                       "): " + std::to_string(list.options.size())));
+  for (size_t i = 0; i < list.options.size(); ++i) {
+    installation->Add(Ok("  " + std::to_string(i + 1) + ". " + ShownVmOption(list.options[i])));
+  }
+}
+
 void CheckVirtualMachine(Installation* installation, const std::string& home,
                          const std::string& vmArguments, const std::string& classPath) {
   const std::string& bin = installation->options.binDirectory;
@@ -358,33 +383,7 @@ void CheckVirtualMachine(Installation* installation, const std::string& home,
   }
   installation->Add(Ok("jvm.dll " + library + ": a 64-bit x64 image exporting " + exports));
   CheckVmImports(installation, home, vmType, bytes);
-}
-
-// The VM options the launcher passes, one line each in its order, after the argument files
-// and the system's JDK_JAVA_OPTIONS; nothing when it would pass none (the lines of java.args
-// and the VM say why).
-void CheckVmOptions(Installation* installation, const std::string& home,
-                    const std::string& vmArguments, const std::string& classPath) {
-  const std::string& bin = installation->options.binDirectory;
-  VmTable table;
-  if (LoadVmTable(home, &table) == 0) return;
-  VmArgumentVector vector =
-      BuildVmArgumentVector(2, "zandrel", vmArguments, ExpandClassPathFromBin(bin, classPath));
-  std::vector<std::string> arguments(vector.vector + 1, vector.vector + vector.count);
-  bool modules = RuntimeHasModules(home);
-  std::optional<std::string> javaOptions =
-      modules ? SystemVariable("JDK_JAVA_OPTIONS", kLongestVariable) : std::nullopt;
-  VmOptionList list = ListVmOptions(arguments, javaOptions ? &*javaOptions : nullptr, table,
-                                    modules, ArgumentFilesFromBin(bin));
-  if (!list.listed) return;
-  std::string variable = !modules ? "JDK_JAVA_OPTIONS is not read by a runtime before Java 9"
-                         : javaOptions ? "the system's JDK_JAVA_OPTIONS first"
-                                       : "the system's JDK_JAVA_OPTIONS is not set";
-  installation->Add(Ok("VM options the launcher passes, in this order (@files read; " + variable +
-                       "): " + std::to_string(list.options.size())));
-  for (size_t i = 0; i < list.options.size(); ++i) {
-    installation->Add(Ok("  " + std::to_string(i + 1) + ". " + ShownVmOption(list.options[i])));
-  }
+  CheckVmOptions(installation, home, vmTable, vmArguments, classPath);
 }
 
 void CheckLaunchConfiguration(Installation* installation) {
@@ -426,7 +425,6 @@ void CheckLaunchConfiguration(Installation* installation) {
   installation->places.classPath = classPath ? *classPath : "";
   if (!home.empty()) {
     CheckVirtualMachine(installation, home, args ? *args : "", classPath ? *classPath : "");
-    CheckVmOptions(installation, home, args ? *args : "", classPath ? *classPath : "");
   }
   for (const CheckLine& line : CheckClassPath(installation->options.binDirectory, args ? *args : "",
                                               classPath ? *classPath : "")) {

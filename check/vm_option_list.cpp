@@ -85,8 +85,11 @@ VmOptionList ListVmOptions(const std::vector<std::string>& arguments,
 
 std::string ShownVmOption(const std::string& option) {
   size_t equals = option.find('=');
+  if (equals == std::string::npos) return option;
   std::string name = option.substr(0, equals);
   for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (equals == std::string::npos || name.find("password") == std::string::npos) return option;
-  return option.substr(0, equals + 1) + "(not shown)";
+  for (const char* secret : {"password", "secret", "token", "credential"}) {
+    if (name.find(secret) != std::string::npos) return option.substr(0, equals + 1) + "(not shown)";
+  }
+  return option;
 }

@@ -28,8 +28,8 @@ VmOptionList ListVmOptions(const std::vector<std::string>& arguments,
                            const std::string* javaOptions, const VmTable& table,
                            bool runtimeHasModules, const ArgumentFileReader& readFile);
 
-// |option| as a report shows it: the value of an option whose name holds "password" (in any
-// case) is replaced by "(not shown)".
+// |option| as a report shows it: the value of an option whose name holds "password",
+// "secret", "token" or "credential" (in any case) is replaced by "(not shown)".
 std::string ShownVmOption(const std::string& option);
 
 #endif  // ZANDREL_CHECK_VM_OPTION_LIST_H_

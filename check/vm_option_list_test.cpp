@@ -77,6 +77,9 @@ TEST(VmOptionListTest, ListsTheOptionsInTheLaunchersOrder) {
 TEST(VmOptionListTest, APasswordsValueIsNotShown) {
   EXPECT_EQ("-Ddb.password=(not shown)", ShownVmOption("-Ddb.password=secret"));
   EXPECT_EQ("-DPassWord=(not shown)", ShownVmOption("-DPassWord=x=y"));
+  EXPECT_EQ("-Dapi.Token=(not shown)", ShownVmOption("-Dapi.Token=abc"));
+  EXPECT_EQ("-Dclient.secret=(not shown)", ShownVmOption("-Dclient.secret=abc"));
+  EXPECT_EQ("-Dcredentials=(not shown)", ShownVmOption("-Dcredentials=abc"));
   EXPECT_EQ("-Dpass=secret", ShownVmOption("-Dpass=secret"));
   EXPECT_EQ("-Dx=password", ShownVmOption("-Dx=password"));
   EXPECT_EQ("-Xmx1g", ShownVmOption("-Xmx1g"));
