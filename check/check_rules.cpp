@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <map>
 
+#include "launcher/control/launch_configuration.h"
 #include "service/common/exit_codes.h"
 #include "service/common/service_settings.h"
 #include "service/common/setting_rules.h"
@@ -15,7 +17,7 @@
 namespace {
 
 constexpr uint32_t kRegSz = kRegSzType;
-constexpr uint32_t kRegExpandSz = 2;
+constexpr uint32_t kRegExpandSz = kRegExpandSzType;
 constexpr uint32_t kRegDword = kRegDwordType;
 
 std::string TypeName(uint32_t type) {
@@ -101,6 +103,13 @@ CheckLine JudgeTextNumber(const ServiceValue& value, const StoredValue& stored,
   return Ok(name + ": " + effective);
 }
 
+// How a number that takes decimal text was stored, for its line: ", stored as REG_SZ
+// \"60\"" for text, nothing for a REG_DWORD.
+std::string StoredAs(const StoredValue& stored, const StoredNumber& number) {
+  if (number.form != NumberForm::kDecimalText) return "";
+  return ", stored as " + TypeName(stored.type) + " \"" + AsText(stored.data) + "\"";
+}
+
 // What a flag means, on (nonzero) and off (0 or not set), and the hint's words for both.
 struct FlagMeaning {
   ServiceValueId id;
@@ -140,16 +149,27 @@ CheckLine JudgeDword(const ServiceValue& value, const StoredValue& stored) {
                            : ": not set, the ring of rotated logs starts at " +
                                  std::to_string(value.defaultValue)));
   }
-  uint32_t number = 0;
   std::string hint = flag ? std::string("store it as REG_DWORD ") + flagMeaning.choices
                           : "delete it; the wrapper writes it itself";
-  if (!DwordFromStored(Bytes(stored), &number)) {
-    return Warn(name + ": " + std::to_string(stored.data.size()) +
-                    " bytes, more than a DWORD: cannot be read and is ignored",
+  StoredNumber read = ReadStoredNumber(value, Bytes(stored));
+  if (read.form == NumberForm::kNotDecimal) {
+    return Warn(name + ": " + TypeName(stored.type) + " \"" + AsText(stored.data) +
+                    "\" is not a decimal number: ignored, " + flagMeaning.off,
                 hint);
   }
+  if (read.form == NumberForm::kUnreadable) {
+    bool text = TakesDecimalText(value) && (stored.type == kRegSz || stored.type == kRegExpandSz);
+    return Warn(name + ": " + std::to_string(stored.data.size()) +
+                    (text ? " bytes, too long to be read" : " bytes, more than a DWORD") +
+                    ": cannot be read and is ignored",
+                hint);
+  }
+  uint32_t number = read.applied;
   std::string meaning = flag ? (number != 0 ? flagMeaning.on : flagMeaning.off)
                              : "rotated log " + std::to_string(number) + " is overwritten next";
+  if (read.form == NumberForm::kDecimalText) {
+    return Ok(name + ": " + std::to_string(number) + StoredAs(stored, read) + ", " + meaning);
+  }
   if (stored.type != kRegDword || stored.data.size() != 4) {
     return Warn(name + ": stored as " + TypeName(stored.type) + " of " +
                     std::to_string(stored.data.size()) + " bytes; read as " +
@@ -174,8 +194,17 @@ CheckLine JudgeArguments(const ServiceValue& value, const StoredValue& stored) {
                 hint);
   }
   // The text is not shown: it may hold a -password.
-  return Ok(name + ": set, " + std::to_string(AsText(stored.data).size()) +
-            " characters (not shown)");
+  std::string text = AsText(stored.data);
+  std::string size = std::to_string(text.size()) + " characters (not shown)";
+  if (text.find(' ') != std::string::npos && text.find('\t') == std::string::npos) {
+    return Warn(name + ": set, " + size +
+                    ", with blanks but no tab: the wrapper splits it at tabs only and appends "
+                    "each token unquoted to the launcher's command lines, so the blanks split "
+                    "it into words there, and a -username or -password written with blanks "
+                    "is no pair: the password reaches the start command line",
+                hint + ", one token between each two tabs");
+  }
+  return Ok(name + ": set, " + size);
 }
 
 // The line for a log value read as |number| (|line| names it), with what it does to the
@@ -203,32 +232,41 @@ CheckLine JudgeLogFilesValue(const ServiceValue& value, uint32_t number, const s
             std::to_string(kDay % number) + " min");
 }
 
-// The values added for restarts, containment and the liveness probe: at most 4 bytes of
-// any type, silently, the default when missing or unreadable, the minimum when below it.
+// The values added for restarts, containment, the liveness probe and the logs: a REG_DWORD,
+// or decimal text in a REG_SZ or REG_EXPAND_SZ; at most 4 bytes of any other type; silently
+// the default when missing or unreadable, the minimum when below it.
 CheckLine JudgeDwordNumber(const ServiceValue& value, const StoredValue& stored) {
   std::string name = value.name;
   std::string unit = Unit(value);
   std::string defaultText = std::to_string(value.defaultValue) + unit + " (the default)";
   if (!stored.present) return Ok(name + ": not set, " + defaultText);
   std::string hint = "store it as a REG_DWORD";
-  uint32_t number = 0;
-  if (!DwordFromStored(Bytes(stored), &number)) {
-    return Warn(name + ": " + std::to_string(stored.data.size()) +
-                    " bytes, more than a DWORD: ignored, " + defaultText + " applies",
+  StoredNumber number = ReadStoredNumber(value, Bytes(stored));
+  if (number.form == NumberForm::kNotDecimal) {
+    return Warn(name + ": " + TypeName(stored.type) + " \"" + AsText(stored.data) +
+                    "\" is not a decimal number: ignored, " + defaultText + " applies",
+                "store digits only, or store it as a REG_DWORD");
+  }
+  if (number.form == NumberForm::kUnreadable) {
+    bool text = stored.type == kRegSz || stored.type == kRegExpandSz;
+    return Warn(name + ": " + TypeName(stored.type) + " of " + std::to_string(stored.data.size()) +
+                    (text ? " bytes, too long to be read" : " bytes, more than a DWORD") +
+                    ": ignored, " + defaultText + " applies",
                 hint);
   }
-  std::string read = std::to_string(number) + unit;
-  if (NumberFromStored(value, Bytes(stored)) != number) {
-    return Warn(name + ": " + read + " is below the minimum of " + std::to_string(value.minimum) +
-                    unit + ", which applies",
+  std::string read = std::to_string(number.read) + unit;
+  if (number.applied != number.read) {
+    return Warn(name + ": " + read + StoredAs(stored, number) + " is below the minimum of " +
+                    std::to_string(value.minimum) + unit + ", which applies",
                 hint + " of at least " + std::to_string(value.minimum));
   }
-  if (stored.type != kRegDword || stored.data.size() != 4) {
+  if (number.form == NumberForm::kDword &&
+      (stored.type != kRegDword || stored.data.size() != 4)) {
     return Warn(name + ": stored as " + TypeName(stored.type) + " of " +
                     std::to_string(stored.data.size()) + " bytes; read as " + read,
                 hint);
   }
-  return JudgeLogFilesValue(value, number, name + ": " + read);
+  return JudgeLogFilesValue(value, number.applied, name + ": " + read + StoredAs(stored, number));
 }
 
 CheckLine JudgeProbePath(const ServiceValue& value, const StoredValue& stored) {
@@ -332,6 +370,45 @@ std::vector<CheckLine> JudgeLaunchKeys(const std::vector<std::string>& keys, siz
         Warn("jvm.config: " + std::to_string(unread - kMostKeyLines) +
                  " more keys that the launcher does not read",
              "jvm.config holds one key=value line per setting; make the rest comments"));
+  }
+  return lines;
+}
+
+std::vector<CheckLine> JudgeRepeatedLaunchKeys(const std::string& text) {
+  std::vector<CheckLine> lines;
+  std::map<std::string, size_t> firstLines;
+  size_t repeats = 0;
+  size_t number = 0;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    bool endedByLineFeed = end != std::string::npos;
+    if (!endedByLineFeed) end = text.size();
+    std::string line = text.substr(start, end - start);
+    start = end + 1;
+    ++number;
+    // Only a carriage return before a line feed belongs to the line end, as the launcher
+    // reads it.
+    if (endedByLineFeed && !line.empty() && line.back() == '\r') line.pop_back();
+    LaunchSettings one;
+    ApplyLaunchConfigurationLine(line, &one);
+    if (one.empty()) continue;
+    const std::string& key = one.begin()->first;
+    auto first = firstLines.emplace(key, number);
+    if (first.second || ++repeats > kMostKeyLines) continue;
+    std::string earlier = std::to_string(first.first->second);
+    lines.push_back(Warn("jvm.config line " + std::to_string(number) + " sets \"" + key +
+                             "\" again, which line " + earlier +
+                             " already set: the launcher reads the first line of a key only, "
+                             "so line " + std::to_string(number) + " is not read",
+                         "put the whole value on line " + earlier +
+                             ", and remove this line or make it a comment with # at its "
+                             "start"));
+  }
+  if (repeats > kMostKeyLines) {
+    lines.push_back(Warn("jvm.config: " + std::to_string(repeats - kMostKeyLines) +
+                             " more lines that set a key again and are not read",
+                         "keep one line for each key"));
   }
   return lines;
 }

@@ -53,6 +53,12 @@ std::string EventSourceCommand(const std::string& serviceName, const std::string
 constexpr size_t kMostKeyLines = 10;
 std::vector<CheckLine> JudgeLaunchKeys(const std::vector<std::string>& keys, size_t* recognised);
 
+// Every line of the jvm.config |text| that sets a key an earlier line already set, and
+// that the launcher therefore does not read (the first line of a key wins): one WARN each,
+// naming its line number and the earlier line's, lines split and read as the launcher
+// reads them. At most kMostKeyLines such lines, then one that counts the rest.
+std::vector<CheckLine> JudgeRepeatedLaunchKeys(const std::string& text);
+
 // The last exit codes the service reported; |systemText| explains a Win32 code that is not
 // one of the wrapper's own (may be empty).
 CheckLine JudgeLastExit(uint32_t win32ExitCode, uint32_t specificExitCode,

@@ -83,8 +83,11 @@ TEST(CheckRulesTest, StoredValuesAreReadAsTheWrapperReadsThem) {
       {kLogCompressRotatedValue, Dword(1), CheckLevel::kOk,
        "LogCompressRotated: 1, each rotated log is compressed to <file>.gz"},
       {kLogCompressRotatedValue, Dword(0), CheckLevel::kOk, "0, rotated logs are not compressed"},
-      {kLogCompressRotatedValue, Text("1"), CheckLevel::kWarn,
-       "stored as REG_SZ of 2 bytes; read as 49: each rotated log is compressed"},
+      {kLogCompressRotatedValue, Text("1"), CheckLevel::kOk,
+       "LogCompressRotated: 1, stored as REG_SZ \"1\", each rotated log is compressed"},
+      {kLogCompressRotatedValue, Text("yes"), CheckLevel::kWarn,
+       "LogCompressRotated: REG_SZ \"yes\" is not a decimal number: ignored, rotated logs are "
+       "not compressed"},
       {kLogTimestampsValue,
        {},
        CheckLevel::kOk,
@@ -95,13 +98,33 @@ TEST(CheckRulesTest, StoredValuesAreReadAsTheWrapperReadsThem) {
        "LogTimestamps: 0, log lines carry no time stamp"},
       {kLogWrapperLinesValue, Dword(2), CheckLevel::kOk,
        "LogWrapperLines: 2, the wrapper writes its own lines, marked \"[zandrelsvc]\""},
-      {kLogWrapperLinesValue, Text("0"), CheckLevel::kWarn,
-       "stored as REG_SZ of 2 bytes; read as 48: the wrapper writes its own lines"},
+      {kLogWrapperLinesValue, Text("0"), CheckLevel::kOk,
+       "LogWrapperLines: 0, stored as REG_SZ \"0\", the logs hold only what the launchers wrote"},
       {kParametersValue, Text("-password\tsecret"), CheckLevel::kOk, "16 characters (not shown)"},
       {kParametersValue, Text(std::string(5000, 'x')), CheckLevel::kWarn, "ignored"},
+      {kParametersValue, Text("-username admin -password secret"), CheckLevel::kWarn,
+       "Parameters: set, 32 characters (not shown), with blanks but no tab: the wrapper splits "
+       "it at tabs only and appends each token unquoted to the launcher's command lines, so the "
+       "blanks split it into words there, and a -username or -password written with blanks is "
+       "no pair: the password reaches the start command line"},
+      {kParametersValue, Text("-Dzandrel.name=a b\t-Xmx1g"), CheckLevel::kOk,
+       "Parameters: set, 25 characters (not shown)"},
+      {kParametersValue, Text("-Xmx1g"), CheckLevel::kOk, "Parameters: set, 6 characters"},
       {kRestartDelayMaxValue, {}, CheckLevel::kOk, "RestartDelayMax: not set, 300 s (the default)"},
       {kRestartDelayValue, Dword(5), CheckLevel::kOk, "RestartDelay: 5 s"},
-      {kRestartLimitValue, Text("4"), CheckLevel::kWarn, "stored as REG_SZ of 2 bytes; read as 52"},
+      {kRestartLimitValue, Text("4"), CheckLevel::kOk, "RestartLimit: 4, stored as REG_SZ \"4\""},
+      // A number typed with reg add is text: read as typed, and the type is named.
+      {kRestartDelayValue, Text("60"), CheckLevel::kOk, "RestartDelay: 60 s, stored as REG_SZ \"60\""},
+      {kRestartDelayValue, Text("60s"), CheckLevel::kWarn,
+       "RestartDelay: REG_SZ \"60s\" is not a decimal number: ignored, 0 s (the default) applies"},
+      {kRestartDelayValue, Text(std::string(300, '6')), CheckLevel::kWarn,
+       "REG_SZ of 301 bytes, too long to be read: ignored, 0 s (the default) applies"},
+      {kHealthCheckStartPeriodValue, {true, 2, std::string(" 600\0", 5)}, CheckLevel::kOk,
+       "HealthCheckStartPeriod: 600 s, stored as REG_EXPAND_SZ \" 600\""},
+      {kHealthCheckTimeoutValue, Text("0"), CheckLevel::kWarn,
+       "HealthCheckTimeout: 0 s, stored as REG_SZ \"0\" is below the minimum of 1 s"},
+      {kCurrentOverwriteLogValue, Text("7"), CheckLevel::kWarn,
+       "stored as REG_SZ of 2 bytes; read as 55"},
       {kKillProcessTreeValue, {}, CheckLevel::kOk, "KillProcessTree: not set, 1 (the default)"},
       {kKillProcessTreeValue, Dword(0), CheckLevel::kOk, "KillProcessTree: 0"},
       {kHealthCheckTimeoutValue, Dword(0), CheckLevel::kWarn, "below the minimum of 1 s"},
@@ -127,7 +150,8 @@ TEST(CheckRulesTest, StoredValuesAreReadAsTheWrapperReadsThem) {
       {kLogRetentionDaysValue, Dword(0), CheckLevel::kOk, "0 days, rotated logs are kept"},
       {kLogRetentionDaysValue, Dword(14), CheckLevel::kOk,
        "LogRetentionDays: 14 days, numbered logs last written more than 14 days ago are deleted"},
-      {kLogRetentionDaysValue, Text("7"), CheckLevel::kWarn, "read as 55 days"},
+      {kLogRetentionDaysValue, Text("7"), CheckLevel::kOk,
+       "LogRetentionDays: 7 days, stored as REG_SZ \"7\", numbered logs last written more than 7"},
       // The short DWORD the wrapper once laid over its default's bytes.
       {kRestartDelayMaxValue,
        {true, 3, "\x05"},
@@ -183,6 +207,48 @@ TEST(CheckRulesTest, KeysTheLauncherDoesNotReadAreNamedWithWhatIsWrong) {
   EXPECT_EQ("jvm.config: 490 more keys that the launcher does not read", lines.back().text);
 }
 
+// A key set again is not read: the first line of a key wins. Each such line by its number.
+TEST(CheckRulesTest, ALineThatSetsAKeyAgainIsNamedByItsNumber) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::string> starts;  // each line's text up to the first ": "
+  } cases[] = {
+      {"one line a key", "java.home=..\\jre\njava.args=-Xmx1g\njava.class.path=../lib\n", {}},
+      {"a second java.args", "java.args=-Xmx1g\njava.class.path=../lib\njava.args=-Xms1g\n",
+       {"jvm.config line 3 sets \"java.args\" again, which line 1 already set"}},
+      {"comments and lines without = count as lines",
+       "# settings\r\n\r\njava.args=-Xmx1g\r\nno equals sign\r\n  java.args=-Xms1g\r\n"
+       "#java.args=-Xss1m\r\njava.args=x",
+       {"jvm.config line 5 sets \"java.args\" again, which line 3 already set",
+        "jvm.config line 7 sets \"java.args\" again, which line 3 already set"}},
+      {"a key with a blank is its own key", "java.args =a\njava.args=b\njava.args =c\n",
+       {"jvm.config line 3 sets \"java.args \" again, which line 1 already set"}},
+      {"an unknown key too", "zandrel.x=1\nzandrel.x=2\n",
+       {"jvm.config line 2 sets \"zandrel.x\" again, which line 1 already set"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<CheckLine> lines = JudgeRepeatedLaunchKeys(c.text);
+    ASSERT_EQ(c.starts.size(), lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+      EXPECT_EQ(CheckLevel::kWarn, lines[i].level);
+      EXPECT_EQ(0u, lines[i].text.find(c.starts[i] + ": the launcher reads the first line of a "
+                                                     "key only"))
+          << lines[i].text;
+      EXPECT_NE(std::string::npos, lines[i].hint.find("make it a comment")) << lines[i].hint;
+    }
+  }
+  // Ten lines, then one that counts the rest.
+  std::string many;
+  for (int i = 0; i < 14; ++i) many += "java.args=-Dn=" + std::to_string(i) + "\n";
+  std::vector<CheckLine> lines = JudgeRepeatedLaunchKeys(many);
+  ASSERT_EQ(kMostKeyLines + 1, lines.size());
+  EXPECT_EQ(0u, lines[kMostKeyLines - 1].text.find("jvm.config line 11 sets"));
+  EXPECT_EQ("jvm.config: 3 more lines that set a key again and are not read",
+            lines[kMostKeyLines].text);
+}
+
 TEST(CheckRulesTest, ACeilingBelowTheFirstDelayWins) {
   struct Case {
     StoredValue delay, delayMax;
@@ -195,9 +261,13 @@ TEST(CheckRulesTest, ACeilingBelowTheFirstDelayWins) {
        "RestartDelayMax 30 s is below RestartDelay 60 s: the ceiling wins, "
        "so every restart after a short run waits 30 s"},
       {Dword(400), {}, "RestartDelayMax 300 s is below RestartDelay 400 s"},  // the default
+      // Both as the wrapper reads them, text too.
+      {Text("600"), Text("60"), "RestartDelayMax 60 s is below RestartDelay 600 s"},
+      {Text("60"), {}, ""},
+      {Text("60s"), Dword(0), ""},
       {Dword(5), Dword(5), ""},
       {Dword(5), {}, ""},
-      {{}, Dword(0), ""},  // no back-off at all
+      {StoredValue(), Dword(0), ""},  // no back-off at all
       {Dword(0), Dword(0), ""},
   };
   for (const Case& c : cases) {

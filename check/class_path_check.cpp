@@ -1,7 +1,6 @@
 #include "check/class_path_check.h"
 
-#include <cstdio>
-#include <memory>
+#include <fstream>
 
 #include "check/installation_check.h"
 #include "check/jar_directory.h"
@@ -28,24 +27,23 @@ bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using OwnedFile = std::unique_ptr<std::FILE, FileCloser>;
-
-// The entry names of the jar at |path|; empty when it is one, else why not.
+// The entry names of the jar at |path|; empty when it is one, else why not. Sizes and
+// offsets are 64-bit stream positions: a jar of 2 GB or more is read like any other.
 std::string ReadArchiveNames(const std::string& path, std::vector<std::string>* names) {
   names->clear();
-  OwnedFile file(std::fopen(NativeFilePath(path).c_str(), "rb"));
-  if (file == nullptr) return "cannot be opened";
-  // Offsets are longs: a jar of 2 GB or more is not read.
-  if (std::fseek(file.get(), 0, SEEK_END) != 0) return "cannot be read";
-  long size = std::ftell(file.get());
-  if (size < 0) return "cannot be read";
+  std::ifstream file(NativeFilePath(path), std::ios::binary);
+  if (!file.is_open()) return "cannot be opened";
+  file.seekg(0, std::ios::end);
+  std::streamoff size = file.tellg();
+  if (!file || size < 0) return "cannot be read";
   JarBytesReader read = [&file](uint64_t offset, size_t length, std::string* bytes) {
     bytes->assign(length, '\0');
-    return std::fseek(file.get(), static_cast<long>(offset), SEEK_SET) == 0 &&
-           (length == 0 || std::fread(&(*bytes)[0], 1, length, file.get()) == length);
+    file.clear();
+    file.seekg(static_cast<std::streamoff>(offset), std::ios::beg);
+    if (!file) return false;
+    if (length == 0) return true;
+    file.read(&(*bytes)[0], static_cast<std::streamsize>(length));
+    return file.gcount() == static_cast<std::streamsize>(length);
   };
   return ReadJarEntryNames(static_cast<uint64_t>(size), read, names);
 }
@@ -239,15 +237,18 @@ std::string ExpandClassPathFromBin(const std::string& bin, const std::string& cl
   return ExpandClassPath(NormalizeClassPath(classPath), bin, lister);
 }
 
-std::vector<CheckLine> CheckClassPath(const std::string& bin, const std::string& javaArgs,
-                                      const std::string& classPath) {
-  std::vector<CheckLine> lines;
-  ArgumentFileReader readFile = [&bin](const std::string& name, std::string* text) {
+ArgumentFileReader ArgumentFilesFromBin(const std::string& bin) {
+  return [bin](const std::string& name, std::string* text) {
     std::string reason;
     return ReadFileWithin(PathFromBin(bin, name), kLargestArgumentFile, text, &reason);
   };
-  LaunchWords words =
-      ReadLaunchWords(javaArgs, ExpandClassPathFromBin(bin, classPath), kServerMainClass, readFile);
+}
+
+std::vector<CheckLine> CheckClassPath(const std::string& bin, const std::string& javaArgs,
+                                      const std::string& classPath) {
+  std::vector<CheckLine> lines;
+  LaunchWords words = ReadLaunchWords(javaArgs, ExpandClassPathFromBin(bin, classPath),
+                                      kServerMainClass, ArgumentFilesFromBin(bin));
   if (!words.ok) {
     lines.push_back(Fail("java.args: the launcher stops with exit code 1: " + words.error,
                          "fix the argument file's name after @ in java.args (a relative name is "

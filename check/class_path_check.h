@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "check/check_line.h"
+#include "launcher/vm/argument_expansion.h"
 
 // |path| taken from |bin| when it is relative.
 std::string PathFromBin(const std::string& bin, const std::string& path);
@@ -18,6 +19,10 @@ std::string ShownPath(const std::string& path);
 
 // java.class.path as the start expands it, its directories listed from |bin|.
 std::string ExpandClassPathFromBin(const std::string& bin, const std::string& classPath);
+
+// Reads an argument file as the launcher under the service does: a relative name from
+// |bin|.
+ArgumentFileReader ArgumentFilesFromBin(const std::string& bin);
 
 // The lines of java.args's words (the word that ends the options, an argument file that
 // cannot be read), of each class path entry and damaged jar, and of the main class: the

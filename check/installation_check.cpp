@@ -12,12 +12,14 @@
 #include "check/code_paths.h"
 #include "check/dll_resolution.h"
 #include "check/pe_image.h"
+#include "check/vm_option_list.h"
 #include "launcher/control/application_properties.h"
 #include "launcher/control/launch_configuration.h"
 #include "launcher/control/start_sequence.h"
 #include "launcher/platform/platform.h"
 #include "launcher/vm/java_launcher.h"
 #include "launcher/vm/runtime_home.h"
+#include "launcher/vm/runtime_release.h"
 #include "launcher/vm/vm_selection.h"
 #include "launcher/vm/vm_table.h"
 #include "service/common/module_names.h"
@@ -29,6 +31,9 @@ namespace {
 constexpr size_t kLargestConfigFile = 16u << 20;
 // A real jvm.dll is some tens of megabytes.
 constexpr size_t kLargestLibrary = 512u << 20;
+
+// An environment variable holds at most this many characters.
+constexpr size_t kLongestVariable = 32767;
 
 const char kUnpackHint[] = "unpack the whole release package into this installation";
 
@@ -179,15 +184,17 @@ const char* RuleName(RuntimeHomeRule rule, bool javaHomeSet) {
   return "no rule";
 }
 
-// JAVA_HOME as the service sees it: the system's (a REG_SZ value), whatever this
-// console's environment holds.
-std::optional<std::string> SystemJavaHome() {
+// An environment variable as the service sees it: the system's (a REG_SZ value), whatever
+// this console's environment holds.
+std::optional<std::string> SystemVariable(const char* name, size_t limit) {
   void* key = OpenLocalMachineKey(kSystemEnvironmentKey);
   std::string value;
-  bool found = key != nullptr && ReadRegistryString(key, "JAVA_HOME", kPathBufferSize, &value);
+  bool found = key != nullptr && ReadRegistryString(key, name, limit, &value);
   CloseRegistryKey(key);
   return found ? std::optional<std::string>(value) : std::nullopt;
 }
+
+std::optional<std::string> SystemJavaHome() { return SystemVariable("JAVA_HOME", kPathBufferSize); }
 
 // The runtime home, or "" after a FAIL line. The launcher's search, with the service's
 // inputs: its directory and executable in this installation, a relative java.home taken
@@ -289,6 +296,31 @@ void CheckVmImports(Installation* installation, const std::string& home, const s
   }
 }
 
+// The VM options the launcher passes, one line each in its order, after the argument files
+// and the system's JDK_JAVA_OPTIONS; nothing when it would pass none (the lines of java.args
+// say why). |table| is the runtime's, read once for the VM's lines.
+void CheckVmOptions(Installation* installation, const std::string& home, const VmTable& table,
+                    const std::string& vmArguments, const std::string& classPath) {
+  const std::string& bin = installation->options.binDirectory;
+  VmArgumentVector vector =
+      BuildVmArgumentVector(2, "zandrel", vmArguments, ExpandClassPathFromBin(bin, classPath));
+  std::vector<std::string> arguments(vector.vector + 1, vector.vector + vector.count);
+  bool modules = RuntimeHasModules(home);
+  std::optional<std::string> javaOptions =
+      modules ? SystemVariable("JDK_JAVA_OPTIONS", kLongestVariable) : std::nullopt;
+  VmOptionList list = ListVmOptions(arguments, javaOptions ? &*javaOptions : nullptr, table,
+                                    modules, ArgumentFilesFromBin(bin));
+  if (!list.listed) return;
+  std::string variable = !modules ? "JDK_JAVA_OPTIONS is not read by a runtime before Java 9"
+                         : javaOptions ? "the system's JDK_JAVA_OPTIONS first"
+                                       : "the system's JDK_JAVA_OPTIONS is not set";
+  installation->Add(Ok("VM options the launcher passes, in this order (@files read; " + variable +
+                       "): " + std::to_string(list.options.size())));
+  for (size_t i = 0; i < list.options.size(); ++i) {
+    installation->Add(Ok("  " + std::to_string(i + 1) + ". " + ShownVmOption(list.options[i])));
+  }
+}
+
 void CheckVirtualMachine(Installation* installation, const std::string& home,
                          const std::string& vmArguments, const std::string& classPath) {
   const std::string& bin = installation->options.binDirectory;
@@ -351,6 +383,7 @@ void CheckVirtualMachine(Installation* installation, const std::string& home,
   }
   installation->Add(Ok("jvm.dll " + library + ": a 64-bit x64 image exporting " + exports));
   CheckVmImports(installation, home, vmType, bytes);
+  CheckVmOptions(installation, home, vmTable, vmArguments, classPath);
 }
 
 void CheckLaunchConfiguration(Installation* installation) {
@@ -382,6 +415,7 @@ void CheckLaunchConfiguration(Installation* installation) {
   installation->Add(Ok("jvm.config " + ShownPath(path) + " (" + std::to_string(recognised) +
                        (recognised == 1 ? " setting)" : " settings)")));
   for (const CheckLine& line : keyLines) installation->Add(line);
+  for (const CheckLine& line : JudgeRepeatedLaunchKeys(text)) installation->Add(line);
 
   std::string home = CheckRuntime(installation, settings);
   const std::string* args = Setting(settings, "java.args");

@@ -6,6 +6,10 @@ constexpr uint32_t kEndSignature = 0x06054b50;
 constexpr uint32_t kZip64LocatorSignature = 0x07064b50;
 constexpr uint32_t kZip64EndSignature = 0x06064b50;
 constexpr uint32_t kEntrySignature = 0x02014b50;
+// The digital signature record that may end a central directory.
+constexpr uint32_t kDirectorySignatureSignature = 0x05054b50;
+// The end record's entry count has 16 bits: writers keep its low bits, or all ones.
+constexpr uint64_t kShortCountMask = 0xffff;
 constexpr size_t kEndSize = 22;
 constexpr size_t kZip64LocatorSize = 20;
 constexpr size_t kZip64EndSize = 56;
@@ -29,7 +33,8 @@ struct DirectoryPlace {
   uint64_t end = 0;     // where it ends: the end record, or the zip64 end record
   uint64_t size = 0;    // its size in bytes
   uint64_t offset = 0;  // its offset as recorded, from the start of the archive
-  uint64_t entries = 0;
+  uint64_t entries = 0;  // as recorded: 16 bits in an end record, 64 in a zip64 one
+  bool zip64 = false;
 };
 
 // The end record's offset in |tail|: the last signature whose comment ends the file.
@@ -62,6 +67,7 @@ std::string ReadZip64End(const JarBytesReader& read, uint64_t locatorAt, uint64_
     place->entries = Field(record, 32, 8);
     place->size = Field(record, 40, 8);
     place->offset = Field(record, 48, 8);
+    place->zip64 = true;
     return "";
   }
   return "a damaged zip64 end record";
@@ -92,24 +98,35 @@ std::string FindDirectory(uint64_t fileSize, const JarBytesReader& read, Directo
            " MB";
   }
   if (place->entries > kMostJarEntries) return kDamagedEnd;
-  if (place->entries * kEntrySize > place->size) return kTruncated;
   return "";
 }
 
-// The names of the |entries| entries of |directory|.
-std::string ReadEntries(const std::string& directory, uint64_t entries,
+// Whether |found| entries agree with the count the end record gives.
+bool CountAgrees(const DirectoryPlace& place, uint64_t found) {
+  if (place.zip64) return found == place.entries;
+  return (found & kShortCountMask) == place.entries ||
+         (place.entries == kShortCountMask && found >= kShortCountMask);
+}
+
+// The names of the entries of |directory|, walked by their signatures to its end: a jar of
+// more than 65535 entries without a zip64 end record keeps only the low 16 bits of its
+// count, so the count is only checked against what was found.
+std::string ReadEntries(const std::string& directory, const DirectoryPlace& place,
                         std::vector<std::string>* names) {
   size_t at = 0;
-  for (uint64_t i = 0; i < entries; ++i) {
+  while (at < directory.size()) {
+    if (directory.size() - at < 4) return kTruncated;
+    uint64_t signature = Field(directory, at, 4);
+    if (signature == kDirectorySignatureSignature) break;
+    if (signature != kEntrySignature) return "a damaged central directory";
     if (directory.size() - at < kEntrySize) return kTruncated;
-    if (Field(directory, at, 4) != kEntrySignature) return "a damaged central directory";
     uint64_t nameLength = Field(directory, at + 28, 2);
     uint64_t rest = nameLength + Field(directory, at + 30, 2) + Field(directory, at + 32, 2);
     if (directory.size() - at - kEntrySize < rest) return kTruncated;
     names->push_back(directory.substr(at + kEntrySize, static_cast<size_t>(nameLength)));
     at += kEntrySize + static_cast<size_t>(rest);
   }
-  return "";
+  return CountAgrees(place, names->size()) ? "" : kTruncated;
 }
 
 }  // namespace
@@ -125,7 +142,7 @@ std::string ReadJarEntryNames(uint64_t fileSize, const JarBytesReader& read,
   if (!read(place.end - place.size, size, &directory) || directory.size() != size) {
     return "cannot be read";
   }
-  problem = ReadEntries(directory, place.entries, names);
+  problem = ReadEntries(directory, place, names);
   if (!problem.empty()) names->clear();
   return problem;
 }

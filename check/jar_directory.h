@@ -16,7 +16,8 @@ constexpr size_t kJarTailSize = 22 + 65535;
 // A central directory larger than this is not read: a jar of a million classes has one
 // of about 100 MB.
 constexpr uint64_t kLargestJarDirectory = 256u << 20;
-// At most this many entries are read (the format's 16-bit count, times a thousand).
+// A zip64 count above this is refused (the format's 16-bit count, times a thousand); the
+// directory is read by its size and signatures, whatever its end record counts.
 constexpr uint64_t kMostJarEntries = 65535ull * 1000;
 
 // Reads |length| bytes at |offset| of the file into |bytes|; false when it cannot.
@@ -26,7 +27,9 @@ using JarBytesReader = std::function<bool(uint64_t offset, size_t length, std::s
 // (a directory entry ends with "/"). Empty when it is a jar; otherwise why not, in a few
 // words ("not a jar or zip file (no end record)", "a truncated central directory", ...),
 // with |names| empty. A zip64 end record is followed; a comment is passed over; bytes
-// before the archive (a stub) are allowed, as the Java runtime allows them.
+// before the archive (a stub) are allowed, as the Java runtime allows them. The entries are
+// the directory's, walked to its recorded size; an end record without zip64 need only agree
+// in the low 16 bits of its count (or hold all ones), as writers of larger jars leave it.
 std::string ReadJarEntryNames(uint64_t fileSize, const JarBytesReader& read,
                               std::vector<std::string>* names);
 

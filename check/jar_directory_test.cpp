@@ -93,6 +93,48 @@ TEST(JarDirectoryTest, ReadsTheNamesOfTheCentralDirectory) {
   }
 }
 
+// A jar of more than 65535 entries: without a zip64 end record its count keeps only the low
+// 16 bits (or is all ones), so the directory is read by its size and signatures.
+TEST(JarDirectoryTest, ReadsMoreEntriesThanSixteenBitsCount) {
+  std::vector<ZipEntry> entries;
+  std::vector<std::string> expected;
+  for (int i = 0; i < 70000; ++i) {
+    entries.push_back({"c/" + std::to_string(i) + ".class", ""});
+    expected.push_back(entries.back().name);
+  }
+  ZipLayout plain;
+  ZipLayout zip64;
+  zip64.zip64 = true;
+  std::string wrapped = MakeZip(entries);  // counts 70000 - 65536 = 4464
+  std::string saturated = WithEndField(WithEndField(wrapped, plain, 8, 0xffff, 2), plain, 10,
+                                       0xffff, 2);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* problem;
+  } cases[] = {
+      {"the count's low 16 bits", wrapped, ""},
+      {"a count of all ones", saturated, ""},
+      {"a zip64 end record", MakeZip(entries, zip64), ""},
+      {"a count that agrees in no bits", WithEndField(wrapped, plain, 10, 4465, 2),
+       "a truncated central directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> names;
+    EXPECT_EQ(c.problem, ReadJarEntryNames(c.bytes, &names));
+    if (*c.problem == '\0') {
+      EXPECT_EQ(expected, names);
+    } else {
+      EXPECT_TRUE(names.empty());
+    }
+  }
+  // All ones is no wildcard for a jar of fewer entries.
+  std::vector<std::string> names;
+  EXPECT_EQ("a truncated central directory",
+            ReadJarEntryNames(WithEndField(MakeZip(kServerJar), plain, 10, 0xffff, 2), &names));
+}
+
 // A file far larger than anything read: only the tail is asked for, and a directory that
 // claims more than the limit is refused before it is read.
 TEST(JarDirectoryTest, ReadsOnlyTheTailAndABoundedDirectory) {

@@ -71,6 +71,26 @@ CheckLine FindingLine(const Finding& finding) {
       grant.inherited ? target + " /inheritance:d && " + remove : remove);
 }
 
+// Whether a word of |text|, split at tabs and blanks, is a -password in any form: one or
+// more dashes, then "password" in any case, with or without a value after it ("-Password",
+// "--password=x", "-passwordx"). The wrapper pairs only the exact "-password" token, but
+// every form puts the password into the key.
+bool HoldsPasswordWord(const std::string& text) {
+  const char kWord[] = "password";
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find_first_of(" \t", start);
+    if (end == std::string::npos) end = text.size();
+    size_t name = text.find_first_not_of('-', start);
+    if (name > start && name < end && end - name >= sizeof kWord - 1 &&
+        strncasecmp(text.c_str() + name, kWord, sizeof kWord - 1) == 0) {
+      return true;
+    }
+    start = end + 1;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::vector<CheckLine> JudgeCodePaths(const std::vector<CodePath>& paths,
@@ -183,15 +203,7 @@ bool JudgeParametersPassword(const StoredValue& stored, const std::string& servi
                              CheckLine* line) {
   if (!stored.present) return false;
   std::string text = stored.data.substr(0, stored.data.find('\0'));
-  size_t start = 0;
-  bool found = false;
-  while (start <= text.size() && !found) {
-    size_t end = text.find('\t', start);
-    if (end == std::string::npos) end = text.size();
-    found = text.compare(start, end - start, "-password") == 0;
-    start = end + 1;
-  }
-  if (!found) return false;
+  if (!HoldsPasswordWord(text)) return false;
   *line = Warn("Parameters holds a -password (not shown), in clear text in the service's key, "
                "which every user may read",
                "give the launcher's stop command its credentials another way, or restrict "

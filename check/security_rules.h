@@ -48,7 +48,8 @@ CheckLine JudgeBinaryPath(const std::string& binaryPath, const std::string& wrap
 // WARN when the server's shutdown word |word| is the default (or empty, which means it).
 CheckLine JudgeShutdownWord(const std::string& word);
 
-// WARN when "Parameters" holds a "-password" token; the password is never shown. False
+// WARN when "Parameters" holds a "-password" in any form (any case, any number of dashes,
+// a value glued on, or between blanks instead of tabs); the password is never shown. False
 // when it holds none.
 bool JudgeParametersPassword(const StoredValue& stored, const std::string& serviceName,
                              CheckLine* line);

@@ -163,7 +163,15 @@ TEST(SecurityRulesTest, TheDefaultShutdownWordAndAPasswordWarn) {
       {"-username\tadmin\t-password\tsecret-42", true},
       {"-password", true},
       {"\t\t-password\t\tsecret-42\t", true},
-      {"-Dpassword=secret-42\t-passwordx", false},
+      // Any form puts the password into the key.
+      {"-Password\tsecret-42", true},
+      {"--password=secret-42", true},
+      {"-passwordsecret-42", true},
+      {"-username admin -password secret-42", true},
+      {"-PASSWORD", true},
+      {"-Dpassword=secret-42\t-pass\t-Dzandrel.passwordFile=x", false},
+      {"password\tsecret-42", false},
+      {"-", false},
       {"", false},
   };
   for (const auto& c : kCases) {

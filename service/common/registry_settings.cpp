@@ -15,7 +15,7 @@ constexpr size_t kLargestRead = kHealthCheckPathSize;
 
 constexpr bool EveryReadFits() {
   for (const ServiceValue& row : kServiceValues) {
-    if (row.textSize > kLargestRead) return false;
+    if (ReadCapacity(row) > kLargestRead) return false;
   }
   return true;
 }

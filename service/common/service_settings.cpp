@@ -15,6 +15,17 @@ bool IsNumber(const ServiceValue& row) {
   return row.use == ValueUse::kNumber || row.use == ValueUse::kSlot || row.use == ValueUse::kFlag;
 }
 
+bool IsText(uint32_t type) { return type == kRegSzType || type == kRegExpandSzType; }
+
+// The stored bytes up to the first zero, or all of them, as a terminated text in |room|;
+// the caller has checked that they fit.
+const char* TextOf(const StoredBytes& stored, char (&room)[kSettingTextSize + 1]) {
+  size_t length = stored.size < kSettingTextSize ? stored.size : kSettingTextSize;
+  if (length > 0) memcpy(room, stored.data, length);
+  room[length] = '\0';
+  return room;
+}
+
 // |number| with the row's minimum and longest applied.
 uint32_t Bounded(const ServiceValue& row, int64_t number) {
   if (row.belowMinimum != BelowMinimum::kNoMinimum && number < row.minimum) {
@@ -26,10 +37,6 @@ uint32_t Bounded(const ServiceValue& row, int64_t number) {
 }
 
 }  // namespace
-
-size_t ReadCapacity(const ServiceValue& row) {
-  return row.type == ValueType::kDword ? 4 : row.textSize;
-}
 
 bool DwordFromStored(const StoredBytes& stored, uint32_t* value) {
   if (!stored.present || stored.size > 4 || (stored.data == nullptr && stored.size != 0)) {
@@ -43,37 +50,52 @@ bool DwordFromStored(const StoredBytes& stored, uint32_t* value) {
 
 bool TextNumberFromStored(const ServiceValue& row, const StoredBytes& stored, int32_t* number) {
   if (row.type != ValueType::kText || !IsNumber(row) || !Readable(row, stored)) return false;
-  // The text ends at the first zero or at the end of the bytes.
   char text[kSettingTextSize + 1];
-  size_t length = stored.size < kSettingTextSize ? stored.size : kSettingTextSize;
-  if (length > 0) memcpy(text, stored.data, length);
-  text[length] = '\0';
-  *number = ParseDecimal(text);
+  *number = ParseDecimal(TextOf(stored, text));
   return true;
 }
 
-uint32_t NumberFromStored(const ServiceValue& row, const StoredBytes& stored) {
+StoredNumber ReadStoredNumber(const ServiceValue& row, const StoredBytes& stored) {
+  StoredNumber result;
+  result.applied = row.defaultValue;
+  if (!IsNumber(row)) return result;
+  if (!stored.present) return result;
+  result.form = NumberForm::kUnreadable;
+  if (!Readable(row, stored)) return result;
   if (row.type == ValueType::kText) {
     int32_t number = 0;
-    return TextNumberFromStored(row, stored, &number) ? Bounded(row, number) : row.defaultValue;
+    TextNumberFromStored(row, stored, &number);
+    result.form = NumberForm::kText;
+    result.read = number;
+  } else if (TakesDecimalText(row) && IsText(stored.type)) {
+    char text[kSettingTextSize + 1];
+    uint32_t number = 0;
+    if (!ParseDecimalText(TextOf(stored, text), &number)) {
+      result.form = NumberForm::kNotDecimal;
+      return result;
+    }
+    result.form = NumberForm::kDecimalText;
+    result.read = number;
+  } else {
+    uint32_t number = 0;
+    if (!DwordFromStored(stored, &number)) return result;
+    result.form = NumberForm::kDword;
+    result.read = number;
   }
-  uint32_t number = 0;
-  return DwordFromStored(stored, &number) ? Bounded(row, number) : row.defaultValue;
+  result.applied = Bounded(row, result.read);
+  return result;
+}
+
+uint32_t NumberFromStored(const ServiceValue& row, const StoredBytes& stored) {
+  return ReadStoredNumber(row, stored).applied;
 }
 
 bool StoredNumberApplies(const ServiceValue& row, const StoredBytes& stored) {
-  int64_t number = 0;
-  if (row.type == ValueType::kText) {
-    int32_t text = 0;
-    if (!TextNumberFromStored(row, stored, &text)) return false;
-    number = text;
-  } else {
-    uint32_t dword = 0;
-    if (!IsNumber(row) || !DwordFromStored(stored, &dword)) return false;
-    number = dword;
-  }
-  if (number < 0) return false;
-  return row.belowMinimum == BelowMinimum::kNoMinimum || number >= row.minimum;
+  StoredNumber number = ReadStoredNumber(row, stored);
+  bool read = number.form == NumberForm::kText || number.form == NumberForm::kDword ||
+              number.form == NumberForm::kDecimalText;
+  if (!read || number.read < 0) return false;
+  return row.belowMinimum == BelowMinimum::kNoMinimum || number.read >= row.minimum;
 }
 
 bool ProbePathFromStored(const StoredBytes& stored, char (&destination)[kHealthCheckPathSize]) {

@@ -27,17 +27,56 @@ struct StoredBytes {
   size_t size = 0;
 };
 
-// How many bytes the reader of |row| asks for: 4 for a DWORD, the row's text size for a
-// text.
-size_t ReadCapacity(const ServiceValue& row);
+// REG_EXPAND_SZ as the registry numbers it: a text like REG_SZ, read unexpanded.
+constexpr uint32_t kRegExpandSzType = 2;
+
+// Whether |row| also takes its number as decimal text (REG_SZ or REG_EXPAND_SZ), the way
+// an operator types it with reg add: every DWORD number and flag added since the first
+// release. NoRestart and CurrentOverwriteLog keep the four-byte reading of any type.
+constexpr bool TakesDecimalText(const ServiceValue& row) {
+  return row.type == ValueType::kDword && row.use != ValueUse::kSlot &&
+         row.id != ServiceValueId::kNoRestart;
+}
+
+// How many bytes the reader of |row| asks for: 4 for a DWORD, the room of a number's text
+// for a DWORD that also takes text, the row's text size for a text.
+constexpr size_t ReadCapacity(const ServiceValue& row) {
+  return row.type == ValueType::kText ? row.textSize
+                                      : (TakesDecimalText(row) ? kSettingTextSize : 4);
+}
 
 // At most 4 bytes of any type, a shorter value filled with zeros (little-endian). False,
 // with |value| untouched, when the value is missing or longer than 4 bytes.
 bool DwordFromStored(const StoredBytes& stored, uint32_t* value);
 
-// The number |row| (a number, slot or flag) gives for |stored|, as the wrapper applies it:
-// its default when missing or unreadable; below the minimum, the default or the minimum as
-// the row says; above the row's longest, the longest.
+// How the one reader took a number's stored value.
+enum class NumberForm {
+  kMissing,      // not stored: the default
+  kUnreadable,   // larger than the reader takes: the default
+  kText,         // a text row: its text read as the C library's strtol reads it
+  kDword,        // at most 4 bytes of any type (a text only where the row takes none)
+  kDecimalText,  // a REG_SZ or REG_EXPAND_SZ that TakesDecimalText: blanks, then digits
+  kNotDecimal,   // such a text that is anything else: the default
+};
+
+// A number's stored value as the wrapper reads and applies it.
+struct StoredNumber {
+  NumberForm form = NumberForm::kMissing;
+  // The number stored, before the minimum and the longest are applied; 0 when it was not
+  // read (missing, unreadable, not decimal).
+  int64_t read = 0;
+  // What the wrapper applies: the default when not read; below the minimum, the default
+  // or the minimum as the row says; above the row's longest, the longest.
+  uint32_t applied = 0;
+};
+
+// The reading rule of every number, slot and flag |row|, for the wrapper, zandrelcheck
+// and any other program that shows or stores a setting: a text row's text as strtol reads
+// it; a row that TakesDecimalText reads a REG_SZ or REG_EXPAND_SZ with ParseDecimalText
+// (setting_rules.h) and any other type as a DWORD; the rest at most 4 bytes of any type.
+StoredNumber ReadStoredNumber(const ServiceValue& row, const StoredBytes& stored);
+
+// ReadStoredNumber(row, stored).applied.
 uint32_t NumberFromStored(const ServiceValue& row, const StoredBytes& stored);
 
 // The number a row's text gives before the minimum and the longest are applied, or false

@@ -31,6 +31,7 @@ Stored Dword(uint32_t value) {
   return {true, kRegDwordType, std::string(reinterpret_cast<const char*>(&value), 4)};
 }
 Stored Binary(const std::string& bytes) { return {true, kRegBinary, bytes}; }
+Stored Expand(const std::string& text) { return {true, kRegExpandSzType, text + '\0'}; }
 
 struct NumberCase {
   ServiceValueId id;
@@ -97,7 +98,30 @@ TEST(ServiceSettingsRulesTest, NumbersAsTheWrapperAppliesThem) {
       {Id::kRestartDelayMax, Binary(std::string("\x05\x01", 2)), 261},
       {Id::kRestartDelayMax, Binary(""), 0},
       {Id::kRestartDelayMax, Binary("\x01\x02\x03\x04\x05"), 300},
-      {Id::kRestartDelayMax, Text("4"), 52},
+      // The DWORDs added since also take decimal text, as reg add stores it by default:
+      // blanks, then digits only; any other text gives the default.
+      {Id::kRestartDelayMax, Text("4"), 4},
+      {Id::kRestartDelay, Text("60"), 60},
+      {Id::kRestartDelay, Expand(" \t60"), 60},
+      {Id::kRestartDelay, {true, kRegSzType, "75"}, 75},  // no terminator
+      {Id::kRestartDelay, Text("4294967295"), 4294967295u},
+      {Id::kRestartDelay, Text("4294967296"), 0},
+      {Id::kRestartDelay, Text("60s"), 0},
+      {Id::kRestartDelay, Text("60 "), 0},
+      {Id::kRestartDelay, Text("+60"), 0},
+      {Id::kRestartDelay, Text("-60"), 0},
+      {Id::kRestartDelay, Text("0x3c"), 0},
+      {Id::kRestartDelay, Text(""), 0},
+      {Id::kRestartDelay, Text(tooLong), 0},
+      {Id::kRestartDelayMax, Text("sixty"), 300},
+      {Id::kRestartResetTime, Expand("900"), 900},
+      {Id::kHealthCheckStartPeriod, Text("600"), 600},
+      {Id::kHealthCheckTimeout, Text("0"), 1},
+      {Id::kHealthCheckFailures, Text("two"), 3},
+      {Id::kLogCompressRotated, Text("1"), 1},
+      {Id::kLogRetentionDays, Expand("14"), 14},
+      // Another type's bytes stay a DWORD's: REG_MULTI_SZ "60" is 0x3036.
+      {Id::kRestartDelay, {true, 7, std::string("60\0\0", 4)}, 0x3036},
       {Id::kRestartDelay, kMissing, 0},
       {Id::kRestartDelay, Dword(4000000000u), 4000000000u},
       {Id::kRestartResetTime, kMissing, 600},
@@ -116,7 +140,10 @@ TEST(ServiceSettingsRulesTest, NumbersAsTheWrapperAppliesThem) {
       {Id::kHealthCheckFailures, Dword(0), 1},
       {Id::kHealthCheckFailures, Binary("\x01\x02\x03\x04\x05\x06\x07\x08"), 3},
       {Id::kNoRestart, kMissing, 0},
+      // NoRestart and CurrentOverwriteLog keep the four-byte reading of any type.
       {Id::kNoRestart, Text("1"), 0x31},
+      {Id::kNoRestart, Expand("0"), 0x30},
+      {Id::kCurrentOverwriteLog, Text("7"), 0x37},
       {Id::kNoRestart, Binary("\x01\x02\x03\x04\x05\x06"), 0},
       {Id::kCurrentOverwriteLog, kMissing, 1},
       {Id::kCurrentOverwriteLog, Dword(0), 0},
@@ -159,10 +186,63 @@ TEST(ServiceSettingsRulesTest, WhetherTheStoredNumberApplies) {
       {Id::kRestartDelay, Dword(0), true},
       {Id::kRestartDelay, Binary("\x01\x02\x03\x04\x05"), false},
       {Id::kParameters, Text("300"), false},
+      {Id::kRestartDelay, Text("60"), true},
+      {Id::kRestartDelay, Text("60s"), false},
+      {Id::kHealthCheckTimeout, Text("0"), false},
+      {Id::kHealthCheckTimeout, Text(" 2"), true},
   };
   for (const AppliesCase& c : cases) {
     EXPECT_EQ(c.applies, StoredNumberApplies(ServiceValueRow(c.id), c.stored.View()))
         << Shown({c.id, c.stored, 0});
+  }
+}
+
+struct FormCase {
+  ServiceValueId id;
+  Stored stored;
+  NumberForm form;
+  int64_t read;
+};
+
+// How each value was taken, for the programs that show it: zandrelcheck names the type it
+// found and what it read.
+TEST(ServiceSettingsRulesTest, TheFormOfEachStoredNumber) {
+  using Id = ServiceValueId;
+  const FormCase cases[] = {
+      {Id::kRestartDelay, kMissing, NumberForm::kMissing, 0},
+      {Id::kRestartDelay, Text("60"), NumberForm::kDecimalText, 60},
+      {Id::kRestartDelay, Expand("60"), NumberForm::kDecimalText, 60},
+      {Id::kRestartDelay, Text("60 s"), NumberForm::kNotDecimal, 0},
+      {Id::kRestartDelay, Dword(60), NumberForm::kDword, 60},
+      {Id::kRestartDelay, Binary("\x3c"), NumberForm::kDword, 60},
+      {Id::kRestartDelay, Binary(std::string(5, '\1')), NumberForm::kUnreadable, 0},
+      {Id::kRestartDelay, Text(std::string(300, '6')), NumberForm::kUnreadable, 0},
+      {Id::kStopOnPreshutdown, Text("1"), NumberForm::kDecimalText, 1},
+      {Id::kNoRestart, Text("1"), NumberForm::kDword, 0x31},
+      {Id::kNoRestart, Text("1000"), NumberForm::kUnreadable, 0},  // 5 bytes
+      {Id::kCurrentOverwriteLog, Dword(3), NumberForm::kDword, 3},
+      {Id::kStartTimeout, Text("-5"), NumberForm::kText, -5},
+      {Id::kStartTimeout, Dword(0x3039), NumberForm::kText, 90},
+      {Id::kParameters, Text("1"), NumberForm::kMissing, 0},  // no number
+  };
+  for (const FormCase& c : cases) {
+    StoredNumber number = ReadStoredNumber(ServiceValueRow(c.id), c.stored.View());
+    EXPECT_EQ(c.form, number.form) << Shown({c.id, c.stored, 0});
+    EXPECT_EQ(c.read, number.read) << Shown({c.id, c.stored, 0});
+    EXPECT_EQ(NumberFromStored(ServiceValueRow(c.id), c.stored.View()), number.applied);
+  }
+}
+
+// Which rows take decimal text: every DWORD number and flag but the two the wrapper has
+// always read as four bytes.
+TEST(ServiceSettingsRulesTest, TheDwordsAddedSinceTakeDecimalText) {
+  for (const ServiceValue& row : kServiceValues) {
+    bool expected = row.type == ValueType::kDword && row.id != ServiceValueId::kNoRestart &&
+                    row.id != ServiceValueId::kCurrentOverwriteLog;
+    EXPECT_EQ(expected, TakesDecimalText(row)) << row.name;
+    EXPECT_EQ(row.type == ValueType::kText ? row.textSize : (expected ? kSettingTextSize : 4u),
+              ReadCapacity(row))
+        << row.name;
   }
 }
 

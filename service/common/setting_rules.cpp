@@ -28,6 +28,20 @@ int32_t ParseDecimal(const char* text) {
   return static_cast<int32_t>(negative ? -magnitude : magnitude);
 }
 
+bool ParseDecimalText(const char* text, uint32_t* number) {
+  if (text == nullptr) return false;
+  while (*text == ' ' || *text == '\t') ++text;
+  if (*text == '\0') return false;
+  uint64_t value = 0;
+  for (; *text != '\0'; ++text) {
+    if (*text < '0' || *text > '9') return false;
+    value = value * 10 + static_cast<uint64_t>(*text - '0');
+    if (value > UINT32_MAX) return false;
+  }
+  *number = static_cast<uint32_t>(value);
+  return true;
+}
+
 const SettingCommand& RuleFor(Setting setting) { return *ServiceValueRow(setting).command; }
 
 bool SettingIsTooSmall(Setting setting, const char* text) {

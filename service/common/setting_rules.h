@@ -14,6 +14,12 @@
 // its ends, as strtol does.
 int32_t ParseDecimal(const char* text);
 
+// Reads |text| as a number an operator typed for a DWORD setting: optional blanks (spaces
+// and tabs), then one or more decimal digits and nothing else, within 32 bits unsigned.
+// False, with |number| untouched, for anything else: a sign, a unit, a blank after the
+// digits, empty text, null, a number above 4294967295.
+bool ParseDecimalText(const char* text, uint32_t* number);
+
 // A setting command is named by the row of the value it stores: kStartTimeout,
 // kStopTimeout, kLogFileSize or kLogFileRotationLimit.
 using Setting = ServiceValueId;

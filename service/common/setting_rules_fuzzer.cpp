@@ -1,7 +1,8 @@
 // Feeds arbitrary setting bytes to the number reader and the setting rules: the reader
 // agrees with the C library's (held to 32 bits), every number a row gives stays within its
-// bounds, a number said to apply is the one stored, and a command refuses exactly the
-// numbers below its threshold.
+// bounds, a number said to apply is the one stored, a DWORD that takes text applies what
+// its decimal text says or its default, and a command refuses exactly the numbers below
+// its threshold.
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -36,6 +37,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                          ? static_cast<int64_t>(row.longest)
                          : number;
       if (text.size() < kSettingTextSize && applied != held) __builtin_trap();
+    }
+    // A DWORD that takes decimal text applies the number ParseDecimalText reads (within its
+    // bounds), else its default.
+    if (TakesDecimalText(row) && text.size() <= kSettingTextSize &&
+        text.find('\0') == std::string::npos) {
+      uint32_t typed = 0;
+      bool decimal = ParseDecimalText(value, &typed);
+      StoredNumber read = ReadStoredNumber(row, stored);
+      if ((read.form == NumberForm::kDecimalText) != decimal) __builtin_trap();
+      if (!decimal && applied != row.defaultValue) __builtin_trap();
+      if (decimal && row.belowMinimum == BelowMinimum::kNoMinimum && applied != typed) {
+        __builtin_trap();
+      }
     }
     if (row.command == nullptr) continue;
     if (SettingIsTooSmall(row.id, value) != (number < row.command->threshold)) __builtin_trap();

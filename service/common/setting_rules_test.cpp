@@ -39,6 +39,43 @@ TEST(SettingRulesTest, ParsesLikeStrtol) {
   }
 }
 
+struct DecimalTextCase {
+  const char* text;
+  bool read;
+  uint32_t expected;  // when read
+};
+
+// A DWORD setting's text as an operator types it: blanks, then digits only.
+TEST(SettingRulesTest, ReadsDecimalTextOfDigitsOnly) {
+  const DecimalTextCase cases[] = {
+      {"60", true, 60},
+      {"0", true, 0},
+      {"007", true, 7},
+      {"  60", true, 60},
+      {"\t 600", true, 600},
+      {"4294967295", true, 4294967295u},
+      {"00000000000000000000004294967295", true, 4294967295u},
+      {"4294967296", false, 0},
+      {"99999999999999999999", false, 0},
+      {"", false, 0},
+      {"   ", false, 0},
+      {nullptr, false, 0},
+      {"60 ", false, 0},
+      {"60s", false, 0},
+      {"6 0", false, 0},
+      {"+60", false, 0},
+      {"-60", false, 0},
+      {"0x3c", false, 0},
+      {"\n60", false, 0},
+      {"60\r", false, 0},
+  };
+  for (const DecimalTextCase& c : cases) {
+    uint32_t number = 12345;
+    EXPECT_EQ(c.read, ParseDecimalText(c.text, &number)) << (c.text ? c.text : "(null)");
+    EXPECT_EQ(c.read ? c.expected : 12345u, number) << (c.text ? c.text : "(null)");
+  }
+}
+
 struct TooSmallCase {
   Setting setting;
   const char* text;

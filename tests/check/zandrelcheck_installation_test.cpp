@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <winsock2.h>
 
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -59,6 +60,43 @@ TEST(ZandrelcheckInstallationTest, AGoodInstallationGivesOnlyOkLines) {
   std::string mainClass = "OK    main class com.quorbel.kvd.ZandrelServer, in " +
                           installation.tree.Path("lib") + "\\zandrel-server.jar";
   EXPECT_NE(std::string::npos, report.run.out.find(mainClass)) << Printed(report);
+}
+
+// The VM options, listed by the launcher's own code after the argument files, in its order;
+// a password's value is not shown.
+TEST(ZandrelcheckInstallationTest, TheVmOptionsAreListedInTheLaunchersOrder) {
+  CheckInstallation installation;
+  ASSERT_TRUE(installation.ready);
+  ASSERT_TRUE(installation.tree.WriteFile("jre/lib/modules", ""));  // a runtime of Java 9 on
+  ASSERT_TRUE(installation.tree.WriteFile("config/server.args", "-Dfrom.file=1\n-verbosegc\n"));
+  ASSERT_TRUE(installation.tree.WriteFile(
+      "config/jvm.config",
+      "java.args=-Xmx256m @../config/server.args -server -Ddb.password=secret-42\n"
+      "java.class.path=../lib\n"));
+  CheckReport report = RunCheck(installation);
+  ASSERT_FALSE(report.run.timedOut) << "zandrelcheck did not finish";
+  EXPECT_EQ(0u, report.run.exitCode) << Printed(report);
+  EXPECT_TRUE(report.NotOk().empty()) << Printed(report);
+  EXPECT_EQ(std::string::npos, report.run.out.find("secret-42")) << Printed(report);
+  const std::vector<std::string> expected = {
+      "VM options the launcher passes, in this order (@files read; the system's "
+      "JDK_JAVA_OPTIONS is not set): 5",
+      "  1. -Xmx256m",
+      "  2. -Dfrom.file=1",
+      "  3. -verbose:gc",
+      "  4. -Ddb.password=(not shown)",
+  };
+  size_t at = 0;
+  while (at < report.lines.size() && report.lines[at].text != expected[0]) ++at;
+  ASSERT_LT(at + expected.size(), report.lines.size()) << Printed(report);
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ("OK", report.lines[at + i].level);
+    EXPECT_EQ(expected[i], report.lines[at + i].text) << Printed(report);
+  }
+  // The class path as the start expands it, from bin.
+  EXPECT_EQ("  5. -Djava.class.path=..\\lib;..\\lib\\zandrel-server.jar",
+            report.lines[at + expected.size()].text)
+      << Printed(report);
 }
 
 struct Fault {
@@ -375,6 +413,43 @@ TEST(ZandrelcheckInstallationTest, EachMistakeGivesExactlyItsLinesAndExitCode) {
               "set java.class.path"}};
        },
        1, ""},
+      {"a second java.args line",
+       [](CheckInstallation& i) {
+         WriteConfig(i, "java.args=-Xmx256m\njava.class.path=../lib\njava.args=-Xmx1g\n");
+       },
+       [](const CheckInstallation&) {
+         return std::vector<ReportLine>{
+             {"WARN",
+              "jvm.config line 3 sets \"java.args\" again, which line 1 already set: the "
+              "launcher reads the first line of a key only, so line 3 is not read",
+              "put the whole value on line 1, and remove this line or make it a comment"}};
+       },
+       0, ""},
+      // The end record's 16-bit count holds 70001 - 65536 = 4465; the class is the last
+      // entry.
+      {"a jar of more than 65535 entries",
+       [](CheckInstallation& i) {
+         std::vector<ZipEntry> entries;
+         for (int n = 0; n < 70000; ++n) entries.push_back({"c/" + std::to_string(n) + ".class", ""});
+         entries.push_back({"com/quorbel/kvd/ZandrelServer.class", "\xca\xfe\xba\xbe"});
+         ASSERT_TRUE(i.tree.WriteFile("lib/zandrel-server.jar", MakeZip(entries)));
+       },
+       [](const CheckInstallation&) { return std::vector<ReportLine>{}; }, 0, ""},
+      // Its offsets lie beyond 32 bits' signed reach; the stub before the archive is a hole
+      // in the file, so it takes no room on the disk.
+      {"a jar of more than 2 GB",
+       [](CheckInstallation& i) {
+         std::ofstream jar(i.tree.Path("lib/zandrel-server.jar"), std::ios::binary);
+         jar.seekp(std::streamoff{5} << 29);
+         std::string bytes = ServerJar();
+         jar.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+         jar.close();
+         ASSERT_FALSE(jar.fail());
+         std::ifstream written(i.tree.Path("lib/zandrel-server.jar"), std::ios::binary | std::ios::ate);
+         ASSERT_EQ((std::streamoff{5} << 29) + static_cast<std::streamoff>(bytes.size()),
+                   static_cast<std::streamoff>(written.tellg()));
+       },
+       [](const CheckInstallation&) { return std::vector<ReportLine>{}; }, 0, ""},
       {"a java.home that names no runtime while ..\\jre is there",
        [](CheckInstallation& i) { WriteConfig(i, "java.home=C:\\nowhere\njava.class.path=../lib\n"); },
        [](const CheckInstallation& i) {
@@ -525,6 +600,30 @@ TEST(ZandrelcheckInstallationTest, APortHeldByAnotherProgramFails) {
                 " is already in use by another program",
             notOk[0].text);
   EXPECT_NE(std::string::npos, notOk[0].hint.find("stop that program"));
+  EXPECT_EQ(1u, report.run.exitCode);
+}
+
+// A new tree checked beside the old server that still runs (an upgrade side by side): the
+// two ports it holds give exactly the two lines the guide names, and nothing else.
+TEST(ZandrelcheckInstallationTest, ACopyCheckedWhileTheOldServerRunsFailsOnItsPortsOnly) {
+  CheckInstallation installation;
+  ASSERT_TRUE(installation.ready);
+  Listener shutdown(installation.shutdownPort);
+  Listener http(installation.httpPort);
+  ASSERT_TRUE(shutdown.listening() && http.listening());
+  CheckReport report = RunCheck(installation);
+  ASSERT_FALSE(report.run.timedOut) << "zandrelcheck did not finish";
+  std::vector<ReportLine> notOk = report.NotOk();
+  ASSERT_EQ(2u, notOk.size()) << Printed(report);
+  const std::string hint =
+      "stop that program, or choose another port in config\\application.properties";
+  for (size_t i = 0; i < 2; ++i) {
+    std::string key = i == 0 ? "zandrel.shutdownPort " : "zandrel.httpPort ";
+    int port = i == 0 ? installation.shutdownPort : installation.httpPort;
+    EXPECT_EQ("FAIL", notOk[i].level);
+    EXPECT_EQ(key + std::to_string(port) + " is already in use by another program", notOk[i].text);
+    EXPECT_EQ(hint, notOk[i].hint);
+  }
   EXPECT_EQ(1u, report.run.exitCode);
 }
 

@@ -65,6 +65,18 @@ TEST(ZandrelcheckServiceTest, EachFaultTurnsExactlyItsLine) {
        "more than a DWORD: cannot be read and is ignored", "REG_DWORD"},
       {"Parameters too long", "Parameters", std::string(5000, 'x'), false, "WARN",
        "Parameters: 5001 bytes, more than the 4196", "tabs"},
+      {"RestartDelay as text that is no number", "RestartDelay", "60s", false, "WARN",
+       "RestartDelay: REG_SZ \"60s\" is not a decimal number: ignored, 0 s (the default) "
+       "applies",
+       "store digits only"},
+      {"a -password in another case", "Parameters", "-Password\tsecret-42", false, "WARN",
+       "Parameters holds a -password (not shown)", "restrict reading"},
+      {"Parameters with blanks but no tab", "Parameters", "-Xmx1g -Dzandrel.x=1", false, "WARN",
+       "Parameters: set, 20 characters (not shown), with blanks but no tab: the wrapper splits it "
+       "at tabs only and appends each token unquoted to the launcher's command lines, so the "
+       "blanks split it into words there, and a -username or -password written with blanks is no "
+       "pair: the password reaches the start command line",
+       "one token between each two tabs"},
       // Filled with zeros, as the wrapper reads it: not 261 s (05 over the default's 300).
       {"RestartDelayMax of one byte", "RestartDelayMax", "\x05", true, "WARN",
        "RestartDelayMax: stored as REG_BINARY of 1 bytes; read as 5 s", "REG_DWORD"},
@@ -121,6 +133,29 @@ TEST(ZandrelcheckServiceTest, ACeilingBelowTheFirstRestartDelayWarns) {
                                      "RestartDelayMax 0 s is below RestartDelay 5 s: the ceiling "
                                      "wins, so a server that keeps failing is restarted at once",
                                      "/v RestartDelayMax /t REG_DWORD");
+}
+
+// Numbers typed with reg add without /t are REG_SZ: read as typed, here and by the wrapper,
+// and the advice that follows uses them as read (not as their bytes, 12342 s for "60").
+TEST(ZandrelcheckServiceTest, RestartDelaysStoredAsTextAreReadAsTyped) {
+  CheckInstallation installation;
+  ASSERT_TRUE(installation.ready);
+  std::string name = UniqueServiceName("Cht");
+  ASSERT_TRUE(InstallFrom(installation, name));
+  bool written = WriteRegistryString(ServiceKeyPath(name), "RestartDelay", "60") &&
+                 WriteRegistryString(ServiceKeyPath(name), "RestartDelayMax", "30");
+  CheckReport report = RunCheck(installation, {name});
+  RemoveServiceQuietly(name);
+  ASSERT_TRUE(written);
+  EXPECT_NE(std::string::npos, report.run.out.find("OK    RestartDelay: 60 s, stored as REG_SZ \"60\""))
+      << Printed(report);
+  EXPECT_NE(std::string::npos,
+            report.run.out.find("OK    RestartDelayMax: 30 s, stored as REG_SZ \"30\""))
+      << Printed(report);
+  ExpectOneWarningBesidesLocalSystem(report,
+                                     "RestartDelayMax 30 s is below RestartDelay 60 s: the ceiling "
+                                     "wins, so every restart after a short run waits 30 s",
+                                     "raise it to at least 60:");
 }
 
 bool StartByName(const std::string& name) {

@@ -226,6 +226,25 @@ TEST_F(SettingReadersTest, DwordValues) {
   EXPECT_EQ(0u, ReadServiceValue(name, ServiceValueId::kKillProcessTree));
 }
 
+// A number typed with reg add without /t is a REG_SZ: the DWORDs added since read it as
+// typed (not its bytes, 12342 s for "60"); NoRestart keeps its four bytes.
+TEST_F(SettingReadersTest, DwordsAddedSinceReadDecimalText) {
+  const char* name = service_.name().c_str();
+  Put("RestartDelay", "60");
+  Put("HealthCheckStartPeriod", " 600");
+  Put("HealthCheckTimeout", "0");
+  Put("RestartDelayMax", "60s");
+  Put("KillProcessTree", "0");
+  Put("NoRestart", "0");
+  ServiceSettings settings = ReadServiceSettings(name);
+  EXPECT_EQ(60u, settings.Number(ServiceValueId::kRestartDelay));
+  EXPECT_EQ(600u, settings.Number(ServiceValueId::kHealthCheckStartPeriod));
+  EXPECT_EQ(1u, settings.Number(ServiceValueId::kHealthCheckTimeout));   // the minimum
+  EXPECT_EQ(300u, settings.Number(ServiceValueId::kRestartDelayMax));    // the default
+  EXPECT_EQ(0x30u, settings.Number(ServiceValueId::kNoRestart));         // "0" is nonzero
+  EXPECT_EQ(0u, ReadServiceValue(name, ServiceValueId::kKillProcessTree));
+}
+
 TEST_F(SettingReadersTest, ProbePath) {
   const char* name = service_.name().c_str();
   EXPECT_STREQ("/", ReadServiceSettings(name).healthCheckPath);
