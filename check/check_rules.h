@@ -6,6 +6,7 @@
 #define ZANDREL_CHECK_CHECK_RULES_H_
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,10 @@ std::string EventSourceCommand(const std::string& serviceName, const std::string
 // that counts the rest. |recognised| gets how many of |keys| the launcher reads.
 constexpr size_t kMostKeyLines = 10;
 std::vector<CheckLine> JudgeLaunchKeys(const std::vector<std::string>& keys, size_t* recognised);
+
+// The Linux watchdog's keys of jvm.config: a WARN for each value it cannot use as written
+// (with what it uses instead), none when all are usable or absent.
+std::vector<CheckLine> JudgeHealthKeys(const std::map<std::string, std::string>& settings);
 
 // The last exit codes the service reported; |systemText| explains a Win32 code that is not
 // one of the wrapper's own (may be empty).

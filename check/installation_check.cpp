@@ -382,6 +382,7 @@ void CheckLaunchConfiguration(Installation* installation) {
   installation->Add(Ok("jvm.config " + ShownPath(path) + " (" + std::to_string(recognised) +
                        (recognised == 1 ? " setting)" : " settings)")));
   for (const CheckLine& line : keyLines) installation->Add(line);
+  for (const CheckLine& line : JudgeHealthKeys(settings)) installation->Add(line);
 
   std::string home = CheckRuntime(installation, settings);
   const std::string* args = Setting(settings, "java.args");

@@ -1,0 +1,145 @@
+#include "launcher/control/server_watchdog.h"
+
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+#include "launcher/control/watchdog_rules.h"
+#include "launcher/platform/platform.h"
+#include "launcher/vm/host_system.h"
+
+namespace {
+
+int64_t NowMs() {
+  int64_t frequency = ReadPerformanceFrequency();
+  return frequency > 0 ? ReadPerformanceCounter() / (frequency / 1000) : 0;
+}
+
+// Where the probes go, as the wrapper decides it; |why| says why not when they go nowhere.
+bool DecideTarget(const WatchdogPlan& plan, const HealthSettings& health, uint32_t* address,
+                  std::string* why) {
+  std::vector<uint32_t> own;
+  ProbeFacts facts;
+  facts.properties = true;  // the launcher read the file before it started
+  facts.httpPort = plan.properties.httpPort;
+  facts.ip = plan.properties.serverIp.c_str();
+  facts.path = health.path.c_str();
+  facts.ownAddressesKnown = ReadInterfaceAddresses(&own);
+  facts.ownAddresses = own.data();
+  facts.ownAddressCount = own.size();
+  ProbeTarget target = DecideProbeTarget(facts, address);
+  if (target != ProbeTarget::kOn) *why = DescribeWatchdogTarget(target);
+  return target == ProbeTarget::kOn;
+}
+
+// One probe; |failure| says why it failed.
+bool Probe(uint32_t address, const WatchdogPlan& plan, const std::string& request,
+           const HealthSettings& health, std::string* failure) {
+  std::string answer;
+  AnswerOutcome outcome = ReadAnswerStart(address, plan.properties.httpPort, request,
+                                          health.timeoutS * 1000u, kStatusLineLimit + 2, &answer);
+  StatusVerdict verdict = {StatusJudgement::kFailed, 0, ProbeFailure::kSystem};
+  switch (outcome) {
+    case AnswerOutcome::kNoConnection:
+      verdict.failure = ProbeFailure::kRefused;
+      break;
+    case AnswerOutcome::kTimedOut:
+      verdict.failure = ProbeFailure::kTimedOut;
+      break;
+    case AnswerOutcome::kReset:
+      verdict = answer.empty() ? StatusVerdict{StatusJudgement::kFailed, 0, ProbeFailure::kReset}
+                               : JudgeStatusLine(answer.data(), answer.size(), true);
+      break;
+    case AnswerOutcome::kLineEnded:
+    case AnswerOutcome::kClosed:
+    case AnswerOutcome::kLimit:
+      verdict = JudgeStatusLine(answer.data(), answer.size(), outcome != AnswerOutcome::kLineEnded);
+      break;
+    case AnswerOutcome::kFailed:
+      break;
+  }
+  if (verdict.judgement == StatusJudgement::kPassed) return true;
+  char words[128];
+  *failure = DescribeProbeFailure(verdict.failure, verdict.code, words, sizeof words);
+  return false;
+}
+
+void RunWatchdog(WatchdogPlan plan) {
+  std::vector<std::string> ignored;  // told once, at the plan
+  HealthSettings health = ReadHealthSettings(plan.settings, &ignored);
+  unsigned periodMs = PingPeriodMs(plan.intervalUs);
+  uint32_t address = 0;
+  std::string why;
+  bool probing = DecideTarget(plan, health, &address, &why);
+  char request[kProbeRequestSize];
+  probing = probing && BuildProbeRequest(health.path.c_str(), plan.properties.serverIp.c_str(),
+                                         plan.properties.httpPort, request, sizeof request) > 0;
+  std::string status =
+      probing ? "Server started; probing port " + std::to_string(plan.properties.httpPort) +
+                    " at " + health.path + " every " + std::to_string(periodMs) + " ms"
+              : "Server started; not probed: " + (why.empty() ? "the request does not fit" : why);
+  if (!probing) std::fprintf(stderr, "zandrel: the watchdog does not probe: %s\n", why.c_str());
+  int64_t start = NowMs();
+  WatchdogTally tally;
+  for (int64_t tick = start;; tick += periodMs) {
+    std::string failure;
+    if (probing) {
+      bool failing = tally.failuresInRow > 0;
+      bool passed = Probe(address, plan, request, health, &failure);
+      WatchdogStep step = CountWatchdogProbe(passed, static_cast<uint64_t>(NowMs() - start),
+                                             health, &tally);
+      if (step == WatchdogStep::kPingFailed) {
+        status = "Probe failed (" + std::to_string(tally.failuresInRow) + " of " +
+                 std::to_string(health.failures) + " in a row): " + failure;
+      } else if (step == WatchdogStep::kStop) {
+        status = "Server hung: " + std::to_string(tally.failuresInRow) +
+                 " probes in a row failed (" + failure + "); watchdog pings stopped";
+        std::fprintf(stderr, "zandrel: %s\n", status.c_str());
+        NotifyServiceManager(WatchdogMessage(false, status));
+        return;
+      } else if (passed && failing) {
+        status = "Server answers again";
+      }
+    }
+    NotifyServiceManager(WatchdogMessage(true, status));
+    status.clear();
+    int64_t wait = tick + periodMs - NowMs();
+    if (wait > 0) SleepMilliseconds(static_cast<unsigned>(wait));
+  }
+}
+
+}  // namespace
+
+WatchdogPlan PlanServerWatchdog(const ApplicationProperties& properties,
+                                const LaunchSettings& settings) {
+  WatchdogPlan plan;
+  if (hostSystem->windows) return plan;
+  std::string usec, pid;
+  bool hasPid = ReadEnvironmentVariable("WATCHDOG_PID", &pid);
+  if (!ReadEnvironmentVariable("WATCHDOG_USEC", &usec) ||
+      !ParseWatchdogRequest(usec.c_str(), hasPid ? pid.c_str() : nullptr, CurrentProcessId(),
+                            &plan.intervalUs)) {
+    return plan;
+  }
+  plan.asked = true;
+  plan.properties = properties;
+  plan.settings = settings;
+  std::vector<std::string> problems;
+  ReadHealthSettings(settings, &problems);
+  for (const std::string& problem : problems) std::fprintf(stderr, "%s\n", problem.c_str());
+  return plan;
+}
+
+void ReportLauncherStatus(const WatchdogPlan& plan, const std::string& text) {
+  if (plan.asked) NotifyServiceManager(WatchdogMessage(false, text));
+}
+
+void StartServerWatchdog(const WatchdogPlan& plan) {
+  if (!plan.asked) return;
+  // The thread holds its own copy of the plan: the start sequence's may be gone first.
+  std::thread(RunWatchdog, plan).detach();
+}
+
+void ReportServiceStopping() {
+  if (!hostSystem->windows) NotifyServiceManager("STOPPING=1\nSTATUS=Stopping the server\n");
+}
