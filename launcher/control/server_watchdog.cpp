@@ -36,8 +36,10 @@ bool DecideTarget(const WatchdogPlan& plan, const HealthSettings& health, uint32
 bool Probe(uint32_t address, const WatchdogPlan& plan, const std::string& request,
            const HealthSettings& health, std::string* failure) {
   std::string answer;
-  AnswerOutcome outcome = ReadAnswerStart(address, plan.properties.httpPort, request,
-                                          health.timeoutS * 1000u, kStatusLineLimit + 2, &answer);
+  // A day at the most: the product in milliseconds must fit.
+  unsigned timeoutMs = health.timeoutS < 86400 ? health.timeoutS * 1000u : 86400000u;
+  AnswerOutcome outcome = ReadAnswerStart(address, plan.properties.httpPort, request, timeoutMs,
+                                          kStatusLineLimit + 2, &answer);
   StatusVerdict verdict = {StatusJudgement::kFailed, 0, ProbeFailure::kSystem};
   switch (outcome) {
     case AnswerOutcome::kNoConnection:
