@@ -151,7 +151,7 @@ def check_lintian(deb):
 def machine_state():
     """What the scripts must leave alone on this machine."""
     state = {}
-    for path in ("/etc/passwd", "/etc/group", "/etc/shadow"):
+    for path in ("/etc/passwd", "/etc/group", "/etc/shadow", "/var/lib/dpkg/statoverride"):
         if os.path.exists(path):
             with open(path, "rb") as f:
                 state[path] = hashlib.sha256(f.read()).hexdigest()
@@ -234,11 +234,27 @@ def check_unit(root):
         find(f"package: its unit fails the unit's checks (exit code {result.returncode})")
 
 
+def check_settings_override(root, present):
+    """application.properties is the service group's only, through dpkg's override."""
+    path = "/etc/zandrel/application.properties"
+    overrides = os.path.join(root, "var/lib/dpkg/statoverride")
+    listed = os.path.exists(overrides) and path in open(overrides).read()
+    if listed != present:
+        find(f"{path}: its override is {'missing' if present else 'still listed'}")
+    if present:
+        info = os.stat(root + path)
+        if (stat.S_IMODE(info.st_mode), info.st_uid, info.st_gid) != (0o640, 0, ACCOUNT_UID):
+            find(f"install: {path} is {oct(stat.S_IMODE(info.st_mode))} "
+                 f"{info.st_uid}:{info.st_gid}, expected 0o640 0:{ACCOUNT_UID}")
+
+
 def check_install(work, deb):
     install = ScratchInstall(work, deb)
     root = f"--root={install.root}"
     install.unpack()
     check_tree("package", install.root, PACKAGE)
+    # dpkg's own database in the root, where dpkg-statoverride keeps its overrides.
+    os.makedirs(os.path.join(install.root, "var/lib/dpkg"))
     check_unit(install.root)
     with open(os.path.join(install.control, "conffiles")) as f:
         if f.read().split() != CONFFILES:
@@ -249,6 +265,7 @@ def check_install(work, deb):
         f"systemctl {root} enable zandrel.service"])
     for path in ("var/lib/zandrel", "var/log/zandrel"):
         check_directory(install.root, path, 0o750)
+    check_settings_override(install.root, present=True)
     # An upgrade keeps the operator's choice of enabling.
     calls = install.script("postinst", "configure", "0.9.0")
     expect_calls("upgrade", calls, [f"systemd-sysusers {root} zandrel.conf"])
@@ -262,6 +279,7 @@ def check_install(work, deb):
         if not os.path.exists(install.root + path):
             find(f"removal: {path} went; a removal keeps it")
     install.script("postrm", "purge")
+    check_settings_override(install.root, present=False)
     for path in ("/var/lib/zandrel", "/var/log/zandrel"):
         if os.path.exists(install.root + path):
             find(f"purge: {path} is still there")
