@@ -66,47 +66,81 @@ bool Probe(uint32_t address, const WatchdogPlan& plan, const std::string& reques
   return false;
 }
 
+// Where and what the watchdog probes, decided once when it starts.
+struct ProbePlan {
+  bool probing = false;
+  uint32_t address = 0;
+  char request[kProbeRequestSize] = {};
+  std::string why;  // when not probing
+};
+
+ProbePlan PlanProbe(const WatchdogPlan& plan, const HealthSettings& health) {
+  ProbePlan probe;
+  probe.probing = DecideTarget(plan, health, &probe.address, &probe.why);
+  if (probe.probing &&
+      BuildProbeRequest(health.path.c_str(), plan.properties.serverIp.c_str(),
+                        plan.properties.httpPort, probe.request, sizeof probe.request) == 0) {
+    probe.probing = false;
+    probe.why = "the probe's request does not fit its room";
+  }
+  return probe;
+}
+
+// The STATUS= text for one probe's step; empty when nothing changed.
+std::string StepStatus(WatchdogStep step, bool passed, bool wasFailing,
+                       const WatchdogTally& tally, const HealthSettings& health,
+                       const std::string& failure) {
+  switch (step) {
+    case WatchdogStep::kPingFailed:
+      return "Probe failed (" + std::to_string(tally.failuresInRow) + " of " +
+             std::to_string(health.failures) + " in a row): " + failure;
+    case WatchdogStep::kStop:
+      return "Server hung: " + std::to_string(tally.failuresInRow) +
+             " probes in a row failed (" + failure + "); watchdog pings stopped";
+    case WatchdogStep::kPing:
+      break;
+  }
+  return passed && wasFailing ? "Server answers again" : "";
+}
+
 void RunWatchdog(WatchdogPlan plan) {
   std::vector<std::string> ignored;  // told once, at the plan
   HealthSettings health = ReadHealthSettings(plan.settings, &ignored);
   unsigned periodMs = PingPeriodMs(plan.intervalUs);
-  uint32_t address = 0;
-  std::string why;
-  bool probing = DecideTarget(plan, health, &address, &why);
-  char request[kProbeRequestSize];
-  probing = probing && BuildProbeRequest(health.path.c_str(), plan.properties.serverIp.c_str(),
-                                         plan.properties.httpPort, request, sizeof request) > 0;
-  std::string status =
-      probing ? "Server started; probing port " + std::to_string(plan.properties.httpPort) +
-                    " at " + health.path + " every " + std::to_string(periodMs) + " ms"
-              : "Server started; not probed: " + (why.empty() ? "the request does not fit" : why);
-  if (!probing) std::fprintf(stderr, "zandrel: the watchdog does not probe: %s\n", why.c_str());
+  ProbePlan probe = PlanProbe(plan, health);
+  std::string status = "Server started; not probed: " + probe.why;
+  if (probe.probing) {
+    status = "Server started; probing port " + std::to_string(plan.properties.httpPort) + " at " +
+             health.path + " every " + std::to_string(periodMs) + " ms";
+  } else {
+    std::fprintf(stderr, "zandrel: the watchdog does not probe: %s\n", probe.why.c_str());
+  }
   int64_t start = NowMs();
   WatchdogTally tally;
   for (int64_t tick = start;; tick += periodMs) {
-    std::string failure;
-    if (probing) {
-      bool failing = tally.failuresInRow > 0;
-      bool passed = Probe(address, plan, request, health, &failure);
+    if (probe.probing) {
+      bool wasFailing = tally.failuresInRow > 0;
+      std::string failure;
+      bool passed = Probe(probe.address, plan, probe.request, health, &failure);
       WatchdogStep step = CountWatchdogProbe(passed, static_cast<uint64_t>(NowMs() - start),
                                              health, &tally);
-      if (step == WatchdogStep::kPingFailed) {
-        status = "Probe failed (" + std::to_string(tally.failuresInRow) + " of " +
-                 std::to_string(health.failures) + " in a row): " + failure;
-      } else if (step == WatchdogStep::kStop) {
-        status = "Server hung: " + std::to_string(tally.failuresInRow) +
-                 " probes in a row failed (" + failure + "); watchdog pings stopped";
+      std::string said = StepStatus(step, passed, wasFailing, tally, health, failure);
+      if (!said.empty()) status = said;
+      if (step == WatchdogStep::kStop) {
         std::fprintf(stderr, "zandrel: %s\n", status.c_str());
         NotifyServiceManager(WatchdogMessage(false, status));
         return;
-      } else if (passed && failing) {
-        status = "Server answers again";
       }
     }
     NotifyServiceManager(WatchdogMessage(true, status));
     status.clear();
+    // A probe that took longer than the period moves the next tick to now, rather than
+    // probing back to back to catch up.
     int64_t wait = tick + periodMs - NowMs();
-    if (wait > 0) SleepMilliseconds(static_cast<unsigned>(wait));
+    if (wait > 0)
+      SleepMilliseconds(static_cast<unsigned>(wait));
+    else
+      tick = NowMs() - periodMs;
   }
 }
 
