@@ -5,7 +5,8 @@
 #   ./dev.sh build   build both trees only
 #   ./dev.sh bench   build, then run the benchmarks
 #   ./dev.sh fuzz [seconds]  build the fuzz targets with clang, run each (default 60 s)
-#   ./dev.sh dist    build (Release), then write build/dist/zandrel-<version>-windows-x64.zip
+#   ./dev.sh dist    build (Release), then write build/dist/zandrel-<version>-windows-x64.zip,
+#                    zandrel-<version>-linux-x64.tar.gz and zandrel_<version>_amd64.deb
 #   ./dev.sh demo-linux   build the Linux launcher (release), then show it running the server
 #   ./dev.sh bench-linux  build the Linux launcher (release), then time its start against java
 # Installs missing Debian packages and creates the Wine prefix on first use.
@@ -29,7 +30,9 @@ packages=(g++ make cmake googletest openjdk-17-jdk-headless
           g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 wine zip unzip
           python3 curl zlib1g-dev libz-mingw-w64-dev
           # the packaging checks (tests/packaging)
-          yamllint python3-yaml python3-kubernetes python3-pyhcl ansible ansible-lint)
+          yamllint python3-yaml python3-kubernetes python3-pyhcl ansible ansible-lint
+          # the Linux release and its checks
+          dpkg-dev lintian)
 
 log() { printf '== %s\n' "$*"; }
 
@@ -197,11 +200,16 @@ print_fuzz_summary() {
   [ "$total" -eq 0 ]
 }
 
-# The release package from the Windows tree (always a Release build).
+# The release packages: the zip from the Windows tree (always a Release build), the tarball
+# and the Debian package from the Linux release build.
 run_dist() {
   log "packaging"
   cmake -S "$root" -B "$windows_build" -DZANDREL_DIST_DIR="$build/dist" >/dev/null
   cmake --build "$windows_build" -j "$jobs" --target dist
+  build_linux
+  local version
+  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$linux_build/CMakeCache.txt")
+  "$root/packaging/make_linux_package.sh" "$linux_build/bin/zandrel" "$root" "$version" "$build/dist"
 }
 
 run_demo() {

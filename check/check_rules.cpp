@@ -8,6 +8,7 @@
 #include <map>
 
 #include "launcher/control/launch_configuration.h"
+#include "launcher/control/watchdog_rules.h"
 #include "service/common/exit_codes.h"
 #include "service/common/service_settings.h"
 #include "service/common/setting_rules.h"
@@ -323,8 +324,15 @@ size_t Distance(const std::string& a, const std::string& b) {
   return row[b.size()];
 }
 
+bool IsHealthKey(const std::string& key) {
+  for (const HealthKey& health : kHealthKeys)
+    if (key == health.key) return true;
+  return false;
+}
+
 bool IsLaunchKey(const std::string& key) {
-  return std::find(std::begin(kLaunchKeys), std::end(kLaunchKeys), key) != std::end(kLaunchKeys);
+  return std::find(std::begin(kLaunchKeys), std::end(kLaunchKeys), key) != std::end(kLaunchKeys) ||
+         IsHealthKey(key);
 }
 
 // What is wrong with |key|, which the launcher does not read, and the hint.
@@ -341,14 +349,18 @@ CheckLine JudgeUnreadKey(const std::string& key) {
         "write " + trimmed + "=<value> at the line's start, nothing between the key and \"=\"");
   }
   if (trimmed.size() <= kLongestNearMiss) {
-    for (const char* known : kLaunchKeys) {
-      if (Lower(trimmed) == known || Distance(Lower(trimmed), known) <= 2) {
-        return Warn(text + ": a near miss of " + known + ", which is not set by it",
-                    std::string("write ") + known + "=<value>");
+    std::vector<const char*> known(std::begin(kLaunchKeys), std::end(kLaunchKeys));
+    for (const HealthKey& health : kHealthKeys) known.push_back(health.key);
+    for (const char* key : known) {
+      if (Lower(trimmed) == Lower(key) || Distance(Lower(trimmed), Lower(key)) <= 2) {
+        return Warn(text + ": a near miss of " + key + ", which is not set by it",
+                    std::string("write ") + key + "=<value>");
       }
     }
   }
-  return Warn(text + ": the launcher reads only java.home, java.args and java.class.path",
+  return Warn(text +
+                  ": the launcher reads only java.home, java.args and java.class.path, and on "
+                  "Linux health.path, health.timeout, health.failures and health.startPeriod",
               "remove the line, or make it a comment with # at its start");
 }
 
@@ -533,4 +545,19 @@ CheckLine JudgeAccount(const std::string& account, const std::string& serviceNam
                   " obj= \"NT SERVICE\\" + serviceName +
                   "\", then let that account read the installation and write the logs directory "
                   "(operator guide, Running under a least-privilege account)");
+}
+
+std::vector<CheckLine> JudgeHealthKeys(const LaunchSettings& settings) {
+  std::vector<CheckLine> lines;
+  std::vector<std::string> problems;
+  HealthSettings health = ReadHealthSettings(settings, &problems);
+  for (const std::string& problem : problems)
+    lines.push_back(Warn(problem, "write a whole number of seconds (health.failures: a count)"));
+  if (settings.count("health.path") != 0 && !IsProbePathUsable(health.path.c_str())) {
+    lines.push_back(Warn("jvm.config: health.path=" + health.path +
+                             " does not start with /, holds a blank or control character, or "
+                             "is too long: the Linux watchdog does not probe",
+                         "write a path that starts with /, such as health.path=/"));
+  }
+  return lines;
 }

@@ -6,6 +6,7 @@
 #define ZANDREL_CHECK_CHECK_RULES_H_
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,10 @@ std::vector<CheckLine> JudgeLaunchKeys(const std::vector<std::string>& keys, siz
 // naming its line number and the earlier line's, lines split and read as the launcher
 // reads them. At most kMostKeyLines such lines, then one that counts the rest.
 std::vector<CheckLine> JudgeRepeatedLaunchKeys(const std::string& text);
+
+// The Linux watchdog's keys of jvm.config: a WARN for each value it cannot use as written
+// (with what it uses instead), none when all are usable or absent.
+std::vector<CheckLine> JudgeHealthKeys(const std::map<std::string, std::string>& settings);
 
 // The last exit codes the service reported; |systemText| explains a Win32 code that is not
 // one of the wrapper's own (may be empty).

@@ -197,6 +197,16 @@ TEST(CheckRulesTest, KeysTheLauncherDoesNotReadAreNamedWithWhatIsWrong) {
     EXPECT_NE(std::string::npos, lines[0].text.find(c.text)) << lines[0].text;
     EXPECT_NE(std::string::npos, lines[0].hint.find(c.hint)) << lines[0].hint;
   }
+  // The Linux watchdog's keys are read too, and their near misses named.
+  size_t health = 0;
+  EXPECT_TRUE(JudgeLaunchKeys({"health.path", "health.timeout", "health.failures",
+                               "health.startPeriod"},
+                              &health)
+                  .empty());
+  EXPECT_EQ(4u, health);
+  std::vector<CheckLine> miss = JudgeLaunchKeys({"health.startperiod"}, &health);
+  ASSERT_EQ(1u, miss.size());
+  EXPECT_NE(std::string::npos, miss[0].text.find("a near miss of health.startPeriod"));
   // A file of garbage gives a bounded report.
   std::vector<std::string> garbage;
   for (int i = 0; i < 500; ++i) garbage.push_back("k" + std::to_string(i));
@@ -340,3 +350,28 @@ TEST(CheckRulesTest, LinesAreFormattedOnOneLine) {
 }
 
 }  // namespace
+
+TEST(CheckRulesTest, HealthValuesTheWatchdogCannotUseAreNamed) {
+  struct Case {
+    std::map<std::string, std::string> settings;
+    const char* text;  // "" when no line is due
+  } cases[] = {
+      {{}, ""},
+      {{{"health.path", "/up"}, {"health.timeout", "2"}, {"health.failures", "1"}}, ""},
+      {{{"health.timeout", "0"}}, "health.timeout=0 is below its minimum; 1 is used"},
+      {{{"health.failures", "three"}}, "health.failures=three is no whole number; 3 is used"},
+      {{{"health.path", "up"}}, "health.path=up does not start with /"},
+      {{{"health.path", "/a b"}}, "the Linux watchdog does not probe"},
+  };
+  for (const Case& c : cases) {
+    std::vector<CheckLine> lines = JudgeHealthKeys(c.settings);
+    if (std::string(c.text).empty()) {
+      EXPECT_TRUE(lines.empty()) << lines[0].text;
+      continue;
+    }
+    ASSERT_EQ(1u, lines.size()) << c.text;
+    EXPECT_EQ(CheckLevel::kWarn, lines[0].level);
+    EXPECT_NE(std::string::npos, lines[0].text.find(c.text)) << lines[0].text;
+    EXPECT_FALSE(lines[0].hint.empty());
+  }
+}

@@ -416,6 +416,7 @@ void CheckLaunchConfiguration(Installation* installation) {
                        (recognised == 1 ? " setting)" : " settings)")));
   for (const CheckLine& line : keyLines) installation->Add(line);
   for (const CheckLine& line : JudgeRepeatedLaunchKeys(text)) installation->Add(line);
+  for (const CheckLine& line : JudgeHealthKeys(settings)) installation->Add(line);
 
   std::string home = CheckRuntime(installation, settings);
   const std::string* args = Setting(settings, "java.args");

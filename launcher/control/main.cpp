@@ -4,6 +4,7 @@
 #include "launcher/control/application_properties.h"
 #include "launcher/control/command_line.h"
 #include "launcher/control/launcher_state.h"
+#include "launcher/control/server_watchdog.h"
 #include "launcher/control/shutdown_client.h"
 #include "launcher/control/start_sequence.h"
 #include "launcher/vm/host_system.h"
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
       exitCode = StartServer(state, argv);
       break;
     case Command::kStop:
+      ReportServiceStopping();
       StopServer(state.properties);
       break;
     case Command::kRestart:

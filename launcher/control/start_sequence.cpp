@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "launcher/control/launch_configuration.h"
+#include "launcher/control/server_watchdog.h"
 #include "launcher/platform/platform.h"
 #include "launcher/vm/host_system.h"
 #include "launcher/vm/java_launcher.h"
@@ -143,6 +144,8 @@ int StartServer(const LauncherState& state, char** argv) {
       state.directory, javaHome ? std::optional<std::string>(*javaHome) : std::nullopt);
   launch.startSignal.noHangup = state.commandLine.noHangup;
   launch.startSignal.eventName = state.commandLine.startEventName.value_or("");
+  WatchdogPlan watchdog = PlanServerWatchdog(state.properties, settings);
+  launch.startSignal.started = [&watchdog] { StartServerWatchdog(watchdog); };
   std::string vmArguments;
   if (const std::string* value = FindSetting(settings, "java.args")) {
     vmArguments = *value;
@@ -157,5 +160,6 @@ int StartServer(const LauncherState& state, char** argv) {
   VmArgumentVector arguments =
       BuildVmArgumentVector(state.commandLine.count, argv[0], vmArguments,
                             ExpandClassPath(NormalizeClassPath(classPath), state.directory));
+  ReportLauncherStatus(watchdog, "Starting the server's VM");
   return JavaLauncherMain(&launch, arguments.count, arguments.vector);
 }

@@ -52,6 +52,27 @@ SendOutcome SendTcpMessage(const std::string& address, int port, const std::stri
 
 void SleepMilliseconds(unsigned milliseconds);
 
+// What came of a request sent by ReadAnswerStart.
+enum class AnswerOutcome {
+  kNoConnection,  // nobody accepted the connection
+  kLineEnded,     // the answer's first "\n" arrived
+  kClosed,        // the peer closed the connection before it
+  kReset,         // the connection broke before it
+  kTimedOut,      // the time ran out before it
+  kLimit,         // |limit| bytes came without it
+  kFailed,        // no socket could be made or the request could not be sent
+};
+// Connects to |address| (IPv4, host byte order) and the low 16 bits of |port|, sends
+// |request| and reads the answer until the first of the outcomes above, all within
+// |timeoutMs| from the start of the connect; |answer| holds what came. Not on Windows,
+// where it always gives kFailed.
+AnswerOutcome ReadAnswerStart(uint32_t address, int port, const std::string& request,
+                              unsigned timeoutMs, size_t limit, std::string* answer);
+
+// The IPv4 addresses of this machine's interfaces, in host byte order. False when they
+// cannot be read (always on Windows, where the launcher does not need them).
+bool ReadInterfaceAddresses(std::vector<uint32_t>* addresses);
+
 // Loads a shared library; null on failure. The library is never unloaded.
 void* LoadSharedLibrary(const std::string& path);
 // The C runtime libraries that Java runtimes for Windows ship in their bin directory

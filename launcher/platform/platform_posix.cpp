@@ -7,8 +7,10 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <ifaddrs.h>
 #include <link.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -17,6 +19,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstddef>
 #include <cstdlib>
@@ -143,6 +146,117 @@ SendOutcome SendTcpMessage(const std::string& address, int port, const std::stri
   ssize_t sent = send(s, data.data(), data.size(), MSG_NOSIGNAL);
   close(s);
   return sent < 0 ? SendOutcome::kSendFailed : SendOutcome::kSent;
+}
+
+namespace {
+
+int64_t MonotonicMs() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// Waits for |events| on |s| until |deadlineMs|; false when the time ran out.
+bool WaitForSocket(int s, short events, int64_t deadlineMs) {
+  for (;;) {
+    int64_t left = deadlineMs - MonotonicMs();
+    if (left <= 0) return false;
+    pollfd entry = {s, events, 0};
+    int ready = poll(&entry, 1, static_cast<int>(std::min<int64_t>(left, INT_MAX)));
+    if (ready > 0) return true;
+    if (ready < 0 && errno != EINTR) return true;  // the next call reports the error
+  }
+}
+
+// Connects without blocking beyond |deadlineMs|; the socket, or -1 with |outcome| set.
+int ConnectBefore(uint32_t address, int port, int64_t deadlineMs, AnswerOutcome* outcome) {
+  int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, IPPROTO_TCP);
+  if (s < 0) {
+    *outcome = AnswerOutcome::kFailed;
+    return -1;
+  }
+  sockaddr_in target;
+  std::memset(&target, 0, sizeof target);
+  target.sin_family = AF_INET;
+  target.sin_port = htons(static_cast<uint16_t>(port & 0xFFFF));
+  target.sin_addr.s_addr = htonl(address);
+  int error = 0;
+  if (connect(s, reinterpret_cast<sockaddr*>(&target), sizeof target) != 0) {
+    error = errno;
+    if (error == EINPROGRESS) {
+      if (!WaitForSocket(s, POLLOUT, deadlineMs)) {
+        close(s);
+        *outcome = AnswerOutcome::kTimedOut;
+        return -1;
+      }
+      socklen_t length = sizeof error;
+      if (getsockopt(s, SOL_SOCKET, SO_ERROR, &error, &length) != 0) error = errno;
+    }
+  }
+  if (error != 0) {
+    close(s);
+    *outcome = AnswerOutcome::kNoConnection;
+    return -1;
+  }
+  return s;
+}
+
+AnswerOutcome ReadFirstLine(int s, int64_t deadlineMs, size_t limit, std::string* answer) {
+  char piece[512];
+  while (answer->size() < limit) {
+    if (!WaitForSocket(s, POLLIN, deadlineMs)) return AnswerOutcome::kTimedOut;
+    size_t room = std::min(sizeof piece, limit - answer->size());
+    ssize_t n = recv(s, piece, room, 0);
+    if (n == 0) return AnswerOutcome::kClosed;
+    if (n < 0) {
+      if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
+      return AnswerOutcome::kReset;
+    }
+    answer->append(piece, static_cast<size_t>(n));
+    if (std::memchr(piece, '\n', static_cast<size_t>(n)) != nullptr) return AnswerOutcome::kLineEnded;
+  }
+  return AnswerOutcome::kLimit;
+}
+
+}  // namespace
+
+AnswerOutcome ReadAnswerStart(uint32_t address, int port, const std::string& request,
+                              unsigned timeoutMs, size_t limit, std::string* answer) {
+  answer->clear();
+  int64_t deadline = MonotonicMs() + timeoutMs;
+  AnswerOutcome outcome = AnswerOutcome::kFailed;
+  int s = ConnectBefore(address, port, deadline, &outcome);
+  if (s < 0) return outcome;
+  size_t sent = 0;
+  while (sent < request.size()) {
+    if (!WaitForSocket(s, POLLOUT, deadline)) {
+      close(s);
+      return AnswerOutcome::kTimedOut;
+    }
+    ssize_t n = send(s, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+    if (n < 0) {
+      close(s);
+      return errno == ECONNRESET || errno == EPIPE ? AnswerOutcome::kReset : AnswerOutcome::kFailed;
+    }
+    sent += static_cast<size_t>(n);
+  }
+  outcome = ReadFirstLine(s, deadline, limit, answer);
+  close(s);
+  return outcome;
+}
+
+bool ReadInterfaceAddresses(std::vector<uint32_t>* addresses) {
+  ifaddrs* list = nullptr;
+  if (getifaddrs(&list) != 0) return false;
+  addresses->clear();
+  for (ifaddrs* entry = list; entry != nullptr; entry = entry->ifa_next) {
+    if (entry->ifa_addr == nullptr || entry->ifa_addr->sa_family != AF_INET) continue;
+    const auto* inet = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr);
+    addresses->push_back(ntohl(inet->sin_addr.s_addr));
+  }
+  freeifaddrs(list);
+  return true;
 }
 
 void SleepMilliseconds(unsigned milliseconds) {

@@ -360,3 +360,9 @@ bool ReadWholeFile(const std::string& path, std::string* text) {
   }
   return ok;
 }
+
+// The watchdog that reads these runs only on Linux.
+AnswerOutcome ReadAnswerStart(uint32_t, int, const std::string&, unsigned, size_t, std::string*) {
+  return AnswerOutcome::kFailed;
+}
+bool ReadInterfaceAddresses(std::vector<uint32_t>*) { return false; }

@@ -34,6 +34,11 @@ void SignalServerStarted(StartSignal* signal) {
   }
   if (!signal->eventName.empty() && SignalNamedEvent(signal->eventName)) signal->eventName.clear();
   if (!hostSystem->windows) NotifyServiceManager(ReadinessMessage(CurrentProcessId()));
+  if (signal->started) {
+    std::function<void()> started = std::move(signal->started);
+    signal->started = nullptr;
+    started();
+  }
 }
 
 namespace {

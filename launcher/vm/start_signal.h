@@ -5,6 +5,7 @@
 #ifndef ZANDREL_LAUNCHER_VM_START_SIGNAL_H_
 #define ZANDREL_LAUNCHER_VM_START_SIGNAL_H_
 
+#include <functional>
 #include <string>
 
 // What the command line asked the start to signal.
@@ -12,6 +13,8 @@ struct StartSignal {
   bool noHangup = false;  // "nohup" was given
   // The start event's name ("ntservice NAME"); empty when none. Cleared once set.
   std::string eventName;
+  // Runs once, after the signals above, when main has returned; may be empty.
+  std::function<void()> started;
 };
 
 // "READY=1" and "MAINPID=<id>", each on a line: what the service manager is told.

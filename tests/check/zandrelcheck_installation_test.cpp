@@ -450,6 +450,21 @@ TEST(ZandrelcheckInstallationTest, EachMistakeGivesExactlyItsLinesAndExitCode) {
                    static_cast<std::streamoff>(written.tellg()));
        },
        [](const CheckInstallation&) { return std::vector<ReportLine>{}; }, 0, ""},
+      {"health keys the Linux watchdog cannot use",
+       [](CheckInstallation& i) {
+         WriteConfig(i, "java.args=-Xmx256m\njava.class.path=../lib\nhealth.timeout=0\n"
+                        "health.path=up\n");
+       },
+       [](const CheckInstallation&) {
+         return std::vector<ReportLine>{
+             {"WARN", "jvm.config: health.timeout=0 is below its minimum; 1 is used",
+              "write a whole number of seconds"},
+             {"WARN",
+              "jvm.config: health.path=up does not start with /, holds a blank or control "
+              "character, or is too long: the Linux watchdog does not probe",
+              "write a path that starts with /"}};
+       },
+       0, ""},
       {"a java.home that names no runtime while ..\\jre is there",
        [](CheckInstallation& i) { WriteConfig(i, "java.home=C:\\nowhere\njava.class.path=../lib\n"); },
        [](const CheckInstallation& i) {

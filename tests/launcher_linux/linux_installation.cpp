@@ -41,7 +41,8 @@ RunOptions LinuxInstallation::Options(
   options.timeoutMs = kEndLimitMs;
   options.unsetEnvironment = {"JAVA_HOME",         "_JAVA_LAUNCHER_DEBUG", "JDK_ALTERNATE_VM",
                               "JAVA_TOOL_OPTIONS", "_JAVA_OPTIONS",        "JDK_JAVA_OPTIONS",
-                              "NOTIFY_SOCKET",     "ASAN_OPTIONS"};
+                              "NOTIFY_SOCKET",     "ASAN_OPTIONS",         "WATCHDOG_USEC",
+                              "WATCHDOG_PID"};
   options.environment = std::move(environment);
   return options;
 }

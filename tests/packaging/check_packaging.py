@@ -245,6 +245,13 @@ def linux_dockerfile(root):
     workdirs = [a for n, i, a in instructions if i == "WORKDIR"]
     if workdirs[-1:] != ["/opt/zandrel/bin"]:
         find(f"{path}: the working directory is not the launcher's, as the service has it")
+    # The runtime the comment promises: /usr/lib/jvm/default-java comes with
+    # default-jre-headless (or default-jdk-headless), not with an openjdk package alone.
+    runs = " ".join(a for n, i, a in instructions if i == "RUN")
+    if "/usr/lib/jvm/default-java" in read(root, path) and not re.search(
+            r"\bdefault-jre-headless\b|\bdefault-jdk-headless\b", runs):
+        find(f"{path}: names /usr/lib/jvm/default-java, which no package it installs provides")
+    return instructions
 
 
 # --- Kubernetes ---------------------------------------------------------------------------
@@ -331,20 +338,21 @@ def check_probes_and_service(path, documents, container):
 
 
 def checked_pod(root, path, system):
-    """The pod template and container of the file's Deployment, checked for |system| nodes."""
+    """The documents, and the pod template and container of the file's Deployment, checked
+    for |system| nodes."""
     documents = kubernetes_documents(root, path)
     pod, container = pod_of(documents, path)
     if container:
         check_probes_and_service(path, documents, container)
         if pod.get("nodeSelector", {}).get("kubernetes.io/os") != system:
             find(f"{path}: not bound to {system.capitalize()} nodes")
-    return pod, container
+    return documents, pod, container
 
 
 def kubernetes(root):
     windows = windows_dockerfile(root)
     path = "packaging/kubernetes/zandrel-windows.yaml"
-    pod, container = checked_pod(root, path, "windows")
+    _, pod, container = checked_pod(root, path, "windows")
     if container:
         grace = pod.get("terminationGracePeriodSeconds", 30)
         if grace <= windows["StopTimeout"]:
@@ -353,8 +361,9 @@ def kubernetes(root):
         if container.get("command") or container.get("args"):
             find(f"{path}: the image's entrypoint is overridden")
     path = "packaging/kubernetes/zandrel-linux.yaml"
-    pod, container = checked_pod(root, path, "linux")
+    documents, pod, container = checked_pod(root, path, "linux")
     if container:
+        check_linux_volumes(path, documents, pod, container)
         if container.get("command") != ["/opt/zandrel/bin/zandrel", "start", "console"]:
             find(f"{path}: the command is not the launcher in the foreground")
         stop = container.get("lifecycle", {}).get("preStop", {}).get("exec", {})
@@ -363,6 +372,39 @@ def kubernetes(root):
         # zandrel stop waits up to about 5 s per port; the server's own stop comes after.
         if pod.get("terminationGracePeriodSeconds", 30) <= 10:
             find(f"{path}: the grace does not cover the stop command's waits")
+
+
+def check_linux_volumes(path, documents, pod, container):
+    """The configuration from a ConfigMap, something writable for each place the server
+    writes under a read-only root, a volume for the data, and one path for every probe."""
+    volumes = {v.get("name"): v for v in pod.get("volumes", [])}
+    mounts = {m.get("mountPath"): m for m in container.get("volumeMounts", [])}
+    for mount in mounts.values():
+        if mount.get("name") not in volumes:
+            find(f"{path}: the mount {mount.get('mountPath')} names no volume of the pod")
+    config = volumes.get(mounts.get("/opt/zandrel/config", {}).get("name"), {})
+    maps = {d["metadata"]["name"]: d for d in documents if d.get("kind") == "ConfigMap"}
+    name = config.get("configMap", {}).get("name")
+    if name not in maps:
+        find(f"{path}: /opt/zandrel/config is not a ConfigMap of the file")
+    else:
+        for key in ("jvm.config", "application.properties"):
+            if key not in maps[name].get("data", {}):
+                find(f"{path}: the ConfigMap {name} has no {key}")
+    if container.get("securityContext", {}).get("readOnlyRootFilesystem"):
+        for place in ("/tmp", "/var/log/zandrel"):
+            if "emptyDir" not in volumes.get(mounts.get(place, {}).get("name"), {}):
+                find(f"{path}: {place} is not writable under readOnlyRootFilesystem "
+                     "(no emptyDir mounted there)")
+    data = volumes.get(mounts.get("/var/lib/zandrel", {}).get("name"), {})
+    claim = data.get("persistentVolumeClaim", {}).get("claimName")
+    if claim not in {d["metadata"]["name"] for d in documents
+                     if d.get("kind") == "PersistentVolumeClaim"}:
+        find(f"{path}: /var/lib/zandrel is no claim of the file")
+    paths = {container.get(p, {}).get("httpGet", {}).get("path")
+             for p in ("livenessProbe", "readinessProbe", "startupProbe")}
+    if len(paths) != 1:
+        find(f"{path}: the probes ask for different paths: {sorted(map(str, paths))}")
 
 
 # --- Nomad --------------------------------------------------------------------------------
@@ -450,9 +492,10 @@ def ansible(root):
     path = "packaging/ansible/zandrel.yml"
     plays = yaml.safe_load(read(root, path))
     rows = service_values(root)
-    tasks = [t for play in plays for t in play.get("tasks", [])]
+    handlers = [t for play in plays for t in play.get("handlers", [])]
+    tasks = [t for play in plays for t in play.get("tasks", [])] + handlers
     task_words = {"name", "when", "loop", "register", "args", "become", "vars", "notify",
-                  "tags", "changed_when", "failed_when", "no_log"}
+                  "tags", "changed_when", "failed_when", "no_log", "listen"}
     modules = {next(k for k in t if k not in task_words) for t in tasks}
     options = module_options(modules)
     for task in tasks:
@@ -478,6 +521,31 @@ def ansible(root):
         check_value(path, rows, name, "REG_DWORD", data)
     if variables.get("zandrel_account") != "NT SERVICE\\{{ zandrel_service }}":
         find(f"{path}: the account is not the service's virtual account")
+    check_ansible_flow(path, tasks, handlers, variables, task_words)
+
+
+def check_ansible_flow(path, tasks, handlers, variables, task_words):
+    """Each release in its own directory, a restart on every stored value, and
+    StopOnPreshutdown only for an account that may raise the pre-shutdown time-out."""
+    if "{{ zandrel_version }}" not in str(variables.get("zandrel_home", "")):
+        find(f"{path}: zandrel_home is not a directory of its own for each release")
+    restarts = {h["name"] for h in handlers
+                if h.get("ansible.windows.win_service", {}).get("state") == "restarted"}
+    for task in tasks:
+        module = next(k for k in task if k not in task_words)
+        arguments = task[module] if isinstance(task[module], dict) else {}
+        if module.endswith("win_unzip") and not str(arguments.get("creates", "")).startswith(
+                "{{ zandrel_home }}"):
+            find(f"{path}: {task['name']}: unpacking is skipped for a directory that is not "
+                 "the release's own")
+        if module.endswith("win_regedit") and "zandrel_service_key" in str(arguments.get("path")):
+            if task.get("notify") not in restarts:
+                find(f"{path}: {task['name']}: a changed value restarts no service")
+    for kind in ("zandrel_text_values", "zandrel_dword_values"):
+        if "StopOnPreshutdown" in variables.get(kind, {}) and \
+                variables.get("zandrel_account") != "LocalSystem":
+            find(f"{path}: StopOnPreshutdown is stored for {variables.get('zandrel_account')}, "
+                 "which cannot raise the pre-shutdown time-out (warning 0x80010400)")
 
 
 CHECKS = {"windows-dockerfile": windows_dockerfile, "linux-dockerfile": linux_dockerfile,
