@@ -163,6 +163,14 @@ void AppendVmOption(LauncherOptions* options, const char* text) {
   option.extraInfo = nullptr;
 }
 
+void InsertVmOption(LauncherOptions* options, int index, const char* text) {
+  AppendVmOption(options, text);
+  JavaVMOption* records = options->vmOptions;
+  for (int i = options->vmOptionCount - 1; i > index; --i) records[i] = records[i - 1];
+  records[index].optionString = const_cast<char*>(text);
+  records[index].extraInfo = nullptr;
+}
+
 void FreeVmOptionArray(LauncherOptions* options) {
   std::free(options->vmOptions);
   options->vmOptions = nullptr;
@@ -267,6 +275,10 @@ void AppendOldOption(LauncherOptions* options, char* argument) {
                    "Warning: %s option is deprecated and may be removed in a future release.\n",
                    name.c_str());
     }
+  } else if (StartsWith(argument, "-prof")) {
+    // Java 9 and later have no hprof to turn it into.
+    AppendVmOption(options, argument);
+    return;
   } else if (options->runtimeFeature >= 13 && Is(argument, "-Xfuture")) {
     std::fprintf(stderr,
                  "Warning: -Xfuture option is deprecated and may be removed in a future release.\n");
@@ -290,6 +302,48 @@ bool PrintFullVersion(LauncherOptions* options, bool toStdout) {
   return false;
 }
 
+// A class path as java of Java 9 and later reads a class path option's value: an entry
+// "*" or ending in a separator and "*" stands for the jars of that directory (name
+// order), none when it holds none.
+std::string ExpandClassPathWildcards(const std::string& value) {
+  const char separator = hostSystem->classPathSeparator;
+  std::string expanded;
+  size_t start = 0;
+  bool first = true;
+  while (start <= value.size()) {
+    size_t end = value.find(separator, start);
+    if (end == std::string::npos) end = value.size();
+    std::string entry = value.substr(start, end - start);
+    std::vector<std::string> entries;
+    size_t length = entry.size();
+    bool wildcard = entry == "*" || (length >= 2 && entry[length - 1] == '*' &&
+                                     (entry[length - 2] == '/' || entry[length - 2] == '\\'));
+    if (wildcard) {
+      // The jars keep the directory as written, separator included.
+      std::string prefix = entry.substr(0, length - 1);
+      for (const std::string& name : ListDirectory(JoinHostPath(prefix.empty() ? "." : prefix.substr(0, prefix.size() - 1), "*.jar")))
+        entries.push_back(prefix + name);
+    } else {
+      entries.push_back(entry);
+    }
+    for (const std::string& part : entries) {
+      if (!first) expanded += separator;
+      expanded += part;
+      first = false;
+    }
+    start = end + 1;
+  }
+  return expanded;
+}
+
+// The VM option of a value option's value: a class path with its wildcards expanded.
+char* ValueOptionText(LauncherOptions* options, const ValueOption& row, const char* value) {
+  if (options->runtimeHasModules && Is(row.vmPrefix, "-Djava.class.path=") &&
+      std::strchr(value, '*') != nullptr)
+    return JoinOptionText(options, row.vmPrefix, ExpandClassPathWildcards(value).c_str());
+  return JoinOptionText(options, row.vmPrefix, value);
+}
+
 enum class Step { kNext, kStop, kEndWalk, kOperand };
 
 // One option as the java tool of Java 9 and later reads it. kNext when it was handled or
@@ -305,7 +359,7 @@ Step ReadModernOption(LauncherOptions* options, char* argument, Walk* walk, bool
       return Step::kStop;
     }
     if (Is(row->vmPrefix, "-Djava.class.path="))
-      AppendVmOption(options, JoinOptionText(options, row->vmPrefix, value));
+      AppendVmOption(options, ValueOptionText(options, *row, value));
     else
       AppendVmOption(options, argument);
     return Step::kNext;
@@ -333,6 +387,12 @@ Step ReadModernOption(LauncherOptions* options, char* argument, Walk* walk, bool
     options->request = RuntimeRequest::kDescribeModule;
     options->describedModule = launcherValue;
     return Step::kEndWalk;
+  }
+  if (options->runtimeFeature < 25 &&
+      (Is(argument, "-jre-restrict-search") || StartsWith(argument, "-version:"))) {
+    std::fprintf(stderr, "Error: Specifying an alternate JDK/JRE %sis no longer supported.\n",
+                 argument[1] == 'v' ? "version " : "");
+    return Step::kStop;
   }
   if (Is(argument, "--version") || Is(argument, "--show-version")) {
     options->versionToStdout = true;
@@ -411,7 +471,8 @@ void AppendCommandProperties(LauncherOptions* options, const char* program, cons
   if (program != nullptr) {
     std::string command = program;
     for (int i = 0; i < walk.count; ++i) command.append(" ").append(walk.arguments[i]);
-    AppendVmOption(options, JoinOptionText(options, "-Dsun.java.command=", command.c_str()));
+    // First, so that a -Dsun.java.command of the configured words wins, as with java.
+    InsertVmOption(options, 0, JoinOptionText(options, "-Dsun.java.command=", command.c_str()));
   }
   AppendVmOption(options, "-Dsun.java.launcher=SUN_STANDARD");
 }
@@ -442,7 +503,7 @@ bool ParseLauncherOptions(LauncherOptions* options, int* argc, char*** argv, cha
         std::fprintf(stderr, "Error: %s %s\n", argument, valueOption->missing);
         return false;
       }
-      AppendVmOption(options, JoinOptionText(options, valueOption->vmPrefix, value));
+      AppendVmOption(options, ValueOptionText(options, *valueOption, value));
       continue;
     }
     if (modern) {

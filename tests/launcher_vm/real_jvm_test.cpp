@@ -486,6 +486,105 @@ TEST_F(RealJvmTest, VmPathTooLongForAPathBufferIsReportedWhole) {
   EXPECT_EQ(result.exitCode, 4u);
 }
 
+TEST_F(RealJvmTest, ShowSettingsPrintsTheSettingsAndRunsTheProgram) {
+  ProcessResult result = Launch({"-XshowSettings:vm", "-Xmx64m", ClassPath(), "Hello"});
+  EXPECT_EQ(result.err.rfind("VM settings:\n", 0), 0u) << result.err;
+  EXPECT_NE(result.err.find("Max. Heap Size: 64.00M"), std::string::npos) << result.err;
+  EXPECT_EQ(result.out, "Hello 0 []\n");
+  EXPECT_EQ(result.exitCode, 0u);
+}
+
+TEST_F(RealJvmTest, AValueThatLooksLikeAnOptionIsRefusedBeforeTheVm) {
+  const struct {
+    std::vector<std::string> arguments;
+    const char* err;
+  } kCases[] = {
+      {{"-Xmx256m", "-p", "-Dzandrel.data=/srv/data", "Hello"},
+       "Error: -p requires module path specification\n"},
+      {{"-cp", "-Dx=1", "Hello"}, "Error: -cp requires class path specification\n"},
+      {{"--add-opens", "-x", "Hello"}, "Error: --add-opens requires modules to be specified\n"},
+      {{"-d", "-x"}, "Error: -d requires module name\n"},
+      {{"--module-path=", "Hello"}, "Error: --module-path= requires modules to be specified\n"},
+      {{"-jre-restrict-search", "Hello"},
+       "Error: Specifying an alternate JDK/JRE is no longer supported.\n"},
+  };
+  for (const auto& c : kCases) {
+    ProcessResult result = Launch(c.arguments, {{"_JAVA_LAUNCHER_DEBUG", "1"}});
+    EXPECT_EQ(result.err, c.err) << c.arguments[0];
+    EXPECT_EQ(result.out.find("JavaVM args:"), std::string::npos) << result.out;
+    EXPECT_EQ(result.exitCode, 1u) << c.arguments[0];
+  }
+}
+
+TEST_F(RealJvmTest, TheLaunchersOwnWordsAreNeverAValue) {
+  // The configured words end in a value option: the class path and main class the
+  // launcher appended stay its own, and the value is missing.
+  for (const char* option : {"-cp", "--add-modules", "-p"}) {
+    ProcessResult result = Launch({"-Dx=1", option, ClassPath(), "Hello"}, {}, {"--configured", "2"});
+    EXPECT_NE(result.err.find(std::string(option) + " requires "), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find("Error:"), std::string::npos) << result.err;
+    EXPECT_EQ(result.out.rfind("Usage: zandrel.exe [-options] class [args...]\n", 0), 0u);
+    EXPECT_EQ(result.exitCode, 1u) << option;
+  }
+}
+
+TEST_F(RealJvmTest, NameValueClassPathAndWildcardsWork) {
+  ASSERT_TRUE(tree.WriteFile("jars/ignored.txt", ""));
+  std::filesystem::copy_file(kJavaDir + "/app.jar", tree.Path("jars/app.jar"));
+  ProcessResult result = Launch({"--class-path=" + kJavaDir + "/classes", "Hello", "a"});
+  EXPECT_EQ(result.out, "Hello 1 [a]\n") << result.err;
+  EXPECT_EQ(result.exitCode, 0u);
+  result = Launch({"-cp", tree.Path("jars") + "/*", "pkg.Dotted"});
+  EXPECT_EQ(result.out, "pkg.Dotted ran\n") << result.err;
+}
+
+TEST_F(RealJvmTest, JarModeDropsTheLaunchersClassPathAndMainClass) {
+  // "-jar" in the configured words: what follows the jar there, then "-console", are the
+  // program's arguments; the launcher's class path and main class are not.
+  ProcessResult result = Launch({"-jar", kJavaDir + "/app.jar", "x", ClassPath(), "Hello", "-console"},
+                                {{"_JAVA_LAUNCHER_DEBUG", ""}}, {"--configured", "3"});
+  EXPECT_NE(result.out.find("Apps' argc is 2\n    argv[ 0] = 'x'\n    argv[ 1] = '-console'\n"),
+            std::string::npos)
+      << result.out;
+  EXPECT_NE(result.out.find("pkg.Dotted ran\n"), std::string::npos) << result.err;
+  EXPECT_EQ(result.exitCode, 0u);
+}
+
+// The launcher's JNI calls check for exceptions as -Xcheck:jni wants, on the start,
+// version and help paths, with the runtime's helper and without it.
+TEST_F(RealJvmTest, CheckedJniPrintsNoWarning) {
+  const std::vector<std::vector<std::string>> kRuns = {
+      {ClassPath(), "Hello", "a"}, {"-version"},         {"-showversion", ClassPath(), "Hello"},
+      {"-help"},                   {"--help"},           {"-X"},
+      {ClassPath(), "NoSuchClass"}, {"-jar", kJavaDir + "/app.jar"}, {ClassPath()},
+  };
+  for (const char* release : {"JAVA_VERSION=\"17\"\n", "JAVA_VERSION=\"1.8.0_292\"\n"}) {
+    ASSERT_TRUE(tree.WriteFile("rt/release", release));
+    for (std::vector<std::string> run : kRuns) {
+      run.insert(run.begin(), "-Xcheck:jni");
+      ProcessResult result = Launch(run);
+      EXPECT_FALSE(result.timedOut);
+      EXPECT_EQ((result.out + result.err).find("WARNING"), std::string::npos)
+          << release << run[1] << "\n" << result.out << result.err;
+    }
+  }
+}
+
+TEST_F(RealJvmTest, JpsNamesTheMainClassOfARunningProgram) {
+  std::vector<std::string> argv = {BinaryPath("launcher_vm_driver"), "--home", tree.Path("rt"),
+                                   "--", "zandrel", ClassPath(), "Waits", "3600000"};
+  RunOptions options;
+  options.environment = {{"ASAN_OPTIONS", "detect_leaks=0:handle_segv=0"}};
+  BackgroundProcess launcher;
+  ASSERT_TRUE(launcher.Start(argv, options));
+  ASSERT_TRUE(launcher.WaitForOutput("main done\nmain returned\n", kPatienceMs))
+      << "the program did not finish starting";
+  ProcessResult jps = RunProcess({std::string(ZANDREL_TEST_JDK) + "/bin/jps", "-l"}, RunOptions());
+  kill(static_cast<pid_t>(launcher.pid()), SIGKILL);
+  launcher.Finish(kPatienceMs);
+  EXPECT_NE(jps.out.find(std::to_string(launcher.pid()) + " Waits\n"), std::string::npos) << jps.out;
+}
+
 TEST_F(RealJvmTest, NoHangupModeOutlivesCtrlC) {
   ProcessResult result = InterruptAfterMain(true, 2500);
   EXPECT_EQ(result.out, "main done\nmain returned\nworker done\n");
