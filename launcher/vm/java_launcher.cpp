@@ -351,11 +351,12 @@ int RunJavaProgram(CreateJavaVmFunction create, LaunchContext* launch, int statu
     status = PrintRuntimeExtraHelp(env, options.xusagePath);
   } else if (options.request != RuntimeRequest::kNone) {
     status = RunHelperRequest(env, helper, options);
+  } else if (helper != nullptr && options.showSettings != nullptr &&
+             !ShowHelperSettings(env, helper, options)) {
+    // The settings come before the version, as from java.
+    status = 1;
   } else if (PrintVersionIfAsked(env, options, &status)) {
-    if (helper != nullptr && options.showSettings != nullptr &&
-        !ShowHelperSettings(env, helper, options)) {
-      status = 1;
-    } else if (program.className == nullptr && program.jarFile == nullptr) {
+    if (program.className == nullptr && program.jarFile == nullptr) {
       FlushOutput();
       if (!PrintHelperUsage(env, helper, options)) PrintLauncherUsage(options);
     } else {
