@@ -16,12 +16,12 @@ struct VmTableEntry;
 // instead of running the program.
 enum class RuntimeRequest {
   kNone,
-  kHelp,            // "-help", "-h", "-?" (standard error), "--help"
-  kHelpExtra,       // "--help-extra"
-  kListModules,     // "--list-modules"
-  kDescribeModule,  // "-d", "--describe-module"
-  kValidateModules, // "--validate-modules": the VM validates while it starts
-  kFullVersion,     // "-fullversion", "--full-version" without a version in the release file
+  kHelp,             // "-help", "-h", "-?" (standard error), "--help"
+  kHelpExtra,        // "--help-extra"
+  kListModules,      // "--list-modules"
+  kDescribeModule,   // "-d", "--describe-module"
+  kValidateModules,  // "--validate-modules": the VM validates while it starts
+  kFullVersion,      // "-fullversion", "--full-version" without a version in the release file
 };
 
 // What the option walk gathers for the run: the launcher's own requests and the VM

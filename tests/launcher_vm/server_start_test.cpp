@@ -268,10 +268,12 @@ TEST_F(ServerStartTest, EveryExceptionLeftPendingIsNoticed) {
       if (!Contains(record, "injected " + std::to_string(call) + " ")) break;
       ++injected;
       EXPECT_FALSE(result.timedOut) << javaArgs << " call " << call;
-      EXPECT_FALSE(Contains(record, "jni-warning")) << javaArgs << " call " << call << "\n" << record;
+      EXPECT_FALSE(Contains(record, "jni-warning")) << javaArgs << " call " << call << "\n"
+                                                    << record;
       EXPECT_FALSE(Contains(record, "fatal")) << javaArgs << " call " << call << "\n" << record;
       EXPECT_TRUE(result.exitCode == 0u || result.exitCode == 1u)
-          << javaArgs << " call " << call << ": " << result.exitCode << "\n" << result.err;
+          << javaArgs << " call " << call << ": " << result.exitCode << "\n"
+          << result.err;
     }
     EXPECT_GT(injected, 2) << javaArgs;
   }
