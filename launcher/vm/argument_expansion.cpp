@@ -52,7 +52,9 @@ class Expander {
 
  private:
   bool Expand(const std::string& word, bool fromVariable) {
-    if (word.size() < 2 || word[0] != '@') return Add(word, fromVariable);
+    // As with java: after this option no word names an argument file.
+    if (word == "--disable-@files" && pending_ == nullptr) filesDisabled_ = true;
+    if (filesDisabled_ || word.size() < 2 || word[0] != '@') return Add(word, fromVariable);
     if (word[1] == '@') return Add(word.substr(1), fromVariable);
     std::string text;
     if (!readFile_(word.substr(1), &text)) {
@@ -100,6 +102,7 @@ class Expander {
   ArgumentFileReader readFile_;
   const ValueOption* pending_ = nullptr;  // the option whose value comes next
   bool classNamed_ = false;
+  bool filesDisabled_ = false;
   ArgumentExpansion result_;
 };
 
@@ -136,7 +139,7 @@ bool SplitJavaOptionsVariable(const std::string& text, std::vector<std::string>*
 
 ArgumentExpansion ExpandLauncherArguments(const std::vector<std::string>& arguments,
                                           const std::string* javaOptions,
-                                          ArgumentFileReader readFile) {
+                                          ArgumentFileReader readFile, size_t launcherWordsFrom) {
   Expander expander(readFile);
   ArgumentExpansion& result = expander.result();
   if (javaOptions != nullptr) {
@@ -154,8 +157,13 @@ ArgumentExpansion ExpandLauncherArguments(const std::vector<std::string>& argume
     }
     if (!expander.EndVariable()) return result;
   }
-  for (const std::string& word : arguments) expander.AddCommandWord(word);
+  result.launcherWordsAt = static_cast<size_t>(-1);
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    if (i == launcherWordsFrom) result.launcherWordsAt = result.words.size();
+    expander.AddCommandWord(arguments[i]);
+  }
   if (!result.ok) result.words.clear();
+  if (result.launcherWordsAt > result.words.size()) result.launcherWordsAt = result.words.size();
   if (!result.ok || !expander.classNamed()) result.operand = result.words.size();
   return result;
 }
