@@ -1,7 +1,8 @@
 // The cases, by option family, drawn from the java manual of JDK 17 and 25. Paths are
 // relative to the installation's bin directory, where both programs run: ../lib holds the
 // probe's classes (the launcher's class path), ../apps/probe.jar runs probe.Other,
-// ../apps/nomain.jar has no Main-Class, ../apps/corrupt.jar is no jar, ../apps/mods holds
+// ../apps/nomain.jar has no Main-Class, ../apps/classpath.jar finds probe.Other through its
+// Class-Path, ../apps/corrupt.jar is no jar, ../apps/Hello.java is a source program, ../apps/mods holds
 // the module probe.mod (main class probe.mod.Main); bin/ holds the argument files of
 // java_diff_run.cpp. Words hold no blank or quote: java.args is the words joined by blanks.
 #include "tests/launcher_java_diff/java_diff_run.h"
@@ -46,6 +47,8 @@ const std::vector<DiffCase>& DiffCases() {
       {"class path", {"-classpath=../apps/probe.jar"}},
       {"class path", {"-cp", "../apps/probe.jar", "-cp", "../lib"}},
       {"class path", {"-cp", "../apps/probe.jar:../lib"}},
+      {"class path", {"-cp", "../apps/*", "probe.Other"}},
+      {"class path", {"-cp", "../apps/*:../lib", "probe.Other"}},
 
       {"module path", {"-p", "../apps/mods"}},
       {"module path", {"--module-path", "../apps/mods"}},
@@ -72,6 +75,9 @@ const std::vector<DiffCase>& DiffCases() {
       {"module options", {"--enable-native-access=ALL-UNNAMED"}},
       {"module options", {"--enable-native-access", "ALL-UNNAMED"}},
       {"module options", {"--enable-preview"}},
+      {"module options", {"--finalization=disabled"}},
+      {"module options", {"--illegal-native-access=warn"}},
+      {"module options", {"--add-modules", "java.sql", "--add-modules", "java.naming"}},
       {"module options", {"--sun-misc-unsafe-memory-access=allow"}, {}, 25},
       {"module options", {"--source", "17"}},
       {"module options", {"--source=17"}},
@@ -92,6 +98,14 @@ const std::vector<DiffCase>& DiffCases() {
       {"jar", {"-jar", "../apps/none.jar"}},
       {"jar", {"-jar", "../apps/corrupt.jar"}},
       {"jar", {"-jar", "../apps/nomain.jar"}},
+      {"jar", {"-jar", "../apps/classpath.jar"}},
+      {"jar", {"-jar", "../apps/classpath.jar", "x"}},
+
+      // A program in a source file (java compiles it in memory).
+      {"source file", {"../apps/Hello.java"}},
+      {"source file", {"../apps/Hello.java", "a"}},
+      {"source file", {"--source", "17", "../apps/Hello.java"}},
+      {"source file", {"../apps/None.java"}},
 
       {"assertions", {"-ea"}},
       {"assertions", {"-enableassertions"}},
@@ -177,6 +191,9 @@ const std::vector<DiffCase>& DiffCases() {
       {"extra", {"-XX:ActiveProcessorCount=1"}},
       {"extra", {"-XX:+UnlockDiagnosticVMOptions"}},
       {"extra", {"-XX:-UseCompressedOops"}},
+      {"extra", {"-XX:VMOptionsFile=vm.options"}},
+      {"extra", {"-XX:Flags=vm.options"}},
+      {"extra", {"-Xlog:all=warning:stderr"}},
       {"extra", {"-splash:../apps/none.png"}},
       {"extra", {"-XstartOnFirstThread"}},
       {"extra", {"-Xdock:name=zandrel"}},
@@ -226,6 +243,7 @@ const std::vector<DiffCase>& DiffCases() {
       {"unknown", {"-XXnosuch"}},
       {"unknown", {"-XX:NoSuchFlag"}},
       {"unknown", {"-XX:+NoSuchFlag"}},
+      {"unknown", {"-Xmxlots"}},
       {"unknown", {"-"}},
       {"unknown", {"--"}},
       {"unknown", {"-Dx=1", "-nosuch"}},

@@ -34,13 +34,28 @@ const struct {
     {"version.args", "-version\n"},
 };
 
+// A program in one source file, for java's source-file mode.
+const char kSourceProgram[] =
+    "public class Hello {\n"
+    "  public static void main(String[] args) {\n"
+    "    System.out.println(\"source ran with \" + args.length + \" arguments\");\n"
+    "  }\n"
+    "}\n";
+
 std::string Join(const std::vector<std::string>& words) {
   std::string text;
   for (const std::string& word : words) text += (text.empty() ? "" : " ") + word;
   return text;
 }
 
-std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+// The first line of standard error, and before it the VM's notices of the variables it
+// read ("Picked up JDK_JAVA_OPTIONS: ..."), which would otherwise hide every message.
+std::string FirstErrorLine(const std::string& text) {
+  size_t start = 0;
+  while (text.compare(start, 10, "Picked up ") == 0 && text.find('\n', start) != std::string::npos)
+    start = text.find('\n', start) + 1;
+  return text.substr(0, text.find('\n', start));
+}
 
 // The VM's log decorations start with its uptime ("[0.003s]"), which no two runs share.
 std::string WithoutUptimes(const std::string& text) {
@@ -70,7 +85,9 @@ class DiffInstallation {
                             "zandrel.httpPort=" + std::to_string(ports[0]) +
                                 "\nzandrel.shutdownPort=" + std::to_string(ports[1]) +
                                 "\nzandrel.host=localhost\nzandrel.ip=127.0.0.1\n") &&
-             tree.WriteFile("apps/corrupt.jar", "not a jar\n");
+             tree.WriteFile("apps/corrupt.jar", "not a jar\n") &&
+             tree.WriteFile("apps/Hello.java", kSourceProgram) &&
+             tree.WriteFile("bin/vm.options", "-Dfrom.vm.options=1\n");
     for (const auto& file : kArgumentFiles)
       ready_ = ready_ && tree.WriteFile(std::string("bin/") + file.name, file.text);
   }
@@ -114,7 +131,7 @@ class DiffInstallation {
     if (!header.empty() && seen.out.compare(0, header.size(), header) == 0)
       seen.out.erase(0, header.size());
     seen.out = WithoutUptimes(seen.out);
-    seen.firstErrorLine = WithoutUptimes(FirstLine(result.err));
+    seen.firstErrorLine = WithoutUptimes(FirstErrorLine(result.err));
     seen.view = WithoutHeapPlacement(tree.ReadFile("record.txt"));
     return seen;
   }
