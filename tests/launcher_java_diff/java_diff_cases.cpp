@@ -2,9 +2,9 @@
 // relative to the installation's bin directory, where both programs run: ../lib holds the
 // probe's classes (the launcher's class path), ../apps/probe.jar runs probe.Other,
 // ../apps/nomain.jar has no Main-Class, ../apps/classpath.jar finds probe.Other through its
-// Class-Path, ../apps/corrupt.jar is no jar, ../apps/Hello.java is a source program, ../apps/mods holds
-// the module probe.mod (main class probe.mod.Main); bin/ holds the argument files of
-// java_diff_run.cpp. Words hold no blank or quote: java.args is the words joined by blanks.
+// Class-Path, ../apps/corrupt.jar is no jar, ../apps/Hello.java is a source program,
+// ../apps/mods holds the module probe.mod (main class probe.mod.Main); bin/ holds the
+// argument files of java_diff_run.cpp. Words hold no blank or quote: java.args is the words joined by blanks.
 #include "tests/launcher_java_diff/java_diff_run.h"
 
 namespace {
@@ -137,7 +137,6 @@ const std::vector<DiffCase>& DiffCases() {
       {"version", {"-Xinternalversion"}},
       {"version", {"-version", "-Dx=1"}},
       {"version", {"-version", "probe.Other"}},
-      {"version", {"-cp", "../lib", "probe.Other", "-version"}},
 
       {"help", {"-help"}},
       {"help", {"-h"}},

@@ -75,6 +75,25 @@ void CompareOnJdk(const std::string& jdk, int major) {
   std::printf("%s", summary.c_str());
 }
 
+// java.args is the words joined by blanks, so a word can hold no blank and no quote; the
+// key names a case in the list of deliberate differences, so no two cases share one.
+TEST(LauncherJavaDiffTest, CasesAreWordsAndNamedOnce) {
+  std::set<std::string> keys;
+  for (const DiffCase& c : DiffCases()) {
+    for (const std::string& word : c.words)
+      EXPECT_EQ(word.find_first_of(" \t\"'"), std::string::npos) << CaseKey(c);
+    EXPECT_TRUE(keys.insert(CaseKey(c)).second) << "twice: " << CaseKey(c);
+  }
+  for (const DeliberateDifference& row : DeliberateDifferences()) {
+    bool known = false;
+    for (const DiffCase& c : DiffCases())
+      known = known || (c.family == std::string(row.family) && (!row.key || CaseKey(c) == row.key));
+    EXPECT_TRUE(known) << "a deliberate difference names no case: [" << row.family << "] "
+                       << (row.key ? row.key : "");
+    EXPECT_NE(std::string(row.reason), "");
+  }
+}
+
 TEST(LauncherJavaDiffTest, Jdk17DiffersFromJavaOnlyAsListed) {
   ASSERT_TRUE(std::filesystem::exists(std::string(ZANDREL_TEST_JDK) + "/bin/java"))
       << "no JDK at " << ZANDREL_TEST_JDK;
