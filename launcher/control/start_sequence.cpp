@@ -120,6 +120,7 @@ VmArgumentVector BuildVmArgumentVector(int commandCount, const char* programName
   VmArgumentVector result;
   int counted = commandCount < kLargestCommandCount ? commandCount : kLargestCommandCount;
   result.count = counted + static_cast<int>(tokens.size()) + 1;
+  result.configuredWords = static_cast<int>(tokens.size());
   keptVectors.emplace_back(new char*[entries.size()]);
   result.vector = keptVectors.back().get();
   std::memcpy(result.vector, entries.data(), entries.size() * sizeof(char*));
@@ -157,5 +158,6 @@ int StartServer(const LauncherState& state, char** argv) {
   VmArgumentVector arguments =
       BuildVmArgumentVector(state.commandLine.count, argv[0], vmArguments,
                             ExpandClassPath(NormalizeClassPath(classPath), state.directory));
+  launch.configuredWords = arguments.configuredWords;
   return JavaLauncherMain(&launch, arguments.count, arguments.vector);
 }

@@ -36,6 +36,7 @@ std::vector<std::string> SplitVmArguments(const std::string& text);
 struct VmArgumentVector {
   int count = 0;
   char** vector = nullptr;
+  int configuredWords = 0;  // the java.args tokens; the class path and main class follow
 };
 VmArgumentVector BuildVmArgumentVector(int commandCount, const char* programName,
                                        const std::string& vmArguments,

@@ -136,7 +136,8 @@ bool SplitJavaOptionsVariable(const std::string& text, std::vector<std::string>*
 
 ArgumentExpansion ExpandLauncherArguments(const std::vector<std::string>& arguments,
                                           const std::string* javaOptions,
-                                          ArgumentFileReader readFile) {
+                                          ArgumentFileReader readFile,
+                                          size_t launcherWordsFrom) {
   Expander expander(readFile);
   ArgumentExpansion& result = expander.result();
   if (javaOptions != nullptr) {
@@ -154,8 +155,13 @@ ArgumentExpansion ExpandLauncherArguments(const std::vector<std::string>& argume
     }
     if (!expander.EndVariable()) return result;
   }
-  for (const std::string& word : arguments) expander.AddCommandWord(word);
+  result.launcherWordsAt = static_cast<size_t>(-1);
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    if (i == launcherWordsFrom) result.launcherWordsAt = result.words.size();
+    expander.AddCommandWord(arguments[i]);
+  }
   if (!result.ok) result.words.clear();
+  if (result.launcherWordsAt > result.words.size()) result.launcherWordsAt = result.words.size();
   if (!result.ok || !expander.classNamed()) result.operand = result.words.size();
   return result;
 }

@@ -20,15 +20,20 @@ struct ArgumentExpansion {
   // file when "-jar" came before it (|jarFile|). words.size() when no word does.
   size_t operand = 0;
   bool jarFile = false;
+  // The index in |words| of the first of the launcher's own words; words.size() when none.
+  size_t launcherWordsAt = 0;
 };
 
 // |arguments| are the words after the program path. |javaOptions| is the value of
 // JDK_JAVA_OPTIONS, or null when it is unset or the runtime does not read it. Its words
 // may not name the class, nor hold -jar or an option that ends the launcher, as the java
 // tool refuses them there. Pure but for |readFile|.
+// |launcherWordsFrom| is the index in |arguments| of the first word the launcher appended
+// itself (arguments.size() when none).
 ArgumentExpansion ExpandLauncherArguments(const std::vector<std::string>& arguments,
                                           const std::string* javaOptions,
-                                          ArgumentFileReader readFile);
+                                          ArgumentFileReader readFile,
+                                          size_t launcherWordsFrom = static_cast<size_t>(-1));
 
 // The words of a JDK_JAVA_OPTIONS value: white space separates, '"' or '\'' group (the
 // quotes removed), nothing else is special. False on a quote left open. Pure.

@@ -17,7 +17,9 @@
 #include "launcher/vm/debug_trace.h"
 #include "launcher/vm/exit_process.h"
 #include "launcher/vm/host_system.h"
+#include "launcher/vm/jar_file_check.h"
 #include "launcher/vm/java_objects.h"
+#include "launcher/vm/launcher_helper.h"
 #include "launcher/vm/launcher_options.h"
 #include "launcher/vm/path_buffer.h"
 #include "launcher/vm/runtime_home.h"
@@ -122,13 +124,6 @@ bool CreateJavaVm(CreateJavaVmFunction create, LauncherOptions* options, JavaVM*
   return true;
 }
 
-// Describes and clears a pending exception; true when there was one.
-bool DescribedPendingException(JNIEnv* env) {
-  if (env->ExceptionOccurred() == nullptr) return false;
-  env->ExceptionDescribe();
-  return true;
-}
-
 // The runtime's version on standard error: sun.misc.Version.print() where it exists (to
 // Java 8), else VersionProps.print(true), which is what java -version prints from Java 9
 // on. False after a description: a runtime with neither class gets the description of the
@@ -175,6 +170,11 @@ int PrintRuntimeExtraHelp(JNIEnv* env, const std::string& xusagePath) {
 // run ends here (*status then holds the result).
 bool PrintVersionIfAsked(JNIEnv* env, const LauncherOptions& options, int* status) {
   if (!options.printVersion && !options.showVersion) return true;
+  if (options.versionToStdout) {
+    if (!PrintRuntimeVersionProps(env, true)) return false;
+    if (options.printVersion) *status = 0;
+    return !options.printVersion;
+  }
   if (!PrintRuntimeVersion(env)) return false;
   if (options.printVersion) {
     *status = 0;
@@ -195,6 +195,7 @@ void TraceProgram(const JavaProgram& program, int64_t start) {
 // The main class: named, or read from the jar's manifest. Null after a report.
 jclass FindProgramClass(JNIEnv* env, bool utf16le, const JavaProgram& program) {
   if (program.jarFile == nullptr) return LoadMainClass(env, program.className);
+  if (program.jarFile != nullptr && env->ExceptionCheck()) return nullptr;
   jstring mainClassName = ReadJarMainClass(env, utf16le, program.jarFile);
   if (env->ExceptionOccurred() != nullptr) return nullptr;
   if (mainClassName == nullptr) {
@@ -203,7 +204,7 @@ jclass FindProgramClass(JNIEnv* env, bool utf16le, const JavaProgram& program) {
     return nullptr;
   }
   const char* name = env->GetStringUTFChars(mainClassName, nullptr);
-  if (name == nullptr) return nullptr;
+  if (name == nullptr || env->ExceptionCheck()) return nullptr;
   jclass mainClass = LoadMainClass(env, name);
   env->ReleaseStringUTFChars(mainClassName, name);
   return mainClass;
@@ -213,14 +214,75 @@ void DescribePendingException(JNIEnv* env) {
   if (env->ExceptionOccurred() != nullptr) env->ExceptionDescribe();
 }
 
+// The main class as the runtime's java finds, loads and checks it, with its messages.
+// Null after a report; *found false when the helper cannot do it.
+jclass FindCheckedProgramClass(JNIEnv* env, jclass helper, const LauncherOptions& options,
+                               const JavaProgram& program, bool* found) {
+  *found = false;
+  if (helper == nullptr) return nullptr;
+  const char* what = program.jarFile != nullptr ? program.jarFile : program.className;
+  return LoadHelperMainClass(env, helper, options.launchMode, what, found);
+}
+
+// Java 9 and later: main as the helper validated it (Java 25 also runs an instance main
+// and a main without arguments). Returns 0 once main returned, 1 after a report.
+int CallCheckedMain(JNIEnv* env, jclass helper, jclass mainClass, jobjectArray arguments) {
+  MainMethodForm form = ReadMainMethodForm(env, helper);
+  const char* signature = form.noArguments ? "()V" : "([Ljava/lang/String;)V";
+  jmethodID mainMethod = form.isStatic ? env->GetStaticMethodID(mainClass, "main", signature)
+                                       : env->GetMethodID(mainClass, "main", signature);
+  if (DescribedPendingException(env) || mainMethod == nullptr) {
+    if (mainMethod == nullptr) std::fprintf(stderr, "No main method found in specified class.\n");
+    return 1;
+  }
+  FlushOutput();
+  if (form.isStatic) {
+    if (form.noArguments)
+      env->CallStaticVoidMethod(mainClass, mainMethod);
+    else
+      env->CallStaticVoidMethod(mainClass, mainMethod, arguments);
+  } else {
+    jmethodID constructor = env->GetMethodID(mainClass, "<init>", "()V");
+    if (DescribedPendingException(env) || constructor == nullptr) return 1;
+    jobject instance = env->NewObject(mainClass, constructor);
+    if (DescribedPendingException(env) || instance == nullptr) return 1;
+    if (form.noArguments)
+      env->CallVoidMethod(instance, mainMethod);
+    else
+      env->CallVoidMethod(instance, mainMethod, arguments);
+  }
+  return DescribedPendingException(env) ? 1 : 0;
+}
+
 // Steps from the main class to the return of main. Returns 0 once main returned, the
-// start was signalled and the thread detached; 1 after a report.
-int RunMainMethod(JavaVM* vm, JNIEnv* env, const JavaProgram& program) {
+// start was signalled and the thread detached (or, for "--dry-run", once the class was
+// checked); 1 after a report.
+int RunMainMethod(JavaVM* vm, JNIEnv* env, jclass helper, const LauncherOptions& options,
+                  const JavaProgram& program) {
   // Java code runs from here on (property lookups, class initialisers): what the
   // launcher wrote so far must come out before anything it prints.
   FlushOutput();
   bool utf16le = DetectPlatformEncoding(env);
-  jclass mainClass = FindProgramClass(env, utf16le, program);
+  bool checked = false;
+  jclass mainClass = FindCheckedProgramClass(env, helper, options, program, &checked);
+  if (checked) {
+    FlushOutput();
+    if (mainClass == nullptr) return 1;
+    if (options.dryRun) return 0;
+    jobjectArray arguments = MakeJavaStringArray(env, utf16le, program.argv, program.argc);
+    if (arguments == nullptr) {
+      DescribePendingException(env);
+      return 1;
+    }
+    if (CallCheckedMain(env, helper, mainClass, arguments) != 0) return 1;
+    SignalServerStarted();
+    if (vm->DetachCurrentThread() != 0) {
+      std::fprintf(stderr, "Could not detach main thread.\n");
+      return 1;
+    }
+    return 0;
+  }
+  mainClass = FindProgramClass(env, utf16le, program);
   FlushOutput();
   if (mainClass == nullptr) {
     DescribePendingException(env);
@@ -235,14 +297,20 @@ int RunMainMethod(JavaVM* vm, JNIEnv* env, const JavaProgram& program) {
     return 1;
   }
   jobject reflected = env->ToReflectedMethod(mainClass, mainMethod, JNI_TRUE);
+  jclass methodClass = nullptr;
+  if (reflected != nullptr && !env->ExceptionCheck()) methodClass = env->GetObjectClass(reflected);
   jmethodID getModifiers = nullptr;
-  if (reflected != nullptr)
-    getModifiers = env->GetMethodID(env->GetObjectClass(reflected), "getModifiers", "()I");
+  if (methodClass != nullptr && !env->ExceptionCheck())
+    getModifiers = env->GetMethodID(methodClass, "getModifiers", "()I");
   if (env->ExceptionOccurred() != nullptr || getModifiers == nullptr) {
     DescribePendingException(env);
     return 1;
   }
   jint modifiers = env->CallIntMethod(reflected, getModifiers);
+  if (env->ExceptionCheck()) {
+    env->ExceptionDescribe();
+    return 1;
+  }
   if ((modifiers & 0x0001) == 0) {
     std::fprintf(stderr, "Main method not public.\n");
     return 1;
@@ -273,16 +341,24 @@ int RunJavaProgram(CreateJavaVmFunction create, LaunchContext* launch, int statu
   JavaVM* vm = nullptr;
   JNIEnv* env = nullptr;
   if (!CreateJavaVm(create, &launch->options, &vm, &env)) return 1;
-  if (launch->options.printExtraHelp) {
+  const LauncherOptions& options = launch->options;
+  jclass helper = options.runtimeHasModules ? FindLauncherHelper(env) : nullptr;
+  if (options.printExtraHelp) {
     FlushOutput();
-    status = PrintRuntimeExtraHelp(env, launch->options.xusagePath);
-  } else if (PrintVersionIfAsked(env, launch->options, &status)) {
-    if (program.className == nullptr && program.jarFile == nullptr) {
-      PrintLauncherUsage(launch->options);
+    status = PrintRuntimeExtraHelp(env, options.xusagePath);
+  } else if (options.request != RuntimeRequest::kNone) {
+    status = RunHelperRequest(env, helper, options);
+  } else if (PrintVersionIfAsked(env, options, &status)) {
+    if (helper != nullptr && options.showSettings != nullptr &&
+        !ShowHelperSettings(env, helper, options)) {
+      status = 1;
+    } else if (program.className == nullptr && program.jarFile == nullptr) {
+      FlushOutput();
+      if (!PrintHelperUsage(env, helper, options)) PrintLauncherUsage(options);
     } else {
       ReleaseVmTable(&launch->vmTable);
       TraceProgram(program, start);
-      status = RunMainMethod(vm, env, program);
+      status = RunMainMethod(vm, env, helper, options, program);
     }
   }
   FlushOutput();
@@ -308,6 +384,13 @@ int LoadAndRun(LaunchContext* launch, const std::string& home, const std::string
     return status;
   program.argc = argc;
   program.argv = argv;
+  if (launch->options.launchMode == 2) {
+    std::string problem = CheckJarFile(program.jarFile);
+    if (!problem.empty()) {
+      std::fputs(problem.c_str(), stderr);
+      return 1;
+    }
+  }
   return RunJavaProgram(create, launch, status);
 }
 
@@ -317,20 +400,32 @@ bool ReadArgumentFile(const std::string& name, std::string* text) {
 
 // JDK_JAVA_OPTIONS (read by Java 9 and later only, as by java) and the argument files,
 // into launch->vector. False after the error on standard error: the run stops with 1.
-bool ExpandArguments(LaunchContext* launch, const std::string& home, int argc, char** argv) {
+bool ExpandArguments(LaunchContext* launch, const std::string& home, int argc, char** argv,
+                     int configuredWords) {
   std::string javaOptions;
   bool readVariable = RuntimeHasModules(home);
-  launch->options.runtimeHasModules = readVariable;
+  LauncherOptions& options = launch->options;
+  options.runtimeHasModules = readVariable;
+  RuntimeRelease release = ReadRuntimeRelease(home);
+  options.runtimeHasRelease = release.present;
+  options.runtimeFeature = release.feature;
+  options.runtimeVersion = release.runtimeVersion;
   readVariable = readVariable && ReadEnvironmentVariable("JDK_JAVA_OPTIONS", &javaOptions);
   std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-  ArgumentExpansion expansion =
-      ExpandLauncherArguments(arguments, readVariable ? &javaOptions : nullptr, ReadArgumentFile);
+  size_t launcherWordsFrom = arguments.size();
+  if (configuredWords >= 0 && static_cast<size_t>(configuredWords) < arguments.size())
+    launcherWordsFrom = static_cast<size_t>(configuredWords);
+  ArgumentExpansion expansion = ExpandLauncherArguments(
+      arguments, readVariable ? &javaOptions : nullptr, ReadArgumentFile, launcherWordsFrom);
   std::fputs(expansion.standardError.c_str(), stderr);
   if (!expansion.ok) return false;
   if (argc > 0) launch->words.push_back(argv[0]);
   launch->words.insert(launch->words.end(), expansion.words.begin(), expansion.words.end());
   for (std::string& word : launch->words) launch->vector.push_back(&word[0]);
   launch->vector.push_back(nullptr);
+  size_t first = (argc > 0 ? 1 : 0) + expansion.launcherWordsAt;
+  if (expansion.launcherWordsAt < expansion.words.size())
+    options.firstLauncherWord = launch->vector[first];
   return true;
 }
 
@@ -352,7 +447,7 @@ int JavaLauncherMain(VmLaunch* request, int argc, char** argv) {
     ExitLauncher(1);
   }
   launch.options.vmTable = &launch.vmTable;
-  if (!ExpandArguments(&launch, home, argc, argv)) {
+  if (!ExpandArguments(&launch, home, argc, argv, request->configuredWords)) {
     FlushOutput();
     return 1;
   }

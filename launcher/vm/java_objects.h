@@ -6,6 +6,12 @@
 
 #include <jni.h>
 
+#include <string>
+
+// The VM's system property |name| (System.getProperty); false, nothing pending, when it
+// cannot be read or is null.
+bool ReadSystemProperty(JNIEnv* env, const char* name, std::string* value);
+
 // True when the VM's "file.encoding" (System.getProperty) is exactly "utf-16le": text
 // then goes through NewStringUTF instead of the platform charset. False when it cannot
 // be read.

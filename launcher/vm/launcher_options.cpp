@@ -163,6 +163,14 @@ void AppendVmOption(LauncherOptions* options, const char* text) {
   option.extraInfo = nullptr;
 }
 
+void InsertVmOption(LauncherOptions* options, int index, const char* text) {
+  AppendVmOption(options, text);
+  JavaVMOption* records = options->vmOptions;
+  for (int i = options->vmOptionCount - 1; i > index; --i) records[i] = records[i - 1];
+  records[index].optionString = const_cast<char*>(text);
+  records[index].extraInfo = nullptr;
+}
+
 void FreeVmOptionArray(LauncherOptions* options) {
   std::free(options->vmOptions);
   options->vmOptions = nullptr;
@@ -170,29 +178,352 @@ void FreeVmOptionArray(LauncherOptions* options) {
   options->vmOptionCapacity = 0;
 }
 
+namespace {
+
+// Where the walk stands: the words still to read.
+struct Walk {
+  int count;
+  char** arguments;
+};
+
+char* TakeWord(Walk* walk) {
+  char* word = walk->arguments[0];
+  --walk->count;
+  ++walk->arguments;
+  return word;
+}
+
+// The value after a value option, or null when there is none: the configured words have
+// ended (the next word, if any, is the launcher's own class path or main class).
+char* TakeValue(const LauncherOptions& options, Walk* walk) {
+  if (walk->count == 0 || walk->arguments[0] == options.firstLauncherWord) return nullptr;
+  return TakeWord(walk);
+}
+
+// A value option without its value: the usage error, stop with 1.
+bool StopForMissingValue(const LauncherOptions& options, const char* argument,
+                         const ValueOption& row) {
+  std::fprintf(stderr, "%s %s\n", argument, row.missing);
+  PrintLauncherUsage(options);
+  return false;
+}
+
+// A size as -Xmx takes it: digits and an optional k, m, g or t (either case); 0 when the
+// text is no such size or too large.
+long long ParseMemorySize(const char* text) {
+  long long size = 0;
+  const char* c = text;
+  for (; *c >= '0' && *c <= '9'; ++c) {
+    if (size > (1LL << 50)) return 0;
+    size = size * 10 + (*c - '0');
+  }
+  if (c == text) return 0;
+  int shift = 0;
+  switch (*c) {
+    case '\0': return size;
+    case 'k': case 'K': shift = 10; break;
+    case 'm': case 'M': shift = 20; break;
+    case 'g': case 'G': shift = 30; break;
+    case 't': case 'T': shift = 40; break;
+    default: return 0;
+  }
+  if (c[1] != '\0' || size > (1LL << (62 - shift))) return 0;
+  return size << shift;
+}
+
+void NoteMemorySize(LauncherOptions* options, const char* argument) {
+  if (StartsWith(argument, "-Xms")) options->initialHeapSize = ParseMemorySize(argument + 4);
+  if (StartsWith(argument, "-Xmx")) options->maxHeapSize = ParseMemorySize(argument + 4);
+  if (StartsWith(argument, "-Xss")) options->threadStackSize = ParseMemorySize(argument + 4);
+}
+
+// Old option names a Java 25 runtime's java still takes, with a warning; the rest of the
+// old names (-t, -tm, -Xfuture, -prof, -oss, the retired ones) it hands the VM as written.
+bool DeprecatedOnJava25(const char* argument) {
+  static const char* const kExact[] = {"-verbosegc", "-debug", "-noclassgc", "-verify",
+                                       "-verifyremote", "-noverify"};
+  for (const char* name : kExact) {
+    if (Is(argument, name)) return true;
+  }
+  return StartsWith(argument, "-ss") || StartsWith(argument, "-ms") || StartsWith(argument, "-mx");
+}
+
+bool PassedUnchangedOnJava25(const char* argument) {
+  static const char* const kExact[] = {"-t", "-tm", "-Xfuture", "-checksource", "-cs",
+                                       "-noasyncgc"};
+  for (const char* name : kExact) {
+    if (Is(argument, name)) return true;
+  }
+  return StartsWith(argument, "-prof") || StartsWith(argument, "-oss");
+}
+
+// An old option name on a Java 9 or later runtime: warned about or passed on as that
+// runtime's java does, else translated as before.
+void AppendOldOption(LauncherOptions* options, char* argument) {
+  if (options->runtimeFeature >= 25) {
+    if (PassedUnchangedOnJava25(argument)) {
+      AppendVmOption(options, argument);
+      return;
+    }
+    if (DeprecatedOnJava25(argument) && !Is(argument, "-noverify")) {
+      // "-ms64m" is named by its option, "-ms".
+      std::string name(argument, StartsWith(argument, "-ss") || StartsWith(argument, "-ms") ||
+                                         StartsWith(argument, "-mx")
+                                     ? 3
+                                     : std::strlen(argument));
+      std::fprintf(stderr,
+                   "Warning: %s option is deprecated and may be removed in a future release.\n",
+                   name.c_str());
+    }
+  } else if (StartsWith(argument, "-prof")) {
+    // Java 9 and later have no hprof to turn it into.
+    AppendVmOption(options, argument);
+    return;
+  } else if (options->runtimeFeature >= 13 && Is(argument, "-Xfuture")) {
+    std::fprintf(stderr,
+                 "Warning: -Xfuture option is deprecated and may be removed in a future release.\n");
+  }
+  AppendTranslatedOption(options, argument);
+}
+
+// The version "-fullversion" shows: the runtime's own, from its release file. Empty when
+// the file names none: the VM is then asked.
+bool PrintFullVersion(LauncherOptions* options, bool toStdout) {
+  if (options->runtimeVersion.empty()) {
+    options->request = RuntimeRequest::kFullVersion;
+    options->requestToStderr = !toStdout;
+    return true;
+  }
+  if (toStdout)
+    std::printf("%s %s\n", options->programName, options->runtimeVersion.c_str());
+  else
+    std::fprintf(stderr, "%s full version \"%s\"\n", options->programName,
+                 options->runtimeVersion.c_str());
+  return false;
+}
+
+// A class path as java of Java 9 and later reads a class path option's value: an entry
+// "*" or ending in a separator and "*" stands for the jars of that directory (name
+// order), none when it holds none.
+std::string ExpandClassPathWildcards(const std::string& value) {
+  const char separator = hostSystem->classPathSeparator;
+  std::string expanded;
+  size_t start = 0;
+  bool first = true;
+  while (start <= value.size()) {
+    size_t end = value.find(separator, start);
+    if (end == std::string::npos) end = value.size();
+    std::string entry = value.substr(start, end - start);
+    std::vector<std::string> entries;
+    size_t length = entry.size();
+    bool wildcard = entry == "*" || (length >= 2 && entry[length - 1] == '*' &&
+                                     (entry[length - 2] == '/' || entry[length - 2] == '\\'));
+    if (wildcard) {
+      // The jars keep the directory as written, separator included.
+      std::string prefix = entry.substr(0, length - 1);
+      for (const std::string& name : ListDirectory(JoinHostPath(prefix.empty() ? "." : prefix.substr(0, prefix.size() - 1), "*.jar")))
+        entries.push_back(prefix + name);
+    } else {
+      entries.push_back(entry);
+    }
+    for (const std::string& part : entries) {
+      if (!first) expanded += separator;
+      expanded += part;
+      first = false;
+    }
+    start = end + 1;
+  }
+  return expanded;
+}
+
+// The VM option of a value option's value: a class path with its wildcards expanded.
+char* ValueOptionText(LauncherOptions* options, const ValueOption& row, const char* value) {
+  if (options->runtimeHasModules && Is(row.vmPrefix, "-Djava.class.path=") &&
+      std::strchr(value, '*') != nullptr)
+    return JoinOptionText(options, row.vmPrefix, ExpandClassPathWildcards(value).c_str());
+  return JoinOptionText(options, row.vmPrefix, value);
+}
+
+enum class Step { kNext, kStop, kEndWalk, kOperand };
+
+// One option as the java tool of Java 9 and later reads it. kNext when it was handled or
+// is for the table of older options (*handled false), kStop to stop with *status, kEndWalk
+// to go on at once without a program, kOperand when |*operand| names the module to run.
+Step ReadModernOption(LauncherOptions* options, char* argument, Walk* walk, bool* handled,
+                      int* status, char** operand) {
+  *handled = true;
+  const char* value = nullptr;
+  if (const ValueOption* row = FindJoinedValueOption(argument, &value)) {
+    if (*value == '\0' && row->emptyJoinedRefused) {
+      std::fprintf(stderr, "Error: %s %s\n", argument, "requires modules to be specified");
+      return Step::kStop;
+    }
+    if (Is(row->vmPrefix, "-Djava.class.path="))
+      AppendVmOption(options, ValueOptionText(options, *row, value));
+    else
+      AppendVmOption(options, argument);
+    return Step::kNext;
+  }
+  const ValueOption* launcherRow = FindLauncherValueOption(argument);
+  char* launcherValue = nullptr;
+  if (launcherRow != nullptr) {
+    launcherValue = TakeValue(*options, walk);
+    if (launcherValue == nullptr) {
+      StopForMissingValue(*options, argument, *launcherRow);
+      return Step::kStop;
+    }
+    if (launcherValue[0] == '-') {
+      std::fprintf(stderr, "Error: %s %s\n", argument, launcherRow->missing);
+      return Step::kStop;
+    }
+  } else if ((launcherRow = FindJoinedLauncherValueOption(argument, &value)) != nullptr) {
+    launcherValue = const_cast<char*>(value);
+  }
+  if (launcherRow != nullptr) {
+    if (launcherRow->name[1] == 'm' || Is(launcherRow->name, "--module")) {
+      *operand = launcherValue;
+      return Step::kOperand;
+    }
+    options->request = RuntimeRequest::kDescribeModule;
+    options->describedModule = launcherValue;
+    return Step::kEndWalk;
+  }
+  if (options->runtimeFeature < 25 &&
+      (Is(argument, "-jre-restrict-search") || StartsWith(argument, "-version:"))) {
+    std::fprintf(stderr, "Error: Specifying an alternate JDK/JRE %sis no longer supported.\n",
+                 argument[1] == 'v' ? "version " : "");
+    return Step::kStop;
+  }
+  if (Is(argument, "--version") || Is(argument, "--show-version")) {
+    options->versionToStdout = true;
+    if (Is(argument, "--show-version")) {
+      options->showVersion = true;
+      return Step::kNext;
+    }
+    options->printVersion = true;
+    return Step::kEndWalk;
+  }
+  if (Is(argument, "-fullversion") || Is(argument, "--full-version")) {
+    *status = 0;
+    return PrintFullVersion(options, Is(argument, "--full-version")) ? Step::kEndWalk : Step::kStop;
+  }
+  struct Request {
+    const char* option;
+    RuntimeRequest request;
+    bool toStderr;
+  };
+  static const Request kRequests[] = {
+      {"-help", RuntimeRequest::kHelp, true},        {"-h", RuntimeRequest::kHelp, true},
+      {"-?", RuntimeRequest::kHelp, true},           {"--help", RuntimeRequest::kHelp, false},
+      {"--help-extra", RuntimeRequest::kHelpExtra, false},
+      {"--list-modules", RuntimeRequest::kListModules, false},
+  };
+  for (const Request& row : kRequests) {
+    if (!Is(argument, row.option)) continue;
+    options->request = row.request;
+    options->requestToStderr = row.toStderr;
+    return Step::kEndWalk;
+  }
+  if (Is(argument, "--validate-modules")) {
+    options->request = RuntimeRequest::kValidateModules;
+    AppendVmOption(options, "-Djdk.module.validation=true");
+  } else if (Is(argument, "--show-module-resolution")) {
+    AppendVmOption(options, "-Djdk.module.showModuleResolution=true");
+  } else if (Is(argument, "-Xdiag")) {
+    AppendVmOption(options, "-Dsun.java.launcher.diag=true");
+  } else if (Is(argument, "--dry-run")) {
+    options->dryRun = true;
+  } else if (Is(argument, "-XshowSettings") || StartsWith(argument, "-XshowSettings:")) {
+    options->showSettings = argument;
+  } else if (StartsWith(argument, "-splash:")) {
+    // A service has no display: the splash screen is never shown.
+  } else if (Is(argument, "--disable-@files") && options->runtimeFeature >= 25) {
+    // Argument files were expanded before the walk; after this option java reads none.
+  } else if (StartsWith(argument, "-X") && !Is(argument, "-X") && !Is(argument, "-Xfuture")) {
+    NoteMemorySize(options, argument);
+    AppendVmOption(options, argument);
+  } else {
+    *handled = false;
+  }
+  return Step::kNext;
+}
+
+// Java 9 and later: "-jar" and "-m" name the program themselves; the launcher's own class
+// path and main class, which follow the configured words, are dropped, and what follows
+// them ("-console") stays the program's. The jar is the class path, as with java.
+void DropLauncherWords(LauncherOptions* options, Walk* walk) {
+  std::vector<char*>& kept = options->programArguments;
+  kept.clear();
+  int i = 0;
+  for (; i < walk->count && walk->arguments[i] != options->firstLauncherWord; ++i)
+    kept.push_back(walk->arguments[i]);
+  if (i < walk->count) i += 2;  // the class path option and the main class
+  for (; i < walk->count; ++i) kept.push_back(walk->arguments[i]);
+  kept.push_back(nullptr);
+  walk->count = static_cast<int>(kept.size()) - 1;
+  walk->arguments = kept.data();
+}
+
+// sun.java.command (the program, then its arguments) and sun.java.launcher, as java sets
+// them, for a runtime with a release file.
+void AppendCommandProperties(LauncherOptions* options, const char* program, const Walk& walk) {
+  if (!options->runtimeHasRelease) return;
+  if (program != nullptr) {
+    std::string command = program;
+    for (int i = 0; i < walk.count; ++i) command.append(" ").append(walk.arguments[i]);
+    // First, so that a -Dsun.java.command of the configured words wins, as with java.
+    InsertVmOption(options, 0, JoinOptionText(options, "-Dsun.java.command=", command.c_str()));
+  }
+  AppendVmOption(options, "-Dsun.java.launcher=SUN_STANDARD");
+}
+
+// The module part of "module[/class]".
+const char* ModuleOption(LauncherOptions* options, const char* operand) {
+  std::string module(operand, std::strcspn(operand, "/"));
+  return JoinOptionText(options, "-Djdk.module.main=", module.c_str());
+}
+
+}  // namespace
+
 bool ParseLauncherOptions(LauncherOptions* options, int* argc, char*** argv, char** jarFile,
                           char** className, int* status) {
-  int count = *argc;
-  char** arguments = *argv;
+  Walk walk{*argc, *argv};
   bool jarMode = false;
+  bool modern = options->runtimeHasModules;
+  char* operand = nullptr;
   *jarFile = nullptr;
   *className = nullptr;
   *status = 1;
-  while (count > 0 && arguments[0][0] == '-') {
-    char* argument = arguments[0];
-    --count;
-    ++arguments;
+  while (walk.count > 0 && walk.arguments[0][0] == '-') {
+    char* argument = TakeWord(&walk);
     if (const ValueOption* valueOption = FindValueOption(argument)) {
-      if (count == 0) {
-        std::fprintf(stderr, "%s %s\n", argument, valueOption->missing);
-        PrintLauncherUsage(*options);
+      char* value = TakeValue(*options, &walk);
+      if (value == nullptr) return StopForMissingValue(*options, argument, *valueOption);
+      if (modern && value[0] == '-') {
+        std::fprintf(stderr, "Error: %s %s\n", argument, valueOption->missing);
         return false;
       }
-      char* value = arguments[0];
-      --count;
-      ++arguments;
-      AppendVmOption(options, JoinOptionText(options, valueOption->vmPrefix, value));
-    } else if (Is(argument, "-jar")) {
+      AppendVmOption(options, ValueOptionText(options, *valueOption, value));
+      continue;
+    }
+    if (modern) {
+      bool handled = false;
+      Step step = ReadModernOption(options, argument, &walk, &handled, status, &operand);
+      if (step == Step::kStop) return false;
+      if (step == Step::kEndWalk) {
+        *argc = walk.count;
+        *argv = walk.arguments;
+        AppendCommandProperties(options, nullptr, walk);
+        return true;
+      }
+      if (step == Step::kOperand) {
+        options->launchMode = 3;
+        AppendVmOption(options, ModuleOption(options, operand));
+        break;
+      }
+      if (handled) continue;
+    }
+    if (Is(argument, "-jar")) {
       jarMode = true;
     } else if (Is(argument, "-help") || Is(argument, "-h") || Is(argument, "-?")) {
       PrintLauncherUsage(*options);
@@ -200,34 +531,44 @@ bool ParseLauncherOptions(LauncherOptions* options, int* argc, char*** argv, cha
       return false;
     } else if (Is(argument, "-version")) {
       options->printVersion = true;
-      *argc = count;
-      *argv = arguments;
+      *argc = walk.count;
+      *argv = walk.arguments;
+      if (modern) AppendCommandProperties(options, nullptr, walk);
       return true;
     } else if (Is(argument, "-showversion")) {
       options->showVersion = true;
     } else if (Is(argument, "-X")) {
       if (!HandleNonStandardHelp(options, status)) return false;
-      *argc = count;
-      *argv = arguments;
+      *argc = walk.count;
+      *argv = walk.arguments;
       return true;
     } else if (Is(argument, "-fullversion")) {
       std::fprintf(stderr, "%s full version \"%s\"\n", options->programName, "1.4");
       *status = 0;
       return false;
+    } else if (modern) {
+      AppendOldOption(options, argument);
     } else {
       AppendTranslatedOption(options, argument);
     }
   }
-  if (count > 0) {
-    if (jarMode)
-      *jarFile = arguments[0];
-    else
-      *className = arguments[0];
-    --count;
-    ++arguments;
+  if (operand == nullptr && walk.count > 0) operand = TakeWord(&walk);
+  if (operand != nullptr) {
+    if (jarMode && options->launchMode != 3) {
+      *jarFile = operand;
+      if (modern) options->launchMode = 2;
+    } else {
+      *className = operand;
+    }
+    if (modern && options->launchMode != 1) {
+      DropLauncherWords(options, &walk);
+      if (options->launchMode == 2)
+        AppendVmOption(options, JoinOptionText(options, "-Djava.class.path=", operand));
+    }
   }
-  *argc = count;
-  *argv = arguments;
+  if (options->runtimeHasRelease) AppendCommandProperties(options, operand, walk);
+  *argc = walk.count;
+  *argv = walk.arguments;
   return true;
 }
 

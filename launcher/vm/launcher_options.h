@@ -12,6 +12,18 @@
 struct VmTable;
 struct VmTableEntry;
 
+// What the launcher helper of a Java 9 or later runtime is to print once the VM runs,
+// instead of running the program.
+enum class RuntimeRequest {
+  kNone,
+  kHelp,            // "-help", "-h", "-?" (standard error), "--help"
+  kHelpExtra,       // "--help-extra"
+  kListModules,     // "--list-modules"
+  kDescribeModule,  // "-d", "--describe-module"
+  kValidateModules, // "--validate-modules": the VM validates while it starts
+  kFullVersion,     // "-fullversion", "--full-version" without a version in the release file
+};
+
 // What the option walk gathers for the run: the launcher's own requests and the VM
 // options in command-line order. Option texts are constants, argument texts or heap texts
 // made here, which live as long as the record (the VM may hold on to them while it runs).
@@ -22,11 +34,35 @@ struct LauncherOptions {
   const char* programName = "";
   bool runtimeHasModules = false;
   const VmTable* vmTable = nullptr;
+  // The runtime's release file: whether it has one, its feature version (0 unknown) and
+  // its JAVA_RUNTIME_VERSION. With one, sun.java.command and sun.java.launcher are set.
+  bool runtimeHasRelease = false;
+  int runtimeFeature = 0;
+  std::string runtimeVersion;
+  // The first of the words the launcher appended itself (its class path and main class);
+  // never the value of an option. Null when every word was configured.
+  const char* firstLauncherWord = nullptr;
 
   bool printVersion = false;    // "-version"
   bool showVersion = false;     // "-showversion"
   bool printExtraHelp = false;  // "-X" without Xusage.txt: the runtime prints its own
   std::string xusagePath;       // the Xusage.txt "-X" looked for
+
+  // Java 9 and later: what the runtime's launcher helper is asked once the VM runs.
+  RuntimeRequest request = RuntimeRequest::kNone;
+  bool requestToStderr = false;        // the stream of the request's or version's text
+  const char* describedModule = "";    // "-d"/"--describe-module"
+  const char* showSettings = nullptr;  // "-XshowSettings[:category]" as written
+  bool dryRun = false;                 // "--dry-run": load and check the class, run nothing
+  bool versionToStdout = false;        // "--version", "--show-version"
+  // "-Xms", "-Xmx", "-Xss" in bytes, 0 when not given: the settings show them.
+  long long initialHeapSize = 0;
+  long long maxHeapSize = 0;
+  long long threadStackSize = 0;
+  // How the program is named: 1 a class, 2 a jar file, 3 a module ("-m"); and the main
+  // method's arguments when the launcher's own class path and main class were dropped.
+  int launchMode = 1;
+  std::vector<char*> programArguments;
 
   JavaVMOption* vmOptions = nullptr;
   int vmOptionCount = 0;
@@ -50,6 +86,9 @@ bool ParseLauncherOptions(LauncherOptions* options, int* argc, char*** argv, cha
 
 // Appends one VM option (|text| is kept, not copied).
 void AppendVmOption(LauncherOptions* options, const char* text);
+
+// Inserts one VM option before the one at |index| (0 to the count).
+void InsertVmOption(LauncherOptions* options, int index, const char* text);
 
 // Frees the option array once the VM has taken the options; the texts stay.
 void FreeVmOptionArray(LauncherOptions* options);

@@ -37,6 +37,34 @@ int ReleaseFeatureVersion(const std::string& releaseText) {
   return 0;
 }
 
+std::string ReleaseValue(const std::string& releaseText, const std::string& key) {
+  const std::string prefix = key + "=";
+  size_t line = 0;
+  while (line < releaseText.size()) {
+    size_t end = releaseText.find('\n', line);
+    if (end == std::string::npos) end = releaseText.size();
+    if (releaseText.compare(line, prefix.size(), prefix) == 0) {
+      std::string value = releaseText.substr(line + prefix.size(), end - line - prefix.size());
+      if (!value.empty() && value.back() == '\r') value.pop_back();
+      if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+        value = value.substr(1, value.size() - 2);
+      return value;
+    }
+    line = end + 1;
+  }
+  return std::string();
+}
+
+RuntimeRelease ReadRuntimeRelease(const std::string& home) {
+  RuntimeRelease release;
+  std::string text;
+  if (!ReadWholeFile(JoinHostPath(home, "release"), &text)) return release;
+  release.present = true;
+  release.feature = ReleaseFeatureVersion(text);
+  release.runtimeVersion = ReleaseValue(text, "JAVA_RUNTIME_VERSION");
+  return release;
+}
+
 bool RuntimeHasModules(const std::string& home) {
   std::string release;
   if (ReadWholeFile(JoinHostPath(home, "release"), &release) && ReleaseFeatureVersion(release) >= 9)

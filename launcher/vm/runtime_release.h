@@ -11,7 +11,19 @@
 // Pure.
 int ReleaseFeatureVersion(const std::string& releaseText);
 
+// The value of the release file's |key| line (its quotes removed); empty when there is
+// no such line. Pure.
+std::string ReleaseValue(const std::string& releaseText, const std::string& key);
+
 // True when the runtime at |home| is of Java 9 or later.
 bool RuntimeHasModules(const std::string& home);
+
+// What the runtime's release file says about it.
+struct RuntimeRelease {
+  bool present = false;        // the runtime has a release file (Java 8 and later ship one)
+  int feature = 0;             // its feature version; 0 when it names none
+  std::string runtimeVersion;  // its JAVA_RUNTIME_VERSION ("17.0.15+6"); may be empty
+};
+RuntimeRelease ReadRuntimeRelease(const std::string& home);
 
 #endif  // ZANDREL_LAUNCHER_VM_RUNTIME_RELEASE_H_

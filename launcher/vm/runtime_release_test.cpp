@@ -27,6 +27,25 @@ TEST(RuntimeReleaseTest, ReadsTheFeatureVersion) {
   for (const auto& c : kCases) EXPECT_EQ(ReleaseFeatureVersion(c.text), c.version) << c.text;
 }
 
+TEST(RuntimeReleaseTest, ReadsAValueWithoutItsQuotes) {
+  const std::string text =
+      "IMPLEMENTOR=\"Debian\"\r\nJAVA_RUNTIME_VERSION=\"17.0.15+6-Debian\"\r\nBARE=1\n";
+  EXPECT_EQ(ReleaseValue(text, "JAVA_RUNTIME_VERSION"), "17.0.15+6-Debian");
+  EXPECT_EQ(ReleaseValue(text, "BARE"), "1");
+  EXPECT_EQ(ReleaseValue(text, "JAVA_VERSION"), "");
+  EXPECT_EQ(ReleaseValue(text, "RUNTIME_VERSION"), "");
+}
+
+TEST(RuntimeReleaseTest, ReadsTheReleaseFileOfAHome) {
+  vmtest::ScratchDirectory home;
+  EXPECT_FALSE(ReadRuntimeRelease(home.path()).present);
+  home.Write("release", "JAVA_VERSION=\"25.0.3\"\nJAVA_RUNTIME_VERSION=\"25.0.3+9-LTS\"\n");
+  RuntimeRelease release = ReadRuntimeRelease(home.path());
+  EXPECT_TRUE(release.present);
+  EXPECT_EQ(release.feature, 25);
+  EXPECT_EQ(release.runtimeVersion, "25.0.3+9-LTS");
+}
+
 TEST(RuntimeReleaseTest, ARuntimeWithModulesIsTheReleaseFilesOrHasLibModules) {
   vmtest::ScratchDirectory home;
   EXPECT_FALSE(RuntimeHasModules(home.path()));

@@ -9,6 +9,10 @@
 struct VmLaunch {
   RuntimeSearchInputs runtimeSearch;
   StartSignal startSignal;
+  // How many words of the vector after the program path came from the configuration;
+  // the ones after them (the launcher's class path and main class) are never an option's
+  // value. -1: every word.
+  int configuredWords = -1;
 };
 
 #endif  // ZANDREL_LAUNCHER_VM_VM_LAUNCH_H_

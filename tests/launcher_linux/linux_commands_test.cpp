@@ -180,8 +180,9 @@ TEST_F(LinuxFailuresTest, MainClassAndMainFailures) {
   Check({"missing main class",
          {"start"},
          1,
-         "Exception in thread \"main\" java.lang.NoClassDefFoundError: "
-         "com/quorbel/kvd/ZandrelServer",
+         // The runtime's launcher helper reports it as its java does.
+         "Error: Could not find or load main class com.quorbel.kvd.ZandrelServer\n"
+         "Caused by: java.lang.ClassNotFoundException: com.quorbel.kvd.ZandrelServer\n",
          true});
   installation.WriteJvmConfig(kTestJdk, "-Dzandrel.test.mainThrows=true");
   Check({"main throws",

@@ -107,7 +107,7 @@ TEST_F(RealJvmTest, DottedAndSlashedNamesLoadTheSameClass) {
 }
 
 TEST_F(RealJvmTest, JarModeRunsTheManifestsMainClass) {
-  // "-jar" names the manifest to read; the class path is only what the options give.
+  // "-jar" names the jar whose manifest names the class.
   std::string jar = kJavaDir + "/app.jar";
   ProcessResult result = Launch({"-cp", jar, "-jar", jar}, {{"_JAVA_LAUNCHER_DEBUG", ""}});
   EXPECT_NE(result.out.find("Main-Class is ''\nApps' argc is 0\n"), std::string::npos)
@@ -120,46 +120,50 @@ TEST_F(RealJvmTest, JarModeRunsTheManifestsMainClass) {
   EXPECT_EQ(result.exitCode, 0u);
 }
 
-TEST_F(RealJvmTest, JarModeAddsNothingToTheClassPath) {
-  ProcessResult result = Launch({"-jar", kJavaDir + "/app.jar"});
-  EXPECT_NE(result.err.find("java.lang.NoClassDefFoundError: pkg/Dotted"), std::string::npos)
-      << result.err;
-  EXPECT_EQ(result.exitCode, 1u);
+TEST_F(RealJvmTest, JarModeRunsTheJarAsTheWholeClassPath) {
+  // As with java, the jar is the class path: a class path option before it is not used.
+  ProcessResult result =
+      Launch({"-cp", kJavaDir + "/classes", "-jar", kJavaDir + "/app.jar", "x", "-version"});
+  EXPECT_EQ(result.out, "pkg.Dotted ran\n") << result.err;
+  EXPECT_EQ(result.exitCode, 0u);
+  result = Launch({"-jar", kJavaDir + "/app.jar", "-cp", kJavaDir + "/classes", "Reports"});
+  EXPECT_EQ(result.out, "pkg.Dotted ran\n") << result.err;
 }
 
-TEST_F(RealJvmTest, JarWithoutMainClassAttributeReturns1) {
-  for (const char* jar : {"no_main.jar", "no_manifest.jar"}) {
-    std::string path = kJavaDir + "/" + jar;
-    ProcessResult result = Launch({"-jar", path});
-    EXPECT_EQ(result.err, "Failed to load Main-Class manifest attribute from\n" + path + "\n");
-    EXPECT_EQ(result.exitCode, 1u) << jar;
+// On this runtime the main class is found, loaded and checked by its launcher helper, with
+// the messages and the exit code of its java; a jar is checked before the VM is created.
+TEST_F(RealJvmTest, ProgramFailuresGetJavasMessages) {
+  ASSERT_TRUE(tree.WriteFile("bad.jar", "garbage\n"));
+  const std::string noMain = kJavaDir + "/no_main.jar";
+  const std::string noManifest = kJavaDir + "/no_manifest.jar";
+  const std::string missing = kJavaDir + "/missing.jar";
+  const std::string notPublic =
+      "Error: Main method not found in class NotPublic, please define the main method as:\n"
+      "   public static void main(String[] args)\n"
+      "or a JavaFX application class must extend javafx.application.Application\n";
+  const struct {
+    std::vector<std::string> arguments;
+    std::string err;
+  } kCases[] = {
+      {{"-jar", noMain}, "no main manifest attribute, in " + noMain + "\n"},
+      {{"-jar", noManifest}, "manifest not found in " + noManifest + "\n"},
+      {{"-jar", missing}, "Error: Unable to access jarfile " + missing + "\n"},
+      {{"-jar", tree.Path("bad.jar")}, "Error: Invalid or corrupt jarfile " + tree.Path("bad.jar") + "\n"},
+      {{ClassPath(), "NoSuchClass"},
+       "Error: Could not find or load main class NoSuchClass\n"
+       "Caused by: java.lang.ClassNotFoundException: NoSuchClass\n"},
+      {{ClassPath(), "NoMain"},
+       "Error: Main method not found in class NoMain, please define the main method as:\n"
+       "   public static void main(String[] args)\n"
+       "or a JavaFX application class must extend javafx.application.Application\n"},
+      {{ClassPath(), "NotPublic"}, notPublic},
+  };
+  for (const auto& c : kCases) {
+    ProcessResult result = Launch(c.arguments);
+    EXPECT_EQ(result.err, c.err) << c.arguments.back();
+    EXPECT_EQ(result.out, "") << c.arguments.back();
+    EXPECT_EQ(result.exitCode, 1u) << c.arguments.back();
   }
-}
-
-TEST_F(RealJvmTest, MissingJarIsDescribedAndReturns1) {
-  ProcessResult result = Launch({"-jar", kJavaDir + "/missing.jar"});
-  EXPECT_NE(result.err.find("java.nio.file.NoSuchFileException"), std::string::npos) << result.err;
-  EXPECT_EQ(result.exitCode, 1u);
-}
-
-TEST_F(RealJvmTest, UnknownClassIsDescribedAndReturns1) {
-  ProcessResult result = Launch({ClassPath(), "NoSuchClass"});
-  EXPECT_NE(result.err.find("java.lang.NoClassDefFoundError: NoSuchClass"), std::string::npos)
-      << result.err;
-  EXPECT_EQ(result.exitCode, 1u);
-}
-
-TEST_F(RealJvmTest, ClassWithoutMainIsDescribedAndReturns1) {
-  ProcessResult result = Launch({ClassPath(), "NoMain"});
-  EXPECT_NE(result.err.find("java.lang.NoSuchMethodError"), std::string::npos) << result.err;
-  EXPECT_EQ(result.exitCode, 1u);
-}
-
-TEST_F(RealJvmTest, MainThatIsNotPublicIsRefused) {
-  ProcessResult result = Launch({ClassPath(), "NotPublic"});
-  EXPECT_EQ(result.err, "Main method not public.\n");
-  EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.exitCode, 1u);
 }
 
 TEST_F(RealJvmTest, MainThatThrowsIsDescribedAndReturns1) {
@@ -397,10 +401,11 @@ TEST_F(RealJvmTest, AJava8RuntimeIgnoresTheJavaOptionsVariable) {
   EXPECT_EQ(result.exitCode, 0u);
 }
 
-TEST_F(RealJvmTest, NoClassPrintsUsageAfterCreationAndReturns1) {
+TEST_F(RealJvmTest, NoClassPrintsTheRuntimesUsageAfterCreationAndReturns1) {
   ProcessResult result = Launch({ClassPath()});
-  EXPECT_EQ(result.out.rfind("Usage: zandrel.exe [-options] class [args...]\n", 0), 0u)
-      << result.out;
+  EXPECT_EQ(result.err.rfind("Usage: zandrel.exe [options] <mainclass> [args...]\n", 0), 0u)
+      << result.err;
+  EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.exitCode, 1u);
 }
 
@@ -442,7 +447,13 @@ TEST_F(RealJvmTest, JavaHomeTooLongForJreIsPassedOver) {
 TEST_F(RealJvmTest, ProgramPathWithoutBackslashIsTheProgramName) {
   ProcessResult result =
       LaunchWithoutHome("launcher", {"-fullversion"}, {{"JAVA_HOME", tree.Path("rt")}});
-  EXPECT_EQ(result.err, "launcher full version \"1.4\"\n");
+  // A release file without the runtime's version: the VM tells it.
+  EXPECT_EQ(result.err.rfind("launcher full version \"17.", 0), 0u) << result.err;
+  EXPECT_EQ(result.exitCode, 0u);
+  // Else the version is the release file's.
+  ASSERT_TRUE(tree.WriteFile("rt/release", "JAVA_VERSION=\"17\"\nJAVA_RUNTIME_VERSION=\"17.0.9+1\"\n"));
+  result = LaunchWithoutHome("launcher", {"-fullversion"}, {{"JAVA_HOME", tree.Path("rt")}});
+  EXPECT_EQ(result.err, "launcher full version \"17.0.9+1\"\n");
   EXPECT_EQ(result.exitCode, 0u);
 }
 
@@ -473,6 +484,105 @@ TEST_F(RealJvmTest, VmPathTooLongForAPathBufferIsReportedWhole) {
   ProcessResult result = RunProcess(argv, options);
   EXPECT_EQ(result.err, "Error: no `server' JVM at `" + home + "\\bin\\server\\jvm.dll'.\n");
   EXPECT_EQ(result.exitCode, 4u);
+}
+
+TEST_F(RealJvmTest, ShowSettingsPrintsTheSettingsAndRunsTheProgram) {
+  ProcessResult result = Launch({"-XshowSettings:vm", "-Xmx64m", ClassPath(), "Hello"});
+  EXPECT_EQ(result.err.rfind("VM settings:\n", 0), 0u) << result.err;
+  EXPECT_NE(result.err.find("Max. Heap Size: 64.00M"), std::string::npos) << result.err;
+  EXPECT_EQ(result.out, "Hello 0 []\n");
+  EXPECT_EQ(result.exitCode, 0u);
+}
+
+TEST_F(RealJvmTest, AValueThatLooksLikeAnOptionIsRefusedBeforeTheVm) {
+  const struct {
+    std::vector<std::string> arguments;
+    const char* err;
+  } kCases[] = {
+      {{"-Xmx256m", "-p", "-Dzandrel.data=/srv/data", "Hello"},
+       "Error: -p requires module path specification\n"},
+      {{"-cp", "-Dx=1", "Hello"}, "Error: -cp requires class path specification\n"},
+      {{"--add-opens", "-x", "Hello"}, "Error: --add-opens requires modules to be specified\n"},
+      {{"-d", "-x"}, "Error: -d requires module name\n"},
+      {{"--module-path=", "Hello"}, "Error: --module-path= requires modules to be specified\n"},
+      {{"-jre-restrict-search", "Hello"},
+       "Error: Specifying an alternate JDK/JRE is no longer supported.\n"},
+  };
+  for (const auto& c : kCases) {
+    ProcessResult result = Launch(c.arguments, {{"_JAVA_LAUNCHER_DEBUG", "1"}});
+    EXPECT_EQ(result.err, c.err) << c.arguments[0];
+    EXPECT_EQ(result.out.find("JavaVM args:"), std::string::npos) << result.out;
+    EXPECT_EQ(result.exitCode, 1u) << c.arguments[0];
+  }
+}
+
+TEST_F(RealJvmTest, TheLaunchersOwnWordsAreNeverAValue) {
+  // The configured words end in a value option: the class path and main class the
+  // launcher appended stay its own, and the value is missing.
+  for (const char* option : {"-cp", "--add-modules", "-p"}) {
+    ProcessResult result = Launch({"-Dx=1", option, ClassPath(), "Hello"}, {}, {"--configured", "2"});
+    EXPECT_NE(result.err.find(std::string(option) + " requires "), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find("Error:"), std::string::npos) << result.err;
+    EXPECT_EQ(result.out.rfind("Usage: zandrel.exe [-options] class [args...]\n", 0), 0u);
+    EXPECT_EQ(result.exitCode, 1u) << option;
+  }
+}
+
+TEST_F(RealJvmTest, NameValueClassPathAndWildcardsWork) {
+  ASSERT_TRUE(tree.WriteFile("jars/ignored.txt", ""));
+  std::filesystem::copy_file(kJavaDir + "/app.jar", tree.Path("jars/app.jar"));
+  ProcessResult result = Launch({"--class-path=" + kJavaDir + "/classes", "Hello", "a"});
+  EXPECT_EQ(result.out, "Hello 1 [a]\n") << result.err;
+  EXPECT_EQ(result.exitCode, 0u);
+  result = Launch({"-cp", tree.Path("jars") + "/*", "pkg.Dotted"});
+  EXPECT_EQ(result.out, "pkg.Dotted ran\n") << result.err;
+}
+
+TEST_F(RealJvmTest, JarModeDropsTheLaunchersClassPathAndMainClass) {
+  // "-jar" in the configured words: what follows the jar there, then "-console", are the
+  // program's arguments; the launcher's class path and main class are not.
+  ProcessResult result = Launch({"-jar", kJavaDir + "/app.jar", "x", ClassPath(), "Hello", "-console"},
+                                {{"_JAVA_LAUNCHER_DEBUG", ""}}, {"--configured", "3"});
+  EXPECT_NE(result.out.find("Apps' argc is 2\n    argv[ 0] = 'x'\n    argv[ 1] = '-console'\n"),
+            std::string::npos)
+      << result.out;
+  EXPECT_NE(result.out.find("pkg.Dotted ran\n"), std::string::npos) << result.err;
+  EXPECT_EQ(result.exitCode, 0u);
+}
+
+// The launcher's JNI calls check for exceptions as -Xcheck:jni wants, on the start,
+// version and help paths, with the runtime's helper and without it.
+TEST_F(RealJvmTest, CheckedJniPrintsNoWarning) {
+  const std::vector<std::vector<std::string>> kRuns = {
+      {ClassPath(), "Hello", "a"}, {"-version"},         {"-showversion", ClassPath(), "Hello"},
+      {"-help"},                   {"--help"},           {"-X"},
+      {ClassPath(), "NoSuchClass"}, {"-jar", kJavaDir + "/app.jar"}, {ClassPath()},
+  };
+  for (const char* release : {"JAVA_VERSION=\"17\"\n", "JAVA_VERSION=\"1.8.0_292\"\n"}) {
+    ASSERT_TRUE(tree.WriteFile("rt/release", release));
+    for (std::vector<std::string> run : kRuns) {
+      run.insert(run.begin(), "-Xcheck:jni");
+      ProcessResult result = Launch(run);
+      EXPECT_FALSE(result.timedOut);
+      EXPECT_EQ((result.out + result.err).find("WARNING"), std::string::npos)
+          << release << run[1] << "\n" << result.out << result.err;
+    }
+  }
+}
+
+TEST_F(RealJvmTest, JpsNamesTheMainClassOfARunningProgram) {
+  std::vector<std::string> argv = {BinaryPath("launcher_vm_driver"), "--home", tree.Path("rt"),
+                                   "--", "zandrel", ClassPath(), "Waits", "3600000"};
+  RunOptions options;
+  options.environment = {{"ASAN_OPTIONS", "detect_leaks=0:handle_segv=0"}};
+  BackgroundProcess launcher;
+  ASSERT_TRUE(launcher.Start(argv, options));
+  ASSERT_TRUE(launcher.WaitForOutput("main done\nmain returned\n", kPatienceMs))
+      << "the program did not finish starting";
+  ProcessResult jps = RunProcess({std::string(ZANDREL_TEST_JDK) + "/bin/jps", "-l"}, RunOptions());
+  kill(static_cast<pid_t>(launcher.pid()), SIGKILL);
+  launcher.Finish(kPatienceMs);
+  EXPECT_NE(jps.out.find(std::to_string(launcher.pid()) + " Waits\n"), std::string::npos) << jps.out;
 }
 
 TEST_F(RealJvmTest, NoHangupModeOutlivesCtrlC) {

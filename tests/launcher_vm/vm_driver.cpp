@@ -1,9 +1,12 @@
 // Runs the embedded VM launcher on a vector given on the command line, the way the start
 // sequence hands one over:
-//   launcher_vm_driver [--home DIR] [--nohup] [--event NAME] -- PROGRAM [ARG...]
+//   launcher_vm_driver [--home DIR] [--nohup] [--event NAME] [--configured N] -- PROGRAM [ARG...]
 // --home gives the runtime home as the launch configuration would have chosen it, --nohup
-// and --event set what "nohup" and "ntservice NAME" would. Exits with the launcher's status.
+// and --event set what "nohup" and "ntservice NAME" would, --configured says that only the
+// first N arguments came from java.args (the rest are the launcher's own words). Exits
+// with the launcher's status.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -19,6 +22,8 @@ int main(int argc, char** argv) {
       launch.runtimeSearch.chosenHome = argv[++i];
     } else if (option == "--nohup") {
       launch.startSignal.noHangup = true;
+    } else if (option == "--configured" && i + 1 < argc) {
+      launch.configuredWords = std::atoi(argv[++i]);
     } else if (option == "--event" && i + 1 < argc) {
       launch.startSignal.eventName = argv[++i];
     } else {
