@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -42,6 +43,13 @@ const char kSourceProgram[] =
     "  }\n"
     "}\n";
 
+// The launcher under test: the one built beside the test, or ZANDREL_JAVA_DIFF_LAUNCHER
+// (another build, to count what an earlier launcher did differently).
+std::string LauncherUnderTest() {
+  const char* other = std::getenv("ZANDREL_JAVA_DIFF_LAUNCHER");
+  return other != nullptr && *other != '\0' ? other : BinaryPath("zandrel");
+}
+
 std::string Join(const std::vector<std::string>& words) {
   std::string text;
   for (const std::string& word : words) text += (text.empty() ? "" : " ") + word;
@@ -80,7 +88,7 @@ class DiffInstallation {
     std::error_code error;
     std::filesystem::copy(BinaryPath("java-diff-probe"), tree.root(),
                           std::filesystem::copy_options::recursive, error);
-    ready_ = ports.size() == 2 && !error && tree.CopyFileFrom(BinaryPath("zandrel"), "bin/zandrel") &&
+    ready_ = ports.size() == 2 && !error && tree.CopyFileFrom(LauncherUnderTest(), "bin/zandrel") &&
              tree.WriteFile("config/application.properties",
                             "zandrel.httpPort=" + std::to_string(ports[0]) +
                                 "\nzandrel.shutdownPort=" + std::to_string(ports[1]) +

@@ -2,7 +2,7 @@
 // on JDK 17 and, where it is installed, on JDK 25. A difference that is not listed as
 // deliberate fails; a listed one that no longer shows is named, so the list can shrink.
 // With ZANDREL_JAVA_DIFF_REPORT set to a directory, every difference found is written to
-// jdk<major>.txt there.
+// jdk<major>.txt there; ZANDREL_JAVA_DIFF_LAUNCHER names another launcher build to judge.
 #include <gtest/gtest.h>
 
 #include <algorithm>
