@@ -4,7 +4,8 @@
 // ../apps/nomain.jar has no Main-Class, ../apps/classpath.jar finds probe.Other through its
 // Class-Path, ../apps/corrupt.jar is no jar, ../apps/Hello.java is a source program,
 // ../apps/mods holds the module probe.mod (main class probe.mod.Main); bin/ holds the
-// argument files of java_diff_run.cpp. Words hold no blank or quote: java.args is the words joined by blanks.
+// argument files of java_diff_run.cpp. Words hold no blank or quote: java.args is the
+// words joined by blanks.
 #include "tests/launcher_java_diff/java_diff_run.h"
 
 namespace {

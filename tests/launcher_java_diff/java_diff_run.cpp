@@ -158,19 +158,32 @@ unsigned DifferingAspects(const Observation& a, const Observation& b) {
   return aspects;
 }
 
-// The lines of |a| that |b| lacks, each prefixed with |mark|.
-std::string MissingLines(const std::string& a, const std::string& b, const char* mark) {
-  std::string lines;
+// The lines of |a| that |b| lacks.
+std::vector<std::string> MissingLines(const std::string& a, const std::string& b) {
+  std::vector<std::string> lines;
   size_t start = 0;
   while (start < a.size()) {
     size_t end = a.find('\n', start);
     if (end == std::string::npos) end = a.size();
     std::string line = a.substr(start, end - start);
-    if (("\n" + b + "\n").find("\n" + line + "\n") == std::string::npos)
-      lines += std::string("      ") + mark + " " + line + "\n";
+    if (("\n" + b + "\n").find("\n" + line + "\n") == std::string::npos) lines.push_back(line);
     start = end + 1;
   }
   return lines;
+}
+
+// The lines only one of the two texts has.
+std::vector<std::string> OneSidedLines(const std::string& a, const std::string& b) {
+  std::vector<std::string> lines = MissingLines(a, b);
+  std::vector<std::string> more = MissingLines(b, a);
+  lines.insert(lines.end(), more.begin(), more.end());
+  return lines;
+}
+
+std::string Marked(const std::vector<std::string>& lines, const char* mark) {
+  std::string text;
+  for (const std::string& line : lines) text += std::string("      ") + mark + " " + line + "\n";
+  return text;
 }
 
 std::string Shown(const std::string& text) {
@@ -199,11 +212,20 @@ std::string AspectNames(unsigned aspects) {
 
 const DeliberateDifference* FindDeliberate(const Difference& difference, int jdk) {
   std::string key = CaseKey(*difference.diffCase);
+  std::vector<std::string> oneSided = OneSidedLines(difference.java.view, difference.launcher.view);
   for (const DeliberateDifference& row : DeliberateDifferences()) {
     if (row.jdk != 0 && row.jdk != jdk) continue;
     if (std::string(row.family) != difference.diffCase->family) continue;
     if (row.key != nullptr && key != row.key) continue;
-    if (row.aspects == difference.aspects) return &row;
+    if (row.aspects != difference.aspects) continue;
+    if (row.viewLines != nullptr) {
+      std::regex pattern(row.viewLines);
+      bool all = std::all_of(oneSided.begin(), oneSided.end(), [&](const std::string& line) {
+        return std::regex_match(line, pattern);
+      });
+      if (!all) continue;
+    }
+    return &row;
   }
   return nullptr;
 }
@@ -257,12 +279,12 @@ std::string DescribeDifference(const Difference& d) {
             "\n                      launcher " + Shown(d.launcher.firstErrorLine) + "\n";
   if (d.aspects & kProgramView) {
     if (d.java.view.empty() || d.launcher.view.empty())
-      text += std::string("    the program ran under ") + (d.java.view.empty() ? "the launcher" : "java") +
-              " only\n";
+      text += std::string("    the program ran under ") +
+              (d.java.view.empty() ? "the launcher" : "java") + " only\n";
     else
       text += "    the program saw (- java only, + launcher only):\n" +
-              MissingLines(d.java.view, d.launcher.view, "-") +
-              MissingLines(d.launcher.view, d.java.view, "+");
+              Marked(MissingLines(d.java.view, d.launcher.view), "-") +
+              Marked(MissingLines(d.launcher.view, d.java.view), "+");
   }
   return text;
 }

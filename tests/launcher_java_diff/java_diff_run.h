@@ -56,13 +56,15 @@ struct Difference {
 
 // A difference that stays, and why (java_diff_deliberate.cpp). A row matches a case of
 // its family on its JDK (0: any) whose key is |key| (null: every case of the family) when
-// the case differs in exactly |aspects|.
+// the case differs in exactly |aspects| and, when |viewLines| is set, every line of the
+// program's record that only one side has matches that pattern whole.
 struct DeliberateDifference {
   int jdk;
   const char* family;
   const char* key;
   unsigned aspects;
   const char* reason;
+  const char* viewLines = nullptr;
 };
 const std::vector<DeliberateDifference>& DeliberateDifferences();
 const DeliberateDifference* FindDeliberate(const Difference& difference, int jdk);

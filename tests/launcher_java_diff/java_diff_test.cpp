@@ -26,8 +26,13 @@ unsigned Jobs() {
 struct FamilyCount {
   int cases = 0;
   int deliberate = 0;
+  int notYetHandled = 0;
   int unexplained = 0;
 };
+
+bool NotYetHandled(const DeliberateDifference& row) {
+  return std::string(row.reason).rfind("not yet handled", 0) == 0;
+}
 
 void WriteReport(int major, const std::vector<Difference>& differences) {
   const char* directory = std::getenv("ZANDREL_JAVA_DIFF_REPORT");
@@ -56,7 +61,8 @@ void CompareOnJdk(const std::string& jdk, int major) {
     const DeliberateDifference* row = FindDeliberate(d, major);
     if (row != nullptr) {
       used.insert(row);
-      ++families[d.diffCase->family].deliberate;
+      ++(NotYetHandled(*row) ? families[d.diffCase->family].notYetHandled
+                             : families[d.diffCase->family].deliberate);
     } else {
       ++families[d.diffCase->family].unexplained;
       ADD_FAILURE() << "JDK " << major << ": " << DescribeDifference(d);
@@ -66,7 +72,8 @@ void CompareOnJdk(const std::string& jdk, int major) {
                         std::to_string(runs) + " cases\n";
   for (const auto& family : families)
     summary += "  " + family.first + ": " + std::to_string(family.second.cases) + " cases, " +
-               std::to_string(family.second.deliberate) + " deliberate differences, " +
+               std::to_string(family.second.deliberate) + " deliberate, " +
+               std::to_string(family.second.notYetHandled) + " not yet handled, " +
                std::to_string(family.second.unexplained) + " unexplained\n";
   for (const DeliberateDifference& row : DeliberateDifferences())
     if ((row.jdk == 0 || row.jdk == major) && used.count(&row) == 0)
