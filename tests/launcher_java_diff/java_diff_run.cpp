@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <regex>
@@ -134,6 +135,8 @@ class DiffInstallation {
     ProcessResult result = RunProcess(argv, options);
     Observation seen;
     seen.finished = result.started && !result.timedOut;
+    if (!result.started) seen.why = "not started: " + result.err;
+    if (result.timedOut) seen.why = "killed after " + std::to_string(options.timeoutMs) + " ms";
     seen.exitCode = result.exitCode;
     seen.out = result.out;
     if (!header.empty() && seen.out.compare(0, header.size(), header) == 0)
@@ -239,25 +242,33 @@ std::vector<Difference> CompareWithJava(const std::string& jdk, int major, unsig
   std::vector<Difference> differences;
   std::mutex mutex;
   std::atomic<size_t> next{0};
-  auto work = [&]() {
-    DiffInstallation installation(jdk);
+  // Every installation is laid out before any program starts: a child forked while
+  // another thread still holds a copied launcher open for writing would keep that file
+  // busy, and its exec would fail.
+  std::vector<std::unique_ptr<DiffInstallation>> installations;
+  for (unsigned j = 0; j < jobs; ++j) installations.emplace_back(new DiffInstallation(jdk));
+  auto work = [&](DiffInstallation& installation) {
     for (size_t i = next++; i < cases.size(); i = next++) {
       Difference difference;
       difference.diffCase = cases[i];
       if (installation.ready()) {
         difference.java = installation.RunJava(*cases[i]);
         difference.launcher = installation.RunLauncher(*cases[i]);
+      } else {
+        difference.java.why = difference.launcher.why = "the installation was not laid out";
       }
       difference.aspects = DifferingAspects(difference.java, difference.launcher);
       std::lock_guard<std::mutex> lock(mutex);
       if (!difference.java.finished || !difference.launcher.finished)
-        unfinished->push_back(CaseKey(*cases[i]));
+        unfinished->push_back(CaseKey(*cases[i]) + " (java: " + difference.java.why +
+                              "; launcher: " + difference.launcher.why + ")");
       else if (difference.aspects != 0)
         differences.push_back(difference);
     }
   };
   std::vector<std::thread> threads;
-  for (unsigned j = 0; j < jobs; ++j) threads.emplace_back(work);
+  for (auto& installation : installations)
+    threads.emplace_back(work, std::ref(*installation));
   for (std::thread& thread : threads) thread.join();
   std::sort(differences.begin(), differences.end(), [](const Difference& a, const Difference& b) {
     return a.diffCase < b.diffCase;

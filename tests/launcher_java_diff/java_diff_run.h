@@ -41,6 +41,7 @@ std::string AspectNames(unsigned aspects);
 
 struct Observation {
   bool finished = false;
+  std::string why;  // when it did not finish
   uint32_t exitCode = 0;
   std::string out;
   std::string firstErrorLine;
