@@ -240,7 +240,7 @@ std::string ExpandClassPathFromBin(const std::string& bin, const std::string& cl
 }
 
 std::vector<CheckLine> CheckClassPath(const std::string& bin, const std::string& javaArgs,
-                                      const std::string& classPath) {
+                                      const std::string& classPath, bool modernRuntime) {
   std::vector<CheckLine> lines;
   ArgumentFileReader readFile = [&bin](const std::string& name, std::string* text) {
     std::string reason;
@@ -252,13 +252,18 @@ std::vector<CheckLine> CheckClassPath(const std::string& bin, const std::string&
     lines.push_back(Fail("java.args: the launcher stops with exit code 1: " + words.error,
                          "fix the argument file's name after @ in java.args (a relative name is "
                          "taken from bin)"));
-  } else if (words.jarFile) {
-    lines.push_back(Warn("java.args: -jar makes \"" + words.operand +
-                             "\" the jar file to run, so " + kServerMainClass +
-                             " is not run as the main class",
-                         "remove -jar from java.args"));
+  } else if (words.jarFile || !words.module.empty()) {
+    lines.push_back(Warn(DescribeProgramOfArgs(words, kServerMainClass, modernRuntime),
+                         words.jarFile ? "remove -jar from java.args to run the server's class"
+                                       : "remove -m from java.args to run the server's class"));
   } else if (words.namedInArgs) {
     lines.push_back(NamedWordLine(words, kServerMainClass));
+  }
+  if (!words.printAndExit.empty()) {
+    lines.push_back(Warn("java.args: " + words.printAndExit +
+                             " makes the launcher print (or check) and exit before the server's "
+                             "main runs: the service would not start",
+                         "remove " + words.printAndExit + " from java.args"));
   }
 
   std::vector<EntryListing> entries = ListEntries(bin, classPath);
@@ -268,7 +273,7 @@ std::vector<CheckLine> CheckClassPath(const std::string& bin, const std::string&
     return lines;
   }
   std::vector<ClassSource> sources = CheckEntries(bin, entries, &lines);
-  if (!words.ok || words.jarFile) return lines;
+  if (!words.ok || words.jarFile || !words.module.empty()) return lines;
   if (words.namedInArgs) {
     std::string where = words.vmClassPath
                             ? "the class path of java.args, " + *words.vmClassPath

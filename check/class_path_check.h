@@ -22,8 +22,9 @@ std::string ExpandClassPathFromBin(const std::string& bin, const std::string& cl
 // The lines of java.args's words (the word that ends the options, an argument file that
 // cannot be read), of each class path entry and damaged jar, and of the main class: the
 // server's, or the one java.args names, looked for in the directories and jars of the
-// class path that the VM gets.
+// class path that the VM gets. |modernRuntime|: the runtime is of Java 9 or later, whose
+// -jar and -m the lines describe.
 std::vector<CheckLine> CheckClassPath(const std::string& bin, const std::string& javaArgs,
-                                      const std::string& classPath);
+                                      const std::string& classPath, bool modernRuntime = false);
 
 #endif  // ZANDREL_CHECK_CLASS_PATH_CHECK_H_

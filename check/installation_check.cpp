@@ -18,6 +18,7 @@
 #include "launcher/platform/platform.h"
 #include "launcher/vm/java_launcher.h"
 #include "launcher/vm/runtime_home.h"
+#include "launcher/vm/runtime_release.h"
 #include "launcher/vm/vm_selection.h"
 #include "launcher/vm/vm_table.h"
 #include "service/common/module_names.h"
@@ -393,7 +394,8 @@ void CheckLaunchConfiguration(Installation* installation) {
     CheckVirtualMachine(installation, home, args ? *args : "", classPath ? *classPath : "");
   }
   for (const CheckLine& line : CheckClassPath(installation->options.binDirectory, args ? *args : "",
-                                              classPath ? *classPath : "")) {
+                                              classPath ? *classPath : "",
+                                              !home.empty() && RuntimeHasModules(home))) {
     installation->Add(line);
   }
 }

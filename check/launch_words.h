@@ -26,7 +26,18 @@ struct LaunchWords {
   // The class path the VM gets when namedInArgs: the value of the last class path option
   // before the operand; unset when there is none.
   std::optional<std::string> vmClassPath;
+  // "-m module[/class]" or "--module=..." among the options: the module to run.
+  std::string module;
+  // The first option before the operand after which the launcher prints and exits
+  // without running main ("--version", "--list-modules", "--dry-run" ...); "" when none.
+  std::string printAndExit;
 };
+
+// What the launcher runs when java.args names a jar ("-jar") or a module ("-m"), as an
+// operator reads it; "" when it names neither. |modernRuntime|: the runtime is of Java 9
+// or later. Pure.
+std::string DescribeProgramOfArgs(const LaunchWords& words, const std::string& serverClass,
+                                  bool modernRuntime);
 
 // |javaArgs| is the java.args value, |expandedClassPath| the class path as the start
 // expands it; |serverClass| the class the start names.

@@ -70,4 +70,42 @@ TEST(LaunchWordsTest, AJarOrAnUnreadableFileIsTold) {
   EXPECT_EQ("Error: could not open `gone.args'", missing.error);
 }
 
+TEST(LaunchWordsTest, TellsTheModuleAndTheOptionThatEndsTheLauncher) {
+  const struct {
+    const char* javaArgs;
+    const char* module;
+    const char* printAndExit;
+  } kCases[] = {
+      {"-Xmx1g", "", ""},
+      {"-p ../mods -m zandrel.server/com.quorbel.kvd.ZandrelServer", "zandrel.server/com.quorbel.kvd.ZandrelServer", ""},
+      {"--module=zandrel.server -Dx=1", "zandrel.server", ""},
+      {"-Xmx1g --version", "", "--version"},
+      {"-XshowSettings:vm --dry-run -version", "", "--dry-run"},
+      {"--describe-module=java.base", "", "--describe-module=java.base"},
+      {"-cp --list-modules", "", ""},
+  };
+  for (const auto& c : kCases) {
+    LaunchWords words = ReadLaunchWords(c.javaArgs, "..\\lib", kServer, ReadTestFile);
+    EXPECT_EQ(words.module, c.module) << c.javaArgs;
+    EXPECT_EQ(words.printAndExit, c.printAndExit) << c.javaArgs;
+  }
+}
+
+TEST(LaunchWordsTest, DescribesWhatAJarOrAModuleRuns) {
+  LaunchWords jar = ReadLaunchWords("-jar ../lib/server.jar", "..\\lib", kServer, ReadTestFile);
+  EXPECT_EQ(DescribeProgramOfArgs(jar, kServer, true),
+            "java.args: -jar runs the Main-Class of \"../lib/server.jar\" with that jar (and its "
+            "Class-Path entries) as the class path and the words after it as its arguments; "
+            "java.class.path and com.quorbel.kvd.ZandrelServer are not used");
+  EXPECT_NE(DescribeProgramOfArgs(jar, kServer, false).find("a runtime before Java 9"),
+            std::string::npos);
+  LaunchWords module = ReadLaunchWords("-m zandrel.server", "..\\lib", kServer, ReadTestFile);
+  EXPECT_EQ(DescribeProgramOfArgs(module, kServer, true),
+            "java.args: -m runs the module \"zandrel.server\" from the module path (its main "
+            "class, or the class after /), with the words after it as its arguments; "
+            "java.class.path and com.quorbel.kvd.ZandrelServer are not used");
+  LaunchWords plain = ReadLaunchWords("-Xmx1g", "..\\lib", kServer, ReadTestFile);
+  EXPECT_EQ(DescribeProgramOfArgs(plain, kServer, true), "");
+}
+
 }  // namespace

@@ -52,7 +52,9 @@ class Expander {
 
  private:
   bool Expand(const std::string& word, bool fromVariable) {
-    if (word.size() < 2 || word[0] != '@') return Add(word, fromVariable);
+    // As with java: after this option no word names an argument file.
+    if (word == "--disable-@files" && pending_ == nullptr) filesDisabled_ = true;
+    if (filesDisabled_ || word.size() < 2 || word[0] != '@') return Add(word, fromVariable);
     if (word[1] == '@') return Add(word.substr(1), fromVariable);
     std::string text;
     if (!readFile_(word.substr(1), &text)) {
@@ -100,6 +102,7 @@ class Expander {
   ArgumentFileReader readFile_;
   const ValueOption* pending_ = nullptr;  // the option whose value comes next
   bool classNamed_ = false;
+  bool filesDisabled_ = false;
   ArgumentExpansion result_;
 };
 

@@ -153,4 +153,19 @@ TEST(ArgumentExpansionTest, TheVariablesSplitting) {
   EXPECT_FALSE(SplitJavaOptionsVariable("a 'b", &words));
 }
 
+TEST(ArgumentExpansionTest, NoArgumentFileAfterDisableFiles) {
+  int reads = 0;
+  ArgumentFileReader reader = [&reads](const std::string&, std::string* text) {
+    ++reads;
+    *text = "-Dfrom.file=1";
+    return true;
+  };
+  ArgumentExpansion expansion =
+      ExpandLauncherArguments({"@a", "--disable-@files", "@b", "Main"}, nullptr, reader);
+  EXPECT_TRUE(expansion.ok);
+  EXPECT_EQ(expansion.words,
+            (std::vector<std::string>{"-Dfrom.file=1", "--disable-@files", "@b", "Main"}));
+  EXPECT_EQ(reads, 1);
+}
+
 }  // namespace

@@ -131,8 +131,9 @@ bool CreateJavaVm(CreateJavaVmFunction create, LauncherOptions* options, JavaVM*
 bool PrintRuntimeVersion(JNIEnv* env) {
   jclass version = env->FindClass("sun/misc/Version");
   if (version != nullptr) {
+    if (DescribedPendingException(env)) return false;
     jmethodID print = env->GetStaticMethodID(version, "print", "()V");
-    if (print != nullptr) env->CallStaticVoidMethod(version, print);
+    if (print != nullptr && !env->ExceptionCheck()) env->CallStaticVoidMethod(version, print);
     return !DescribedPendingException(env);
   }
   env->ExceptionClear();
@@ -145,8 +146,9 @@ bool PrintRuntimeVersion(JNIEnv* env) {
     DescribedPendingException(env);
     return false;
   }
+  if (DescribedPendingException(env)) return false;
   jmethodID print = env->GetStaticMethodID(props, "print", "(Z)V");
-  if (print != nullptr) env->CallStaticVoidMethod(props, print, JNI_TRUE);
+  if (print != nullptr && !env->ExceptionCheck()) env->CallStaticVoidMethod(props, print, JNI_TRUE);
   return !DescribedPendingException(env);
 }
 
@@ -156,8 +158,9 @@ bool PrintRuntimeVersion(JNIEnv* env) {
 int PrintRuntimeExtraHelp(JNIEnv* env, const std::string& xusagePath) {
   jclass helper = env->FindClass("sun/launcher/LauncherHelper");
   jmethodID print = nullptr;
-  if (helper != nullptr) print = env->GetStaticMethodID(helper, "printXUsageMessage", "(Z)V");
-  if (print == nullptr) {
+  if (helper != nullptr && !env->ExceptionCheck())
+    print = env->GetStaticMethodID(helper, "printXUsageMessage", "(Z)V");
+  if (print == nullptr || env->ExceptionCheck()) {
     env->ExceptionClear();
     ReportMissingNonStandardHelp(xusagePath);
     return 1;
@@ -284,12 +287,12 @@ int RunMainMethod(JavaVM* vm, JNIEnv* env, jclass helper, const LauncherOptions&
   }
   mainClass = FindProgramClass(env, utf16le, program);
   FlushOutput();
-  if (mainClass == nullptr) {
+  if (mainClass == nullptr || env->ExceptionCheck()) {
     DescribePendingException(env);
     return 1;
   }
   jmethodID mainMethod = env->GetStaticMethodID(mainClass, "main", "([Ljava/lang/String;)V");
-  if (mainMethod == nullptr) {
+  if (mainMethod == nullptr || env->ExceptionCheck()) {
     if (env->ExceptionOccurred() != nullptr)
       env->ExceptionDescribe();
     else
@@ -348,11 +351,12 @@ int RunJavaProgram(CreateJavaVmFunction create, LaunchContext* launch, int statu
     status = PrintRuntimeExtraHelp(env, options.xusagePath);
   } else if (options.request != RuntimeRequest::kNone) {
     status = RunHelperRequest(env, helper, options);
+  } else if (helper != nullptr && options.showSettings != nullptr &&
+             !ShowHelperSettings(env, helper, options)) {
+    // The settings come before the version, as from java.
+    status = 1;
   } else if (PrintVersionIfAsked(env, options, &status)) {
-    if (helper != nullptr && options.showSettings != nullptr &&
-        !ShowHelperSettings(env, helper, options)) {
-      status = 1;
-    } else if (program.className == nullptr && program.jarFile == nullptr) {
+    if (program.className == nullptr && program.jarFile == nullptr) {
       FlushOutput();
       if (!PrintHelperUsage(env, helper, options)) PrintLauncherUsage(options);
     } else {

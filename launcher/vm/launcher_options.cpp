@@ -163,14 +163,6 @@ void AppendVmOption(LauncherOptions* options, const char* text) {
   option.extraInfo = nullptr;
 }
 
-void InsertVmOption(LauncherOptions* options, int index, const char* text) {
-  AppendVmOption(options, text);
-  JavaVMOption* records = options->vmOptions;
-  for (int i = options->vmOptionCount - 1; i > index; --i) records[i] = records[i - 1];
-  records[index].optionString = const_cast<char*>(text);
-  records[index].extraInfo = nullptr;
-}
-
 void FreeVmOptionArray(LauncherOptions* options) {
   std::free(options->vmOptions);
   options->vmOptions = nullptr;
@@ -274,6 +266,8 @@ void AppendOldOption(LauncherOptions* options, char* argument) {
       std::fprintf(stderr,
                    "Warning: %s option is deprecated and may be removed in a future release.\n",
                    name.c_str());
+      // Java 25's java hands the VM nothing for it.
+      if (Is(argument, "-debug")) return;
     }
   } else if (StartsWith(argument, "-prof")) {
     // Java 9 and later have no hprof to turn it into.
@@ -471,8 +465,9 @@ void AppendCommandProperties(LauncherOptions* options, const char* program, cons
   if (program != nullptr) {
     std::string command = program;
     for (int i = 0; i < walk.count; ++i) command.append(" ").append(walk.arguments[i]);
-    // First, so that a -Dsun.java.command of the configured words wins, as with java.
-    InsertVmOption(options, 0, JoinOptionText(options, "-Dsun.java.command=", command.c_str()));
+    // After the configured words, so that it wins over a -Dsun.java.command of theirs, as
+    // java's does.
+    AppendVmOption(options, JoinOptionText(options, "-Dsun.java.command=", command.c_str()));
   }
   AppendVmOption(options, "-Dsun.java.launcher=SUN_STANDARD");
 }

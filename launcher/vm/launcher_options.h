@@ -87,9 +87,6 @@ bool ParseLauncherOptions(LauncherOptions* options, int* argc, char*** argv, cha
 // Appends one VM option (|text| is kept, not copied).
 void AppendVmOption(LauncherOptions* options, const char* text);
 
-// Inserts one VM option before the one at |index| (0 to the count).
-void InsertVmOption(LauncherOptions* options, int index, const char* text);
-
 // Frees the option array once the VM has taken the options; the texts stay.
 void FreeVmOptionArray(LauncherOptions* options);
 

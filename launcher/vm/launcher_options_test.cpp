@@ -10,8 +10,19 @@
 
 namespace {
 
+// The runtime a walk is for, and where the launcher's own words begin (-1: none).
+struct Runtime {
+  bool hasModules = false;
+  int feature = 0;
+  bool hasRelease = false;
+  const char* runtimeVersion = "";
+  int launcherWordsFrom = -1;
+};
+
 struct ParseResult {
   bool goOn = false;
+  RuntimeRequest request = RuntimeRequest::kNone;
+  int launchMode = 1;
   int status = -1;
   std::vector<std::string> options;
   std::string jarFile;
@@ -27,6 +38,12 @@ class LauncherOptionsTest : public testing::Test {
  protected:
   // The walk over |arguments| with a fresh record.
   ParseResult Parse(std::vector<std::string> arguments, bool runtimeHasModules = false) {
+    Runtime runtime;
+    runtime.hasModules = runtimeHasModules;
+    return ParseOn(runtime, std::move(arguments));
+  }
+
+  ParseResult ParseOn(const Runtime& runtime, std::vector<std::string> arguments) {
     arguments_ = std::move(arguments);
     std::vector<char*> vector;
     for (std::string& argument : arguments_) vector.push_back(&argument[0]);
@@ -38,7 +55,11 @@ class LauncherOptionsTest : public testing::Test {
     ParseResult result;
     LauncherOptions options;
     options.programName = "zandrel.exe";
-    options.runtimeHasModules = runtimeHasModules;
+    options.runtimeHasModules = runtime.hasModules;
+    options.runtimeFeature = runtime.feature;
+    options.runtimeHasRelease = runtime.hasRelease;
+    options.runtimeVersion = runtime.runtimeVersion;
+    if (runtime.launcherWordsFrom >= 0) options.firstLauncherWord = vector[runtime.launcherWordsFrom];
     result.output = vmtest::Capture([&] {
       result.goOn =
           ParseLauncherOptions(&options, &argc, &argv, &jarFile, &className, &result.status);
@@ -50,6 +71,8 @@ class LauncherOptionsTest : public testing::Test {
     result.printVersion = options.printVersion;
     result.showVersion = options.showVersion;
     result.printExtraHelp = options.printExtraHelp;
+    result.request = options.request;
+    result.launchMode = options.launchMode;
     if (jarFile != nullptr) result.jarFile = jarFile;
     if (className != nullptr) result.className = className;
     if (result.goOn && (jarFile != nullptr || className != nullptr)) {
@@ -365,6 +388,134 @@ TEST(FormatLauncherUsageTest, AFirstEntryOfOtherKindIsNotListed) {
                          "                  \n" +
                          kOptionSummary;
   EXPECT_EQ(FormatLauncherUsage("zandrel.exe", table, 2), expected);
+}
+
+Runtime Java(int feature) {
+  Runtime runtime;
+  runtime.hasModules = feature >= 9;
+  runtime.feature = feature;
+  runtime.hasRelease = true;
+  runtime.runtimeVersion = "17.0.9+1";
+  return runtime;
+}
+
+TEST_F(LauncherOptionsTest, AModernRuntimeRefusesAValueThatStartsWithADash) {
+  const struct {
+    Options arguments;
+    const char* err;
+  } kCases[] = {
+      {{"-p", "-Dzandrel.data=/srv/data", "Main"}, "Error: -p requires module path specification\n"},
+      {{"-cp", "-", "Main"}, "Error: -cp requires class path specification\n"},
+      {{"--add-exports", "-x", "Main"}, "Error: --add-exports requires modules to be specified\n"},
+      {{"-m", "-x"}, "Error: -m requires module name\n"},
+      {{"--module-path=", "Main"}, "Error: --module-path= requires modules to be specified\n"},
+      {{"--add-modules=", "Main"}, "Error: --add-modules= requires modules to be specified\n"},
+      {{"-version:1.8", "Main"},
+       "Error: Specifying an alternate JDK/JRE version is no longer supported.\n"},
+  };
+  for (const auto& c : kCases) {
+    ParseResult result = ParseOn(Java(17), c.arguments);
+    EXPECT_FALSE(result.goOn) << c.arguments[0];
+    EXPECT_EQ(result.status, 1) << c.arguments[0];
+    EXPECT_EQ(result.output.err, c.err);
+    EXPECT_EQ(result.output.out, "");
+  }
+  // An older runtime takes the word, as before.
+  ParseResult old = Parse({"-p", "-Dx=1", "Main"});
+  EXPECT_EQ(old.options, Options{"--module-path=-Dx=1"});
+}
+
+TEST_F(LauncherOptionsTest, TheLaunchersOwnWordsAreNeverAValue) {
+  for (bool modern : {false, true}) {
+    Runtime runtime = modern ? Java(17) : Runtime();
+    runtime.launcherWordsFrom = 2;
+    ParseResult result = ParseOn(runtime, {"-Dx=1", "-cp", "-Djava.class.path=lib", "Server"});
+    EXPECT_FALSE(result.goOn);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.output.err, "-cp requires class path specification\n");
+    EXPECT_EQ(result.output.out, FormatLauncherUsage("zandrel.exe", nullptr, 0));
+  }
+}
+
+TEST_F(LauncherOptionsTest, NameValueFormsOnAModernRuntime) {
+  ParseResult result = ParseOn(Java(17), {"--class-path=lib", "--add-opens=", "--module-path=m", "Main"});
+  EXPECT_TRUE(result.goOn);
+  EXPECT_EQ(result.options,
+            (Options{"-Djava.class.path=lib", "--add-opens=", "--module-path=m",
+                     "-Dsun.java.command=Main", "-Dsun.java.launcher=SUN_STANDARD"}));
+}
+
+TEST_F(LauncherOptionsTest, OldOptionsAsEachRuntimesJavaTakesThem) {
+  const std::string deprecated = " option is deprecated and may be removed in a future release.\n";
+  const struct {
+    int feature;
+    const char* option;
+    const char* vmOption;  // "" for none
+    std::string err;
+  } kCases[] = {
+      {17, "-verbosegc", "-verbose:gc", ""},
+      {17, "-Xfuture", "-Xverify:all", "Warning: -Xfuture" + deprecated},
+      {17, "-prof", "-prof", ""},
+      {17, "-checksource", "", "Warning: -checksource option is no longer supported.\n"},
+      {25, "-verbosegc", "-verbose:gc", "Warning: -verbosegc" + deprecated},
+      {25, "-mx64m", "-Xmx64m", "Warning: -mx" + deprecated},
+      {25, "-debug", "", "Warning: -debug" + deprecated},
+      {25, "-noverify", "-Xverify:none", ""},
+      {25, "-checksource", "-checksource", ""},
+      {25, "-oss1m", "-oss1m", ""},
+      {25, "-Xfuture", "-Xfuture", ""},
+  };
+  for (const auto& c : kCases) {
+    Runtime runtime = Java(c.feature);
+    runtime.hasRelease = false;
+    ParseResult result = ParseOn(runtime, {c.option, "Main"});
+    EXPECT_EQ(result.options, *c.vmOption ? Options{c.vmOption} : Options{}) << c.option;
+    EXPECT_EQ(result.output.err, c.err) << c.feature << " " << c.option;
+  }
+}
+
+TEST_F(LauncherOptionsTest, JarAndModuleDropTheLaunchersClassPathAndMainClass) {
+  Runtime runtime = Java(17);
+  runtime.launcherWordsFrom = 3;
+  ParseResult jar = ParseOn(runtime, {"-jar", "app.jar", "x", "-Djava.class.path=lib", "Server", "-console"});
+  EXPECT_TRUE(jar.goOn);
+  EXPECT_EQ(jar.jarFile, "app.jar");
+  EXPECT_EQ(jar.launchMode, 2);
+  EXPECT_EQ(jar.applicationArguments, (Options{"x", "-console"}));
+  EXPECT_EQ(jar.options, (Options{"-Djava.class.path=app.jar", "-Dsun.java.command=app.jar x -console",
+                                  "-Dsun.java.launcher=SUN_STANDARD"}));
+  runtime.launcherWordsFrom = 4;
+  ParseResult module =
+      ParseOn(runtime, {"-p", "mods", "-m", "zandrel.server/com.quorbel.Main", "-Djava.class.path=lib", "Server"});
+  EXPECT_EQ(module.className, "zandrel.server/com.quorbel.Main");
+  EXPECT_EQ(module.launchMode, 3);
+  EXPECT_TRUE(module.applicationArguments.empty());
+  EXPECT_EQ(module.options,
+            (Options{"--module-path=mods", "-Djdk.module.main=zandrel.server",
+                     "-Dsun.java.command=zandrel.server/com.quorbel.Main",
+                     "-Dsun.java.launcher=SUN_STANDARD"}));
+}
+
+TEST_F(LauncherOptionsTest, OptionsThatPrintAndExitEndTheWalkWithARequest) {
+  const struct {
+    const char* option;
+    RuntimeRequest request;
+  } kCases[] = {
+      {"--list-modules", RuntimeRequest::kListModules},
+      {"--help", RuntimeRequest::kHelp},
+      {"-?", RuntimeRequest::kHelp},
+      {"--help-extra", RuntimeRequest::kHelpExtra},
+  };
+  for (const auto& c : kCases) {
+    ParseResult result = ParseOn(Java(17), {c.option, "Main"});
+    EXPECT_TRUE(result.goOn) << c.option;
+    EXPECT_EQ(result.request, c.request) << c.option;
+    EXPECT_TRUE(result.className.empty()) << c.option;
+  }
+  ParseResult full = ParseOn(Java(17), {"-fullversion"});
+  EXPECT_FALSE(full.goOn);
+  EXPECT_EQ(full.status, 0);
+  EXPECT_EQ(full.output.err, "zandrel.exe full version \"17.0.9+1\"\n");
 }
 
 }  // namespace

@@ -303,9 +303,22 @@ TEST(ZandrelcheckInstallationTest, EachMistakeGivesExactlyItsLinesAndExitCode) {
        },
        [](const CheckInstallation&) {
          return std::vector<ReportLine>{
-             {"WARN", "java.args: -jar makes \"../lib/zandrel-server.jar\" the jar file to run, so "
-                      "com.quorbel.kvd.ZandrelServer is not run as the main class",
+             {"WARN", "java.args: -jar makes \"../lib/zandrel-server.jar\" the jar file whose "
+                      "Main-Class is run, from the class path of java.args alone (a runtime "
+                      "before Java 9), so com.quorbel.kvd.ZandrelServer is not run as the main "
+                      "class",
               "remove -jar"}};
+       },
+       0, ""},
+      {"an option that prints and exits in java.args",
+       [](CheckInstallation& i) {
+         WriteConfig(i, "java.args=-Xmx64m --list-modules\njava.class.path=../lib\n");
+       },
+       [](const CheckInstallation&) {
+         return std::vector<ReportLine>{
+             {"WARN", "java.args: --list-modules makes the launcher print (or check) and exit "
+                      "before the server's main runs: the service would not start",
+              "remove --list-modules from java.args"}};
        },
        0, ""},
       {"an argument file that is not there",

@@ -599,4 +599,50 @@ TEST_F(RealJvmTest, WithoutNoHangupCtrlCEndsTheProgram) {
   EXPECT_NE(result.exitCode, 0u);
 }
 
+// The same launcher on a Java 25 runtime, where the machine has one.
+class RealJvm25Test : public RealJvmTest {
+ protected:
+  void SetUp() override {
+#ifndef ZANDREL_TEST_JDK25
+    GTEST_SKIP() << "no JDK 25 on this machine: its tests are not run";
+#else
+    RealJvmTest::SetUp();
+    std::filesystem::remove(tree.Path("rt/bin/server/jvm.dll"));
+    std::error_code error;
+    std::filesystem::create_symlink(std::string(ZANDREL_TEST_JDK25) + "/lib/server/libjvm.so",
+                                    tree.Path("rt/bin/server/jvm.dll"), error);
+    ASSERT_FALSE(error) << error.message();
+    ASSERT_TRUE(tree.CopyFileFrom(std::string(ZANDREL_TEST_JDK25) + "/release", "rt/release"));
+#endif
+  }
+};
+
+TEST_F(RealJvm25Test, AnInstanceMainRunsAsWithJava25) {
+  ProcessResult result = Launch({"-Xcheck:jni", "-cp", kJavaDir + "/classes25", "InstanceMain"});
+  EXPECT_EQ(result.out, "instance main ran\n") << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.exitCode, 0u);
+}
+
+TEST_F(RealJvm25Test, OldOptionsWarnOrReachTheVm) {
+  ProcessResult result = Launch({"-verbosegc", "-ms16m", ClassPath(), "Hello"});
+  EXPECT_EQ(result.err.rfind(
+                "Warning: -verbosegc option is deprecated and may be removed in a future release.\n"
+                "Warning: -ms option is deprecated and may be removed in a future release.\n",
+                0),
+            0u)
+      << result.err;
+  EXPECT_NE(result.out.find("Hello 0 []\n"), std::string::npos) << result.out;
+  result = Launch({"-checksource", ClassPath(), "Hello"});
+  EXPECT_EQ(result.err.rfind("Unrecognized option: -checksource\n", 0), 0u) << result.err;
+  EXPECT_EQ(result.exitCode, 1u);
+}
+
+TEST_F(RealJvm25Test, NoClassGivesTheRuntimesShortUsage) {
+  ProcessResult result = Launch({"--dry-run"});
+  EXPECT_EQ(result.err.rfind("Usage: java [java options...] <application> [application arguments...]\n", 0), 0u)
+      << result.err;
+  EXPECT_EQ(result.exitCode, 1u);
+}
+
 }  // namespace

@@ -248,6 +248,35 @@ TEST_F(ServerStartTest, JarThatIsNoZipIsDescribedAndReturns1) {
   EXPECT_EQ(result.err.rfind("Exception in thread \"main\"", 0), 0u) << result.err;
 }
 
+// The runtime leaves an exception pending after one JNI call of the launcher's, the first,
+// then the second, and so on until a run makes fewer calls: the launcher notices every
+// one before its next call (no jni-warning) and ends with a status of its own.
+TEST_F(ServerStartTest, EveryExceptionLeftPendingIsNoticed) {
+  const std::vector<std::string> kPaths = {
+      "com.quorbel.kvd.OtherMain",
+      "-version",
+      "-showversion com.quorbel.kvd.OtherMain",
+      "-jar " + TestJarPath("long_name.jar"),
+  };
+  for (const std::string& javaArgs : kPaths) {
+    int injected = 0;
+    for (int call = 1; call < 400; ++call) {
+      demo.tree.Remove("record.txt");
+      ProcessResult result =
+          Start(javaArgs, {"start"}, {{"ZANDREL_TEST_JVM_RAISE_AT", std::to_string(call)}});
+      std::string record = Record();
+      if (!Contains(record, "injected " + std::to_string(call) + " ")) break;
+      ++injected;
+      EXPECT_FALSE(result.timedOut) << javaArgs << " call " << call;
+      EXPECT_FALSE(Contains(record, "jni-warning")) << javaArgs << " call " << call << "\n" << record;
+      EXPECT_FALSE(Contains(record, "fatal")) << javaArgs << " call " << call << "\n" << record;
+      EXPECT_TRUE(result.exitCode == 0u || result.exitCode == 1u)
+          << javaArgs << " call " << call << ": " << result.exitCode << "\n" << result.err;
+    }
+    EXPECT_GT(injected, 2) << javaArgs;
+  }
+}
+
 TEST_F(ServerStartTest, DebugTraceAroundTheMainClass) {
   ProcessResult result = Start("-Dzandrel.test.exitCode=0 -Dzandrel.test.exitAfterStartMs=200",
                                {"start", "console"}, {{"_JAVA_LAUNCHER_DEBUG", "1"}});

@@ -205,10 +205,9 @@ TEST_F(StartTest, JavaOptionsVariableAndArgumentFilesReachTheVmOfAModularRuntime
   EXPECT_NE(result.out.find("JVM path is " + VmPath("client") + "\n"), std::string::npos)
       << result.out;
   // A runtime with a release file gets the program's name and the launcher's kind, as
-  // from java: the command first, so that configured words could still set it.
+  // from java, after the configured words.
   EXPECT_EQ(Record(),
             "version=0x00010002 nOptions=7 ignoreUnrecognized=0\n"
-            "option -Dsun.java.command=com.quorbel.kvd.ZandrelServer\n"
             "option -Denv=x y\n"
             "option --add-opens=java.base/java.lang=ALL-UNNAMED\n"
             "option -Dq=a b\n"
@@ -216,6 +215,7 @@ TEST_F(StartTest, JavaOptionsVariableAndArgumentFilesReachTheVmOfAModularRuntime
             "option " +
                 ClassPathOption() +
                 "\n"
+                "option -Dsun.java.command=com.quorbel.kvd.ZandrelServer\n"
                 "option -Dsun.java.launcher=SUN_STANDARD\n");
 }
 

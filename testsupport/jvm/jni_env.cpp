@@ -7,6 +7,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "testsupport/jvm/builtin_classes.h"
@@ -419,6 +420,48 @@ void JNICALL SetByteArrayRegion(JNIEnv*, jbyteArray array, jsize start, jsize le
   }
 }
 
+// ZANDREL_TEST_JVM_RAISE_AT=N: the N-th call (from 1) of a JNI function that can raise
+// completes, then leaves java.lang.IllegalStateException "left pending after <name>"
+// pending, recorded as "injected <N> <name>". A launcher that checks after each call
+// notices it before its next call; one that does not draws a jni-warning.
+long RaiseAt() {
+  static const long at = [] {
+    const char* text = std::getenv("ZANDREL_TEST_JVM_RAISE_AT");
+    return text != nullptr ? std::strtol(text, nullptr, 10) : 0L;
+  }();
+  return at;
+}
+
+void AfterCall(const char* name) {
+  static long calls = 0;
+  if (RaiseAt() <= 0 || ++calls != RaiseAt() || PendingException() != nullptr) return;
+  ThrowJava("java.lang.IllegalStateException", std::string("left pending after ") + name,
+            kNativeWhere);
+  RecordLine("injected " + std::to_string(calls) + " " + name);
+}
+
+template <auto Function, const char* Name>
+struct Injecting;
+
+template <typename Result, typename... Arguments, Result(JNICALL* Function)(Arguments...),
+          const char* Name>
+struct Injecting<Function, Name> {
+  static Result JNICALL Call(Arguments... arguments) {
+    if constexpr (std::is_void_v<Result>) {
+      Function(arguments...);
+      AfterCall(Name);
+    } else {
+      Result result = Function(arguments...);
+      AfterCall(Name);
+      return result;
+    }
+  }
+};
+
+#define ZANDREL_RAISING(slot)                         \
+  static constexpr char kName_##slot[] = #slot;       \
+  table.slot = RaiseAt() > 0 ? &Injecting<slot, kName_##slot>::Call : slot
+
 JNINativeInterface_ BuildTable() {
   JNINativeInterface_ table{};
   for (const StubSlot& slot : kStubSlots) {
@@ -430,40 +473,40 @@ JNINativeInterface_ BuildTable() {
   for (size_t i = 0; i < sizeof(slots) / sizeof(slots[0]); ++i) {
     if (slots[i] == nullptr) FatalMisuse("JNI table slot " + std::to_string(i) + " has no stub");
   }
-  table.FindClass = FindClass;
-  table.ToReflectedMethod = ToReflectedMethod;
+  ZANDREL_RAISING(FindClass);
+  ZANDREL_RAISING(ToReflectedMethod);
   table.ExceptionOccurred = ExceptionOccurred;
   table.ExceptionDescribe = ExceptionDescribe;
   table.ExceptionClear = ExceptionClear;
   table.ExceptionCheck = ExceptionCheck;
   table.DeleteLocalRef = DeleteLocalRef;
   table.NewObject = NewObject;
-  table.NewObjectV = NewObjectV;
-  table.NewObjectA = NewObjectA;
-  table.GetObjectClass = GetObjectClass;
-  table.GetMethodID = GetMethodID;
+  ZANDREL_RAISING(NewObjectV);
+  ZANDREL_RAISING(NewObjectA);
+  ZANDREL_RAISING(GetObjectClass);
+  ZANDREL_RAISING(GetMethodID);
   table.CallObjectMethod = CallObjectMethod;
-  table.CallObjectMethodV = CallObjectMethodV;
-  table.CallObjectMethodA = CallObjectMethodA;
+  ZANDREL_RAISING(CallObjectMethodV);
+  ZANDREL_RAISING(CallObjectMethodA);
   table.CallIntMethod = CallIntMethod;
-  table.CallIntMethodV = CallIntMethodV;
-  table.CallIntMethodA = CallIntMethodA;
-  table.GetStaticMethodID = GetStaticMethodID;
+  ZANDREL_RAISING(CallIntMethodV);
+  ZANDREL_RAISING(CallIntMethodA);
+  ZANDREL_RAISING(GetStaticMethodID);
   table.CallStaticObjectMethod = CallStaticObjectMethod;
-  table.CallStaticObjectMethodV = CallStaticObjectMethodV;
-  table.CallStaticObjectMethodA = CallStaticObjectMethodA;
+  ZANDREL_RAISING(CallStaticObjectMethodV);
+  ZANDREL_RAISING(CallStaticObjectMethodA);
   table.CallStaticVoidMethod = CallStaticVoidMethod;
-  table.CallStaticVoidMethodV = CallStaticVoidMethodV;
-  table.CallStaticVoidMethodA = CallStaticVoidMethodA;
-  table.NewStringUTF = NewStringUTF;
-  table.GetStringUTFChars = GetStringUTFChars;
+  ZANDREL_RAISING(CallStaticVoidMethodV);
+  ZANDREL_RAISING(CallStaticVoidMethodA);
+  ZANDREL_RAISING(NewStringUTF);
+  ZANDREL_RAISING(GetStringUTFChars);
   table.ReleaseStringUTFChars = ReleaseStringUTFChars;
-  table.GetArrayLength = GetArrayLength;
-  table.NewObjectArray = NewObjectArray;
-  table.GetObjectArrayElement = GetObjectArrayElement;
-  table.SetObjectArrayElement = SetObjectArrayElement;
-  table.NewByteArray = NewByteArray;
-  table.SetByteArrayRegion = SetByteArrayRegion;
+  ZANDREL_RAISING(GetArrayLength);
+  ZANDREL_RAISING(NewObjectArray);
+  ZANDREL_RAISING(GetObjectArrayElement);
+  ZANDREL_RAISING(SetObjectArrayElement);
+  ZANDREL_RAISING(NewByteArray);
+  ZANDREL_RAISING(SetByteArrayRegion);
   return table;
 }
 
