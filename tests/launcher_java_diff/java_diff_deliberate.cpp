@@ -1,6 +1,7 @@
-// The differences from java that stay, each with its reason. The operator guide lists
-// the same ones ("Differences from java"). A reason that begins "not yet handled" marks a
-// difference the launcher is still to lose.
+// The differences from java that stay, each with its reason. The operator guide's Java
+// options section lists the same ones ("Deliberate differences from java" and
+// "Differences from java"). A reason that begins "not yet handled" marks a difference the
+// launcher is still to lose; the test passes with it and counts it apart.
 #include "tests/launcher_java_diff/java_diff_run.h"
 
 namespace {
@@ -22,7 +23,13 @@ const char kOwnWordsLines[] =
     "property sun\\.java\\.command=.*";
 
 const char kOwnName[] =
-    "the usage names the program the operator runs, zandrel, where java's names java";
+    "the launcher names itself: its usage, help and full version say zandrel where java's "
+    "say java or openjdk";
+
+const char kNoSourceFiles[] =
+    "a single source file is not compiled and run (source-file mode, --source): the server is "
+    "delivered compiled, so such words reach the VM or are taken for a class, and the start "
+    "stops with exit code 1";
 
 }  // namespace
 
@@ -59,29 +66,13 @@ const std::vector<DeliberateDifference>& DeliberateDifferences() {
        "the launcher does not read CLASSPATH: the server's class path comes from jvm.config "
        "alone, whatever the service's environment holds"},
 
-      // Still to go.
-      {0, "version", "-fullversion", kFirstErrorLine,
-       "not yet handled: java names the runtime's launcher (openjdk), the launcher itself"},
-      {0, "version", "--full-version", kStandardOutput,
-       "not yet handled: java names the runtime's launcher (openjdk), the launcher itself"},
-      {0, "settings", "-XshowSettings:vm -version", kFirstErrorLine,
-       "not yet handled: java shows the settings before the version"},
-      {0, "system property", "-Dsun.java.command=other", kProgramView,
-       "not yet handled: java's own sun.java.command wins over the one in the words"},
-      {0, "module options", "--source 17", kFirstErrorLine,
-       "not yet handled: --source (source-file mode) is refused as an unknown option"},
-      {0, "module options", "--source=17", kFirstErrorLine,
-       "not yet handled: --source (source-file mode) is refused as an unknown option"},
-      {0, "missing value", "--source", kFirstErrorLine,
-       "not yet handled: --source (source-file mode) is refused as an unknown option"},
-      {0, "source file", nullptr, kExitCode | kStandardOutput | kFirstErrorLine,
-       "not yet handled: a source file is not compiled and run (source-file mode)"},
-      {25, "argument files", "--disable-@files @props.args",
-       kExitCode | kStandardOutput | kFirstErrorLine | kProgramView,
-       "not yet handled: on JDK 25 java expands no argument file after --disable-@files"},
-      {25, "removed", "-debug", kProgramView,
-       "not yet handled: java 25 warns about -debug and passes nothing to the VM; the "
-       "launcher passes -Xdebug"},
+      {0, "version", "-fullversion", kFirstErrorLine, kOwnName},
+      {0, "version", "--full-version", kStandardOutput, kOwnName},
+
+      {0, "module options", "--source 17", kFirstErrorLine, kNoSourceFiles},
+      {0, "module options", "--source=17", kFirstErrorLine, kNoSourceFiles},
+      {0, "missing value", "--source", kFirstErrorLine, kNoSourceFiles},
+      {0, "source file", nullptr, kExitCode | kStandardOutput | kFirstErrorLine, kNoSourceFiles},
   };
   return kRows;
 }
