@@ -14,6 +14,88 @@ using Env = std::vector<std::pair<std::string, std::string>>;
 
 Env Options(const char* value) { return {{"JDK_JAVA_OPTIONS", value}}; }
 
+// Options that mix, for command lines made of several: none of them gives a deliberate
+// difference on its own, so any difference of a mix is one to look at.
+const std::vector<std::vector<std::string>> kMixableOptions = {
+    {"-Xmx64m"},
+    {"-Xss512k"},
+    {"-Dmix.a=1"},
+    {"-Dmix.b=x=y"},
+    {"-ea"},
+    {"-da:probe..."},
+    {"-esa"},
+    {"-XshowSettings:vm"},
+    {"-XshowSettings:properties"},
+    {"--add-modules", "java.sql"},
+    {"--add-modules=java.naming"},
+    {"--limit-modules", "java.base,java.management"},
+    {"--add-opens", "java.base/java.lang=ALL-UNNAMED"},
+    {"--add-exports=java.base/jdk.internal.misc=ALL-UNNAMED"},
+    {"-cp", "../lib"},
+    {"--class-path=../apps/probe.jar"},
+    {"-p", "../apps/mods"},
+    {"--module-path=../apps/mods"},
+    {"--show-version"},
+    {"-showversion"},
+    {"-version"},
+    {"-Xint"},
+    {"-Xshare:off"},
+    {"-verbose:gc"},
+    {"-Xlog:disable"},
+    {"@props.args"},
+    {"@quoted.args"},
+    {"-XX:+UseSerialGC"},
+    {"--enable-preview"},
+    {"-Xcheck:jni"},
+    {"-Xdiag"},
+    {"--dry-run"},
+    {"-nosuch"},
+    {"-Xverify:none"},
+    {"--illegal-access=permit"},
+    {"-verbosegc"},
+    {"--disable-@files"},
+    {"-Dsun.java.command=mixed"},
+};
+
+// A fixed sequence, the same on every machine and library: a linear congruential
+// generator, its upper bits taken.
+class Sequence {
+ public:
+  unsigned Next(unsigned bound) {
+    state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<unsigned>((state_ >> 33) % bound);
+  }
+
+ private:
+  unsigned long long state_ = 20270104;
+};
+
+// |count| command lines of two to four mixable options; one in four then names probe.Other
+// and passes one more option to it, one in eight also sets JDK_JAVA_OPTIONS to one.
+void AppendMixes(int count, std::vector<DiffCase>* cases) {
+  Sequence sequence;
+  for (int i = 0; i < count; ++i) {
+    DiffCase mix{"mixes", {}};
+    unsigned options = 2 + sequence.Next(3);
+    for (unsigned j = 0; j < options; ++j) {
+      const auto& option = kMixableOptions[sequence.Next(kMixableOptions.size())];
+      mix.words.insert(mix.words.end(), option.begin(), option.end());
+    }
+    if (sequence.Next(4) == 0) {
+      const auto& option = kMixableOptions[sequence.Next(kMixableOptions.size())];
+      mix.words.insert(mix.words.end(), {"-cp", "../lib", "probe.Other"});
+      mix.words.insert(mix.words.end(), option.begin(), option.end());
+    }
+    if (sequence.Next(8) == 0) {
+      const auto& option = kMixableOptions[sequence.Next(kMixableOptions.size())];
+      std::string value;
+      for (const std::string& word : option) value += (value.empty() ? "" : " ") + word;
+      mix.environment = Options(value.c_str());
+    }
+    cases->push_back(mix);
+  }
+}
+
 }  // namespace
 
 const std::vector<DiffCase>& DiffCases() {
@@ -348,5 +430,10 @@ const std::vector<DiffCase>& DiffCases() {
       {"environment", {}, {{"CLASSPATH", "../apps/probe.jar"}}},
       {"environment", {"probe.Other"}, {{"CLASSPATH", "../apps/probe.jar"}}},
   };
-  return kCases;
+  static const std::vector<DiffCase> kAll = [] {
+    std::vector<DiffCase> all = kCases;
+    AppendMixes(120, &all);
+    return all;
+  }();
+  return kAll;
 }
