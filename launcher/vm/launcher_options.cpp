@@ -528,7 +528,7 @@ bool ParseLauncherOptions(LauncherOptions* options, int* argc, char*** argv, cha
       options->printVersion = true;
       *argc = walk.count;
       *argv = walk.arguments;
-      if (modern) AppendCommandProperties(options, nullptr, walk);
+      AppendCommandProperties(options, nullptr, walk);
       return true;
     } else if (Is(argument, "-showversion")) {
       options->showVersion = true;
@@ -561,7 +561,7 @@ bool ParseLauncherOptions(LauncherOptions* options, int* argc, char*** argv, cha
         AppendVmOption(options, JoinOptionText(options, "-Djava.class.path=", operand));
     }
   }
-  if (options->runtimeHasRelease) AppendCommandProperties(options, operand, walk);
+  AppendCommandProperties(options, operand, walk);
   *argc = walk.count;
   *argv = walk.arguments;
   return true;

@@ -72,6 +72,25 @@ TEST_F(LinuxCommandsTest, StartStatusHttpAndStop) {
       << installation.Record();
 }
 
+// A line that service guides put into java.args: the runtime prints its settings and the
+// server starts; jps names it by its main class, as a server started by java.
+TEST_F(LinuxCommandsTest, ShowSettingsStartsTheServerWhichJpsNames) {
+  installation.WriteJvmConfig(kTestJdk, "-XshowSettings:vm -Xmx96m");
+  BackgroundProcess server;
+  StartServer(&server);
+  ProcessResult jps = RunProcess({std::string(kTestJdk) + "/bin/jps", "-l"}, RunOptions());
+  EXPECT_NE(jps.out.find(std::to_string(server.pid()) + " com.quorbel.kvd.ZandrelServer\n"),
+            std::string::npos)
+      << jps.out;
+  EXPECT_EQ(installation.Run({"stop"}).exitCode, 0u);
+  ProcessResult started = server.Finish(kEndLimitMs);
+  ASSERT_FALSE(started.timedOut) << "did not finish: the server outlived its stop";
+  EXPECT_EQ(started.err.rfind("VM settings:\n", 0), 0u) << started.err;
+  EXPECT_NE(started.err.find("Max. Heap Size: 96.00M"), std::string::npos) << started.err;
+  EXPECT_EQ(started.out, ConfigurationLines() + ServerLines());
+  EXPECT_EQ(started.exitCode, 0u);
+}
+
 TEST_F(LinuxCommandsTest, RestartStopsTheRunningServerAndStartsANewOne) {
   BackgroundProcess first;
   StartServer(&first);
