@@ -84,22 +84,7 @@ std::string WithoutHeapPlacement(const std::string& record) {
 // probe's classes in lib/, its jars in apps/ and the argument files in bin/.
 class DiffInstallation {
  public:
-  explicit DiffInstallation(const std::string& jdk) : jdk_(jdk) {
-    std::vector<int> ports = FindFreePorts(2);
-    std::error_code error;
-    std::filesystem::copy(BinaryPath("java-diff-probe"), tree.root(),
-                          std::filesystem::copy_options::recursive, error);
-    ready_ = ports.size() == 2 && !error && tree.CopyFileFrom(LauncherUnderTest(), "bin/zandrel") &&
-             tree.WriteFile("config/application.properties",
-                            "zandrel.httpPort=" + std::to_string(ports[0]) +
-                                "\nzandrel.shutdownPort=" + std::to_string(ports[1]) +
-                                "\nzandrel.host=localhost\nzandrel.ip=127.0.0.1\n") &&
-             tree.WriteFile("apps/corrupt.jar", "not a jar\n") &&
-             tree.WriteFile("apps/Hello.java", kSourceProgram) &&
-             tree.WriteFile("bin/vm.options", "-Dfrom.vm.options=1\n");
-    for (const auto& file : kArgumentFiles)
-      ready_ = ready_ && tree.WriteFile(std::string("bin/") + file.name, file.text);
-  }
+  explicit DiffInstallation(const std::string& jdk) : jdk_(jdk) { ready_ = LayOut(); }
 
   bool ready() const { return ready_; }
 
@@ -121,6 +106,26 @@ class DiffInstallation {
   }
 
  private:
+  bool LayOut() {
+    std::vector<int> ports = FindFreePorts(2);
+    std::error_code error;
+    std::filesystem::copy(BinaryPath("java-diff-probe"), tree.root(),
+                          std::filesystem::copy_options::recursive, error);
+    if (ports.size() != 2 || error) return false;
+    bool written =
+        tree.CopyFileFrom(LauncherUnderTest(), "bin/zandrel") &&
+        tree.WriteFile("config/application.properties",
+                       "zandrel.httpPort=" + std::to_string(ports[0]) +
+                           "\nzandrel.shutdownPort=" + std::to_string(ports[1]) +
+                           "\nzandrel.host=localhost\nzandrel.ip=127.0.0.1\n") &&
+        tree.WriteFile("apps/corrupt.jar", "not a jar\n") &&
+        tree.WriteFile("apps/Hello.java", kSourceProgram) &&
+        tree.WriteFile("bin/vm.options", "-Dfrom.vm.options=1\n");
+    for (const auto& file : kArgumentFiles)
+      written = written && tree.WriteFile(std::string("bin/") + file.name, file.text);
+    return written;
+  }
+
   // Runs one program; |header| is what the launcher prints before anything else.
   Observation Observe(const std::vector<std::string>& argv, const DiffCase& c,
                       const std::string& header) {

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "tests/launcher_java_diff/java_diff_run.h"
+#include "testsupport/fixtures/paths.h"
 
 namespace {
 
@@ -46,6 +47,8 @@ void WriteReport(int major, const std::vector<Difference>& differences) {
 }
 
 void CompareOnJdk(const std::string& jdk, int major) {
+  ASSERT_TRUE(std::filesystem::is_directory(BinaryDirectory() + "/java-diff-probe"))
+      << "the probe was not built (target zandrel_java_diff_probe)";
   int runs = 0;
   std::vector<std::string> unfinished;
   std::vector<Difference> differences = CompareWithJava(jdk, major, Jobs(), &runs, &unfinished);
