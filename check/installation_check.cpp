@@ -393,9 +393,9 @@ void CheckLaunchConfiguration(Installation* installation) {
   if (!home.empty()) {
     CheckVirtualMachine(installation, home, args ? *args : "", classPath ? *classPath : "");
   }
-  for (const CheckLine& line : CheckClassPath(installation->options.binDirectory, args ? *args : "",
-                                              classPath ? *classPath : "",
-                                              !home.empty() && RuntimeHasModules(home))) {
+  for (const CheckLine& line :
+       CheckClassPath(installation->options.binDirectory, args ? *args : "",
+                      classPath ? *classPath : "", !home.empty() && RuntimeHasModules(home))) {
     installation->Add(line);
   }
 }

@@ -34,9 +34,21 @@ std::optional<std::string> LastClassPathOption(const std::vector<std::string>& w
 // and exits.
 bool EndsBeforeMain(const std::string& word) {
   static const char* const kExact[] = {
-      "-version",    "--version",      "-fullversion", "--full-version", "-help",
-      "-h",          "-?",             "--help",       "--help-extra",   "-X",
-      "--list-modules", "-d",          "--describe-module", "--dry-run", "--validate-modules",
+      "-version",
+      "--version",
+      "-fullversion",
+      "--full-version",
+      "-help",
+      "-h",
+      "-?",
+      "--help",
+      "--help-extra",
+      "-X",
+      "--list-modules",
+      "-d",
+      "--describe-module",
+      "--dry-run",
+      "--validate-modules",
   };
   for (const char* name : kExact) {
     if (word == name) return true;
@@ -71,16 +83,19 @@ std::string DescribeProgramOfArgs(const LaunchWords& words, const std::string& s
              "\", which a runtime before Java 9 does not know: the VM refuses the option";
     return "java.args: -m runs the module \"" + words.module +
            "\" from the module path (its main class, or the class after /), with the words "
-           "after it as its arguments; java.class.path and " + serverClass + " are not used";
+           "after it as its arguments; java.class.path and " +
+           serverClass + " are not used";
   }
   if (!words.jarFile) return std::string();
   if (!modernRuntime)
     return "java.args: -jar makes \"" + words.operand +
            "\" the jar file whose Main-Class is run, from the class path of java.args alone "
-           "(a runtime before Java 9), so " + serverClass + " is not run as the main class";
+           "(a runtime before Java 9), so " +
+           serverClass + " is not run as the main class";
   return "java.args: -jar runs the Main-Class of \"" + words.operand +
          "\" with that jar (and its Class-Path entries) as the class path and the words after "
-         "it as its arguments; java.class.path and " + serverClass + " are not used";
+         "it as its arguments; java.class.path and " +
+         serverClass + " are not used";
 }
 
 LaunchWords ReadLaunchWords(const std::string& javaArgs, const std::string& expandedClassPath,

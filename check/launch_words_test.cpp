@@ -77,7 +77,8 @@ TEST(LaunchWordsTest, TellsTheModuleAndTheOptionThatEndsTheLauncher) {
     const char* printAndExit;
   } kCases[] = {
       {"-Xmx1g", "", ""},
-      {"-p ../mods -m zandrel.server/com.quorbel.kvd.ZandrelServer", "zandrel.server/com.quorbel.kvd.ZandrelServer", ""},
+      {"-p ../mods -m zandrel.server/com.quorbel.kvd.ZandrelServer",
+       "zandrel.server/com.quorbel.kvd.ZandrelServer", ""},
       {"--module=zandrel.server -Dx=1", "zandrel.server", ""},
       {"-Xmx1g --version", "", "--version"},
       {"-XshowSettings:vm --dry-run -version", "", "--dry-run"},

@@ -139,8 +139,7 @@ bool SplitJavaOptionsVariable(const std::string& text, std::vector<std::string>*
 
 ArgumentExpansion ExpandLauncherArguments(const std::vector<std::string>& arguments,
                                           const std::string* javaOptions,
-                                          ArgumentFileReader readFile,
-                                          size_t launcherWordsFrom) {
+                                          ArgumentFileReader readFile, size_t launcherWordsFrom) {
   Expander expander(readFile);
   ArgumentExpansion& result = expander.result();
   if (javaOptions != nullptr) {

@@ -23,7 +23,8 @@ TEST(JarFileCheckTest, AnArchiveEndsWithItsDirectoryRecord) {
       {"", false},
       {record + std::string(70000, 'c'), false},
   };
-  for (const auto& c : kCases) EXPECT_EQ(EndsWithZipDirectory(c.bytes), c.archive) << c.bytes.size();
+  for (const auto& c : kCases)
+    EXPECT_EQ(EndsWithZipDirectory(c.bytes), c.archive) << c.bytes.size();
 }
 
 TEST(JarFileCheckTest, MissingAndBrokenJarsGetJavasLines) {

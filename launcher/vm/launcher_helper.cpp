@@ -157,10 +157,9 @@ int RunHelperRequest(JNIEnv* env, jclass helper, const LauncherOptions& options)
       return CallPrinter(env, helper, list, JNI_FALSE, false) ? 0 : 1;
     }
     case RuntimeRequest::kDescribeModule: {
-      jmethodID describe =
-          helper != nullptr
-              ? FindHelperMethod(env, helper, "describeModule", "(Ljava/lang/String;)V")
-              : nullptr;
+      jmethodID describe = helper != nullptr ? FindHelperMethod(env, helper, "describeModule",
+                                                                "(Ljava/lang/String;)V")
+                                             : nullptr;
       if (describe == nullptr) return 1;
       jstring module = NewText(env, options.describedModule);
       if (module == nullptr) return 1;
@@ -191,18 +190,17 @@ bool ShowHelperSettings(JNIEnv* env, jclass helper, const LauncherOptions& optio
   jstring flag = NewText(env, options.showSettings);
   if (flag == nullptr) return true;
   FlushOutput();
-  env->CallStaticVoidMethod(helper, show, JNI_TRUE, flag,
-                            static_cast<jlong>(options.initialHeapSize),
-                            static_cast<jlong>(options.maxHeapSize),
-                            static_cast<jlong>(options.threadStackSize));
+  env->CallStaticVoidMethod(
+      helper, show, JNI_TRUE, flag, static_cast<jlong>(options.initialHeapSize),
+      static_cast<jlong>(options.maxHeapSize), static_cast<jlong>(options.threadStackSize));
   env->DeleteLocalRef(flag);
   return !DescribedPendingException(env);
 }
 
 jclass LoadHelperMainClass(JNIEnv* env, jclass helper, int mode, const char* what, bool* found) {
   *found = false;
-  jmethodID load = FindHelperMethod(env, helper, "checkAndLoadMain",
-                                    "(ZILjava/lang/String;)Ljava/lang/Class;");
+  jmethodID load =
+      FindHelperMethod(env, helper, "checkAndLoadMain", "(ZILjava/lang/String;)Ljava/lang/Class;");
   if (load == nullptr) return nullptr;
   *found = true;
   jstring name = MakeJavaString(env, false, what);

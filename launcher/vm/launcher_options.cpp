@@ -212,12 +212,26 @@ long long ParseMemorySize(const char* text) {
   if (c == text) return 0;
   int shift = 0;
   switch (*c) {
-    case '\0': return size;
-    case 'k': case 'K': shift = 10; break;
-    case 'm': case 'M': shift = 20; break;
-    case 'g': case 'G': shift = 30; break;
-    case 't': case 'T': shift = 40; break;
-    default: return 0;
+    case '\0':
+      return size;
+    case 'k':
+    case 'K':
+      shift = 10;
+      break;
+    case 'm':
+    case 'M':
+      shift = 20;
+      break;
+    case 'g':
+    case 'G':
+      shift = 30;
+      break;
+    case 't':
+    case 'T':
+      shift = 40;
+      break;
+    default:
+      return 0;
   }
   if (c[1] != '\0' || size > (1LL << (62 - shift))) return 0;
   return size << shift;
@@ -232,8 +246,8 @@ void NoteMemorySize(LauncherOptions* options, const char* argument) {
 // Old option names a Java 25 runtime's java still takes, with a warning; the rest of the
 // old names (-t, -tm, -Xfuture, -prof, -oss, the retired ones) it hands the VM as written.
 bool DeprecatedOnJava25(const char* argument) {
-  static const char* const kExact[] = {"-verbosegc", "-debug", "-noclassgc", "-verify",
-                                       "-verifyremote", "-noverify"};
+  static const char* const kExact[] = {"-verbosegc", "-debug",        "-noclassgc",
+                                       "-verify",    "-verifyremote", "-noverify"};
   for (const char* name : kExact) {
     if (Is(argument, name)) return true;
   }
@@ -241,8 +255,8 @@ bool DeprecatedOnJava25(const char* argument) {
 }
 
 bool PassedUnchangedOnJava25(const char* argument) {
-  static const char* const kExact[] = {"-t", "-tm", "-Xfuture", "-checksource", "-cs",
-                                       "-noasyncgc"};
+  static const char* const kExact[] = {"-t",           "-tm", "-Xfuture",
+                                       "-checksource", "-cs", "-noasyncgc"};
   for (const char* name : kExact) {
     if (Is(argument, name)) return true;
   }
@@ -274,8 +288,8 @@ void AppendOldOption(LauncherOptions* options, char* argument) {
     AppendVmOption(options, argument);
     return;
   } else if (options->runtimeFeature >= 13 && Is(argument, "-Xfuture")) {
-    std::fprintf(stderr,
-                 "Warning: -Xfuture option is deprecated and may be removed in a future release.\n");
+    std::fprintf(
+        stderr, "Warning: -Xfuture option is deprecated and may be removed in a future release.\n");
   }
   AppendTranslatedOption(options, argument);
 }
@@ -315,7 +329,8 @@ std::string ExpandClassPathWildcards(const std::string& value) {
     if (wildcard) {
       // The jars keep the directory as written, separator included.
       std::string prefix = entry.substr(0, length - 1);
-      for (const std::string& name : ListDirectory(JoinHostPath(prefix.empty() ? "." : prefix.substr(0, prefix.size() - 1), "*.jar")))
+      for (const std::string& name : ListDirectory(
+               JoinHostPath(prefix.empty() ? "." : prefix.substr(0, prefix.size() - 1), "*.jar")))
         entries.push_back(prefix + name);
     } else {
       entries.push_back(entry);
@@ -407,8 +422,10 @@ Step ReadModernOption(LauncherOptions* options, char* argument, Walk* walk, bool
     bool toStderr;
   };
   static const Request kRequests[] = {
-      {"-help", RuntimeRequest::kHelp, true},        {"-h", RuntimeRequest::kHelp, true},
-      {"-?", RuntimeRequest::kHelp, true},           {"--help", RuntimeRequest::kHelp, false},
+      {"-help", RuntimeRequest::kHelp, true},
+      {"-h", RuntimeRequest::kHelp, true},
+      {"-?", RuntimeRequest::kHelp, true},
+      {"--help", RuntimeRequest::kHelp, false},
       {"--help-extra", RuntimeRequest::kHelpExtra, false},
       {"--list-modules", RuntimeRequest::kListModules, false},
   };

@@ -16,12 +16,12 @@ struct VmTableEntry;
 // instead of running the program.
 enum class RuntimeRequest {
   kNone,
-  kHelp,            // "-help", "-h", "-?" (standard error), "--help"
-  kHelpExtra,       // "--help-extra"
-  kListModules,     // "--list-modules"
-  kDescribeModule,  // "-d", "--describe-module"
-  kValidateModules, // "--validate-modules": the VM validates while it starts
-  kFullVersion,     // "-fullversion", "--full-version" without a version in the release file
+  kHelp,             // "-help", "-h", "-?" (standard error), "--help"
+  kHelpExtra,        // "--help-extra"
+  kListModules,      // "--list-modules"
+  kDescribeModule,   // "-d", "--describe-module"
+  kValidateModules,  // "--validate-modules": the VM validates while it starts
+  kFullVersion,      // "-fullversion", "--full-version" without a version in the release file
 };
 
 // What the option walk gathers for the run: the launcher's own requests and the VM
@@ -81,6 +81,10 @@ struct LauncherOptions {
 // was named (or "-version", or "-X" for the runtime's own help, ended the walk). Returns
 // false to stop, with the status to return in *status (0 after help or "-fullversion", 1
 // after a usage error; after "-X" 0 once Xusage.txt was copied, 1 when there is none).
+// On a Java 9 or later runtime (runtimeHasModules) the walk reads the options as that
+// runtime's java does: a request for its launcher helper also ends the walk with neither
+// name set, "-m" names the module as *className (launchMode 3), and "-jar" and "-m" leave
+// as application arguments the words after them without the launcher's own words.
 bool ParseLauncherOptions(LauncherOptions* options, int* argc, char*** argv, char** jarFile,
                           char** className, int* status);
 

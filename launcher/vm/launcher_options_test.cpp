@@ -59,7 +59,8 @@ class LauncherOptionsTest : public testing::Test {
     options.runtimeFeature = runtime.feature;
     options.runtimeHasRelease = runtime.hasRelease;
     options.runtimeVersion = runtime.runtimeVersion;
-    if (runtime.launcherWordsFrom >= 0) options.firstLauncherWord = vector[runtime.launcherWordsFrom];
+    if (runtime.launcherWordsFrom >= 0)
+      options.firstLauncherWord = vector[runtime.launcherWordsFrom];
     result.output = vmtest::Capture([&] {
       result.goOn =
           ParseLauncherOptions(&options, &argc, &argv, &jarFile, &className, &result.status);
@@ -404,7 +405,8 @@ TEST_F(LauncherOptionsTest, AModernRuntimeRefusesAValueThatStartsWithADash) {
     Options arguments;
     const char* err;
   } kCases[] = {
-      {{"-p", "-Dzandrel.data=/srv/data", "Main"}, "Error: -p requires module path specification\n"},
+      {{"-p", "-Dzandrel.data=/srv/data", "Main"},
+       "Error: -p requires module path specification\n"},
       {{"-cp", "-", "Main"}, "Error: -cp requires class path specification\n"},
       {{"--add-exports", "-x", "Main"}, "Error: --add-exports requires modules to be specified\n"},
       {{"-m", "-x"}, "Error: -m requires module name\n"},
@@ -438,7 +440,8 @@ TEST_F(LauncherOptionsTest, TheLaunchersOwnWordsAreNeverAValue) {
 }
 
 TEST_F(LauncherOptionsTest, NameValueFormsOnAModernRuntime) {
-  ParseResult result = ParseOn(Java(17), {"--class-path=lib", "--add-opens=", "--module-path=m", "Main"});
+  ParseResult result =
+      ParseOn(Java(17), {"--class-path=lib", "--add-opens=", "--module-path=m", "Main"});
   EXPECT_TRUE(result.goOn);
   EXPECT_EQ(result.options,
             (Options{"-Djava.class.path=lib", "--add-opens=", "--module-path=m",
@@ -477,23 +480,24 @@ TEST_F(LauncherOptionsTest, OldOptionsAsEachRuntimesJavaTakesThem) {
 TEST_F(LauncherOptionsTest, JarAndModuleDropTheLaunchersClassPathAndMainClass) {
   Runtime runtime = Java(17);
   runtime.launcherWordsFrom = 3;
-  ParseResult jar = ParseOn(runtime, {"-jar", "app.jar", "x", "-Djava.class.path=lib", "Server", "-console"});
+  ParseResult jar =
+      ParseOn(runtime, {"-jar", "app.jar", "x", "-Djava.class.path=lib", "Server", "-console"});
   EXPECT_TRUE(jar.goOn);
   EXPECT_EQ(jar.jarFile, "app.jar");
   EXPECT_EQ(jar.launchMode, 2);
   EXPECT_EQ(jar.applicationArguments, (Options{"x", "-console"}));
-  EXPECT_EQ(jar.options, (Options{"-Djava.class.path=app.jar", "-Dsun.java.command=app.jar x -console",
-                                  "-Dsun.java.launcher=SUN_STANDARD"}));
+  EXPECT_EQ(jar.options,
+            (Options{"-Djava.class.path=app.jar", "-Dsun.java.command=app.jar x -console",
+                     "-Dsun.java.launcher=SUN_STANDARD"}));
   runtime.launcherWordsFrom = 4;
-  ParseResult module =
-      ParseOn(runtime, {"-p", "mods", "-m", "zandrel.server/com.quorbel.Main", "-Djava.class.path=lib", "Server"});
+  ParseResult module = ParseOn(runtime, {"-p", "mods", "-m", "zandrel.server/com.quorbel.Main",
+                                         "-Djava.class.path=lib", "Server"});
   EXPECT_EQ(module.className, "zandrel.server/com.quorbel.Main");
   EXPECT_EQ(module.launchMode, 3);
   EXPECT_TRUE(module.applicationArguments.empty());
-  EXPECT_EQ(module.options,
-            (Options{"--module-path=mods", "-Djdk.module.main=zandrel.server",
-                     "-Dsun.java.command=zandrel.server/com.quorbel.Main",
-                     "-Dsun.java.launcher=SUN_STANDARD"}));
+  EXPECT_EQ(module.options, (Options{"--module-path=mods", "-Djdk.module.main=zandrel.server",
+                                     "-Dsun.java.command=zandrel.server/com.quorbel.Main",
+                                     "-Dsun.java.launcher=SUN_STANDARD"}));
 }
 
 TEST_F(LauncherOptionsTest, OptionsThatPrintAndExitEndTheWalkWithARequest) {

@@ -303,10 +303,11 @@ TEST(ZandrelcheckInstallationTest, EachMistakeGivesExactlyItsLinesAndExitCode) {
        },
        [](const CheckInstallation&) {
          return std::vector<ReportLine>{
-             {"WARN", "java.args: -jar makes \"../lib/zandrel-server.jar\" the jar file whose "
-                      "Main-Class is run, from the class path of java.args alone (a runtime "
-                      "before Java 9), so com.quorbel.kvd.ZandrelServer is not run as the main "
-                      "class",
+             {"WARN",
+              "java.args: -jar makes \"../lib/zandrel-server.jar\" the jar file whose "
+              "Main-Class is run, from the class path of java.args alone (a runtime "
+              "before Java 9), so com.quorbel.kvd.ZandrelServer is not run as the main "
+              "class",
               "remove -jar"}};
        },
        0, ""},
@@ -316,8 +317,9 @@ TEST(ZandrelcheckInstallationTest, EachMistakeGivesExactlyItsLinesAndExitCode) {
        },
        [](const CheckInstallation&) {
          return std::vector<ReportLine>{
-             {"WARN", "java.args: --list-modules makes the launcher print (or check) and exit "
-                      "before the server's main runs: the service would not start",
+             {"WARN",
+              "java.args: --list-modules makes the launcher print (or check) and exit "
+              "before the server's main runs: the service would not start",
               "remove --list-modules from java.args"}};
        },
        0, ""},
@@ -367,7 +369,9 @@ TEST(ZandrelcheckInstallationTest, EachMistakeGivesExactlyItsLinesAndExitCode) {
        },
        1, ""},
       {"a blank before = in jvm.config",
-       [](CheckInstallation& i) { WriteConfig(i, "java.args = -Xmx256m\njava.class.path=../lib\n"); },
+       [](CheckInstallation& i) {
+         WriteConfig(i, "java.args = -Xmx256m\njava.class.path=../lib\n");
+       },
        [](const CheckInstallation&) {
          return std::vector<ReportLine>{
              {"WARN",
@@ -389,7 +393,9 @@ TEST(ZandrelcheckInstallationTest, EachMistakeGivesExactlyItsLinesAndExitCode) {
        },
        1, ""},
       {"a java.home that names no runtime while ..\\jre is there",
-       [](CheckInstallation& i) { WriteConfig(i, "java.home=C:\\nowhere\njava.class.path=../lib\n"); },
+       [](CheckInstallation& i) {
+         WriteConfig(i, "java.home=C:\\nowhere\njava.class.path=../lib\n");
+       },
        [](const CheckInstallation& i) {
          return std::vector<ReportLine>{
              {"FAIL",

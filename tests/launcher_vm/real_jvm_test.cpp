@@ -148,7 +148,8 @@ TEST_F(RealJvmTest, ProgramFailuresGetJavasMessages) {
       {{"-jar", noMain}, "no main manifest attribute, in " + noMain + "\n"},
       {{"-jar", noManifest}, "manifest not found in " + noManifest + "\n"},
       {{"-jar", missing}, "Error: Unable to access jarfile " + missing + "\n"},
-      {{"-jar", tree.Path("bad.jar")}, "Error: Invalid or corrupt jarfile " + tree.Path("bad.jar") + "\n"},
+      {{"-jar", tree.Path("bad.jar")},
+       "Error: Invalid or corrupt jarfile " + tree.Path("bad.jar") + "\n"},
       {{ClassPath(), "NoSuchClass"},
        "Error: Could not find or load main class NoSuchClass\n"
        "Caused by: java.lang.ClassNotFoundException: NoSuchClass\n"},
@@ -451,7 +452,8 @@ TEST_F(RealJvmTest, ProgramPathWithoutBackslashIsTheProgramName) {
   EXPECT_EQ(result.err.rfind("launcher full version \"17.", 0), 0u) << result.err;
   EXPECT_EQ(result.exitCode, 0u);
   // Else the version is the release file's.
-  ASSERT_TRUE(tree.WriteFile("rt/release", "JAVA_VERSION=\"17\"\nJAVA_RUNTIME_VERSION=\"17.0.9+1\"\n"));
+  ASSERT_TRUE(
+      tree.WriteFile("rt/release", "JAVA_VERSION=\"17\"\nJAVA_RUNTIME_VERSION=\"17.0.9+1\"\n"));
   result = LaunchWithoutHome("launcher", {"-fullversion"}, {{"JAVA_HOME", tree.Path("rt")}});
   EXPECT_EQ(result.err, "launcher full version \"17.0.9+1\"\n");
   EXPECT_EQ(result.exitCode, 0u);
@@ -520,7 +522,8 @@ TEST_F(RealJvmTest, TheLaunchersOwnWordsAreNeverAValue) {
   // The configured words end in a value option: the class path and main class the
   // launcher appended stay its own, and the value is missing.
   for (const char* option : {"-cp", "--add-modules", "-p"}) {
-    ProcessResult result = Launch({"-Dx=1", option, ClassPath(), "Hello"}, {}, {"--configured", "2"});
+    ProcessResult result =
+        Launch({"-Dx=1", option, ClassPath(), "Hello"}, {}, {"--configured", "2"});
     EXPECT_NE(result.err.find(std::string(option) + " requires "), std::string::npos) << result.err;
     EXPECT_EQ(result.err.find("Error:"), std::string::npos) << result.err;
     EXPECT_EQ(result.out.rfind("Usage: zandrel.exe [-options] class [args...]\n", 0), 0u);
@@ -541,8 +544,9 @@ TEST_F(RealJvmTest, NameValueClassPathAndWildcardsWork) {
 TEST_F(RealJvmTest, JarModeDropsTheLaunchersClassPathAndMainClass) {
   // "-jar" in the configured words: what follows the jar there, then "-console", are the
   // program's arguments; the launcher's class path and main class are not.
-  ProcessResult result = Launch({"-jar", kJavaDir + "/app.jar", "x", ClassPath(), "Hello", "-console"},
-                                {{"_JAVA_LAUNCHER_DEBUG", ""}}, {"--configured", "3"});
+  ProcessResult result =
+      Launch({"-jar", kJavaDir + "/app.jar", "x", ClassPath(), "Hello", "-console"},
+             {{"_JAVA_LAUNCHER_DEBUG", ""}}, {"--configured", "3"});
   EXPECT_NE(result.out.find("Apps' argc is 2\n    argv[ 0] = 'x'\n    argv[ 1] = '-console'\n"),
             std::string::npos)
       << result.out;
@@ -554,9 +558,15 @@ TEST_F(RealJvmTest, JarModeDropsTheLaunchersClassPathAndMainClass) {
 // version and help paths, with the runtime's helper and without it.
 TEST_F(RealJvmTest, CheckedJniPrintsNoWarning) {
   const std::vector<std::vector<std::string>> kRuns = {
-      {ClassPath(), "Hello", "a"}, {"-version"},         {"-showversion", ClassPath(), "Hello"},
-      {"-help"},                   {"--help"},           {"-X"},
-      {ClassPath(), "NoSuchClass"}, {"-jar", kJavaDir + "/app.jar"}, {ClassPath()},
+      {ClassPath(), "Hello", "a"},
+      {"-version"},
+      {"-showversion", ClassPath(), "Hello"},
+      {"-help"},
+      {"--help"},
+      {"-X"},
+      {ClassPath(), "NoSuchClass"},
+      {"-jar", kJavaDir + "/app.jar"},
+      {ClassPath()},
   };
   for (const char* release : {"JAVA_VERSION=\"17\"\n", "JAVA_VERSION=\"1.8.0_292\"\n"}) {
     ASSERT_TRUE(tree.WriteFile("rt/release", release));
@@ -565,14 +575,21 @@ TEST_F(RealJvmTest, CheckedJniPrintsNoWarning) {
       ProcessResult result = Launch(run);
       EXPECT_FALSE(result.timedOut);
       EXPECT_EQ((result.out + result.err).find("WARNING"), std::string::npos)
-          << release << run[1] << "\n" << result.out << result.err;
+          << release << run[1] << "\n"
+          << result.out << result.err;
     }
   }
 }
 
 TEST_F(RealJvmTest, JpsNamesTheMainClassOfARunningProgram) {
-  std::vector<std::string> argv = {BinaryPath("launcher_vm_driver"), "--home", tree.Path("rt"),
-                                   "--", "zandrel", ClassPath(), "Waits", "3600000"};
+  std::vector<std::string> argv = {BinaryPath("launcher_vm_driver"),
+                                   "--home",
+                                   tree.Path("rt"),
+                                   "--",
+                                   "zandrel",
+                                   ClassPath(),
+                                   "Waits",
+                                   "3600000"};
   RunOptions options;
   options.environment = {{"ASAN_OPTIONS", "detect_leaks=0:handle_segv=0"}};
   BackgroundProcess launcher;
@@ -582,7 +599,8 @@ TEST_F(RealJvmTest, JpsNamesTheMainClassOfARunningProgram) {
   ProcessResult jps = RunProcess({std::string(ZANDREL_TEST_JDK) + "/bin/jps", "-l"}, RunOptions());
   kill(static_cast<pid_t>(launcher.pid()), SIGKILL);
   launcher.Finish(kPatienceMs);
-  EXPECT_NE(jps.out.find(std::to_string(launcher.pid()) + " Waits\n"), std::string::npos) << jps.out;
+  EXPECT_NE(jps.out.find(std::to_string(launcher.pid()) + " Waits\n"), std::string::npos)
+      << jps.out;
 }
 
 TEST_F(RealJvmTest, NoHangupModeOutlivesCtrlC) {
@@ -640,7 +658,9 @@ TEST_F(RealJvm25Test, OldOptionsWarnOrReachTheVm) {
 
 TEST_F(RealJvm25Test, NoClassGivesTheRuntimesShortUsage) {
   ProcessResult result = Launch({"--dry-run"});
-  EXPECT_EQ(result.err.rfind("Usage: java [java options...] <application> [application arguments...]\n", 0), 0u)
+  EXPECT_EQ(result.err.rfind(
+                "Usage: java [java options...] <application> [application arguments...]\n", 0),
+            0u)
       << result.err;
   EXPECT_EQ(result.exitCode, 1u);
 }

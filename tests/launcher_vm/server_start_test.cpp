@@ -268,13 +268,39 @@ TEST_F(ServerStartTest, EveryExceptionLeftPendingIsNoticed) {
       if (!Contains(record, "injected " + std::to_string(call) + " ")) break;
       ++injected;
       EXPECT_FALSE(result.timedOut) << javaArgs << " call " << call;
-      EXPECT_FALSE(Contains(record, "jni-warning")) << javaArgs << " call " << call << "\n" << record;
+      EXPECT_FALSE(Contains(record, "jni-warning")) << javaArgs << " call " << call << "\n"
+                                                    << record;
       EXPECT_FALSE(Contains(record, "fatal")) << javaArgs << " call " << call << "\n" << record;
       EXPECT_TRUE(result.exitCode == 0u || result.exitCode == 1u)
-          << javaArgs << " call " << call << ": " << result.exitCode << "\n" << result.err;
+          << javaArgs << " call " << call << ": " << result.exitCode << "\n"
+          << result.err;
     }
     EXPECT_GT(injected, 2) << javaArgs;
   }
+}
+
+// A runtime whose release file says Java 17 but that has no launcher helper: the steps the
+// helper would take keep the launcher's own behaviour, and the trace says why.
+TEST_F(ServerStartTest, AModernRuntimeWithoutTheHelperKeepsTheLaunchersOwnSteps) {
+  demo.tree.WriteFile("runtime/release", "JAVA_VERSION=\"17.0.2\"\n");
+  ProcessResult result = Start("-Dzandrel.test.exitCode=0 -Dzandrel.test.exitAfterStartMs=200",
+                               {"start"}, {{"_JAVA_LAUNCHER_DEBUG", "1"}});
+  EXPECT_EQ(result.exitCode, 0u) << result.err;
+  EXPECT_TRUE(Contains(result.out,
+                       "The runtime has no sun/launcher/LauncherHelper: the launcher's own texts "
+                       "are used\n"))
+      << result.out;
+  EXPECT_TRUE(Contains(
+      Record(), "findclass com/quorbel/kvd/ZandrelServer\nfindclass java/lang/String\nmain 0\n"))
+      << Record();
+  EXPECT_TRUE(Contains(Record(), "option -Dsun.java.command=com.quorbel.kvd.ZandrelServer\n"))
+      << Record();
+  result = Start("-help");
+  EXPECT_EQ(result.exitCode, 0u);
+  EXPECT_EQ(
+      result.out.rfind(Preamble("-help") + "Usage: zandrel.exe [-options] class [args...]\n", 0),
+      0u)
+      << result.out;
 }
 
 TEST_F(ServerStartTest, DebugTraceAroundTheMainClass) {

@@ -458,8 +458,8 @@ struct Injecting<Function, Name> {
   }
 };
 
-#define ZANDREL_RAISING(slot)                         \
-  static constexpr char kName_##slot[] = #slot;       \
+#define ZANDREL_RAISING(slot)                   \
+  static constexpr char kName_##slot[] = #slot; \
   table.slot = RaiseAt() > 0 ? &Injecting<slot, kName_##slot>::Call : slot
 
 JNINativeInterface_ BuildTable() {
