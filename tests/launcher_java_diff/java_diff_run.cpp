@@ -112,15 +112,14 @@ class DiffInstallation {
     std::filesystem::copy(BinaryPath("java-diff-probe"), tree.root(),
                           std::filesystem::copy_options::recursive, error);
     if (ports.size() != 2 || error) return false;
-    bool written =
-        tree.CopyFileFrom(LauncherUnderTest(), "bin/zandrel") &&
-        tree.WriteFile("config/application.properties",
-                       "zandrel.httpPort=" + std::to_string(ports[0]) +
-                           "\nzandrel.shutdownPort=" + std::to_string(ports[1]) +
-                           "\nzandrel.host=localhost\nzandrel.ip=127.0.0.1\n") &&
-        tree.WriteFile("apps/corrupt.jar", "not a jar\n") &&
-        tree.WriteFile("apps/Hello.java", kSourceProgram) &&
-        tree.WriteFile("bin/vm.options", "-Dfrom.vm.options=1\n");
+    bool written = tree.CopyFileFrom(LauncherUnderTest(), "bin/zandrel") &&
+                   tree.WriteFile("config/application.properties",
+                                  "zandrel.httpPort=" + std::to_string(ports[0]) +
+                                      "\nzandrel.shutdownPort=" + std::to_string(ports[1]) +
+                                      "\nzandrel.host=localhost\nzandrel.ip=127.0.0.1\n") &&
+                   tree.WriteFile("apps/corrupt.jar", "not a jar\n") &&
+                   tree.WriteFile("apps/Hello.java", kSourceProgram) &&
+                   tree.WriteFile("bin/vm.options", "-Dfrom.vm.options=1\n");
     for (const auto& file : kArgumentFiles)
       written = written && tree.WriteFile(std::string("bin/") + file.name, file.text);
     return written;
@@ -238,8 +237,8 @@ const DeliberateDifference* FindDeliberate(const Difference& difference, int jdk
   return nullptr;
 }
 
-std::vector<Difference> CompareWithJava(const std::string& jdk, int major, unsigned jobs,
-                                        int* runs, std::vector<std::string>* unfinished) {
+std::vector<Difference> CompareWithJava(const std::string& jdk, int major, unsigned jobs, int* runs,
+                                        std::vector<std::string>* unfinished) {
   std::vector<const DiffCase*> cases;
   for (const DiffCase& c : DiffCases())
     if (c.onlyJdk == 0 || c.onlyJdk == major) cases.push_back(&c);
@@ -272,12 +271,10 @@ std::vector<Difference> CompareWithJava(const std::string& jdk, int major, unsig
     }
   };
   std::vector<std::thread> threads;
-  for (auto& installation : installations)
-    threads.emplace_back(work, std::ref(*installation));
+  for (auto& installation : installations) threads.emplace_back(work, std::ref(*installation));
   for (std::thread& thread : threads) thread.join();
-  std::sort(differences.begin(), differences.end(), [](const Difference& a, const Difference& b) {
-    return a.diffCase < b.diffCase;
-  });
+  std::sort(differences.begin(), differences.end(),
+            [](const Difference& a, const Difference& b) { return a.diffCase < b.diffCase; });
   return differences;
 }
 

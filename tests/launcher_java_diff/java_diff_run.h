@@ -73,8 +73,8 @@ const DeliberateDifference* FindDeliberate(const Difference& difference, int jdk
 // Runs every case of the table meant for |jdk| (major version |major|) through both
 // programs, |jobs| cases at a time, and returns the cases that differ. |runs| gets the
 // number of cases run; |unfinished| the keys of those where a program did not finish.
-std::vector<Difference> CompareWithJava(const std::string& jdk, int major, unsigned jobs,
-                                        int* runs, std::vector<std::string>* unfinished);
+std::vector<Difference> CompareWithJava(const std::string& jdk, int major, unsigned jobs, int* runs,
+                                        std::vector<std::string>* unfinished);
 
 // One difference in a few lines, both sides shown for each aspect that differs.
 std::string DescribeDifference(const Difference& difference);

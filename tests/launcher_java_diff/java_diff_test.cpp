@@ -71,8 +71,8 @@ void CompareOnJdk(const std::string& jdk, int major) {
       ADD_FAILURE() << "JDK " << major << ": " << DescribeDifference(d);
     }
   }
-  std::string summary = "JDK " + std::to_string(major) + " (" + jdk + "): " +
-                        std::to_string(runs) + " cases\n";
+  std::string summary =
+      "JDK " + std::to_string(major) + " (" + jdk + "): " + std::to_string(runs) + " cases\n";
   for (const auto& family : families)
     summary += "  " + family.first + ": " + std::to_string(family.second.cases) + " cases, " +
                std::to_string(family.second.deliberate) + " deliberate, " +
