@@ -1,0 +1,4 @@
+module probe.mod {
+  exports probe;
+  exports probe.mod;
+}

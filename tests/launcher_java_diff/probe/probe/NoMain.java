@@ -1,0 +1,4 @@
+package probe;
+
+/** A class without a main method. */
+public final class NoMain {}
