@@ -6,19 +6,23 @@
 #include <cctype>
 #include <cstring>
 
+#include "service/common/edit_distance.h"
 #include "service/common/exit_codes.h"
 #include "service/common/service_settings.h"
 #include "service/common/setting_rules.h"
 #include "service/runtime/health_probe_rules.h"
 #include "service/runtime/launcher_command_line.h"
 
-namespace {
+StoredBytes BytesOf(const StoredValue& stored) {
+  StoredBytes bytes;
+  bytes.present = stored.present;
+  bytes.type = stored.type;
+  bytes.data = stored.data.data();
+  bytes.size = stored.data.size();
+  return bytes;
+}
 
-constexpr uint32_t kRegSz = kRegSzType;
-constexpr uint32_t kRegExpandSz = 2;
-constexpr uint32_t kRegDword = kRegDwordType;
-
-std::string TypeName(uint32_t type) {
+std::string RegistryTypeName(uint32_t type) {
   switch (type) {
     case 0:
       return "REG_NONE";
@@ -41,19 +45,19 @@ std::string TypeName(uint32_t type) {
   }
 }
 
+namespace {
+
+constexpr uint32_t kRegSz = kRegSzType;
+constexpr uint32_t kRegExpandSz = 2;
+constexpr uint32_t kRegDword = kRegDwordType;
+
+
 // The bytes up to the first zero, as the wrapper's text readers see them.
 std::string AsText(const std::string& data) {
   return data.substr(0, strnlen(data.data(), data.size()));
 }
 
-StoredBytes Bytes(const StoredValue& stored) {
-  StoredBytes bytes;
-  bytes.present = stored.present;
-  bytes.type = stored.type;
-  bytes.data = stored.data.data();
-  bytes.size = stored.data.size();
-  return bytes;
-}
+StoredBytes Bytes(const StoredValue& stored) { return BytesOf(stored); }
 
 // The setting command that stores a value correctly.
 std::string CommandFor(const ServiceValue& value, const std::string& serviceName) {
@@ -83,7 +87,7 @@ CheckLine JudgeTextNumber(const ServiceValue& value, const StoredValue& stored,
   bool held = !ignored && value.longest != 0 && number > static_cast<int64_t>(value.longest);
   bool isText = stored.type == kRegSz || stored.type == kRegExpandSz;
   if (!isText) {
-    return Warn(name + ": stored as " + TypeName(stored.type) +
+    return Warn(name + ": stored as " + RegistryTypeName(stored.type) +
                     "; the wrapper reads its bytes as text, giving " + effective,
                 "it must be REG_SZ: " + hint);
   }
@@ -151,7 +155,7 @@ CheckLine JudgeDword(const ServiceValue& value, const StoredValue& stored) {
   std::string meaning = flag ? (number != 0 ? flagMeaning.on : flagMeaning.off)
                              : "rotated log " + std::to_string(number) + " is overwritten next";
   if (stored.type != kRegDword || stored.data.size() != 4) {
-    return Warn(name + ": stored as " + TypeName(stored.type) + " of " +
+    return Warn(name + ": stored as " + RegistryTypeName(stored.type) + " of " +
                     std::to_string(stored.data.size()) + " bytes; read as " +
                     std::to_string(number) + ": " + meaning,
                 hint);
@@ -170,7 +174,7 @@ CheckLine JudgeArguments(const ServiceValue& value, const StoredValue& stored) {
                 hint);
   }
   if (stored.type != kRegSz && stored.type != kRegExpandSz) {
-    return Warn(name + ": stored as " + TypeName(stored.type) + "; read as text all the same",
+    return Warn(name + ": stored as " + RegistryTypeName(stored.type) + "; read as text all the same",
                 hint);
   }
   // The text is not shown: it may hold a -password.
@@ -224,7 +228,7 @@ CheckLine JudgeDwordNumber(const ServiceValue& value, const StoredValue& stored)
                 hint + " of at least " + std::to_string(value.minimum));
   }
   if (stored.type != kRegDword || stored.data.size() != 4) {
-    return Warn(name + ": stored as " + TypeName(stored.type) + " of " +
+    return Warn(name + ": stored as " + RegistryTypeName(stored.type) + " of " +
                     std::to_string(stored.data.size()) + " bytes; read as " + read,
                 hint);
   }
@@ -237,7 +241,7 @@ CheckLine JudgeProbePath(const ServiceValue& value, const StoredValue& stored) {
   if (!stored.present) return Ok(name + ": not set, " + defaultPath + " (the default)");
   std::string hint = "store a path that starts with / as a REG_SZ, without blanks";
   if (stored.type != kRegSz) {
-    return Warn(name + ": stored as " + TypeName(stored.type) +
+    return Warn(name + ": stored as " + RegistryTypeName(stored.type) +
                     ": ignored, and with probing "
                     "on the server is not probed",
                 hint);
@@ -269,22 +273,6 @@ std::string Lower(std::string text) {
   return text;
 }
 
-// The edit distance of two short texts.
-size_t Distance(const std::string& a, const std::string& b) {
-  std::vector<size_t> row(b.size() + 1);
-  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
-  for (size_t i = 1; i <= a.size(); ++i) {
-    size_t diagonal = row[0];
-    row[0] = i;
-    for (size_t j = 1; j <= b.size(); ++j) {
-      size_t above = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      diagonal = above;
-    }
-  }
-  return row[b.size()];
-}
-
 bool IsLaunchKey(const std::string& key) {
   return std::find(std::begin(kLaunchKeys), std::end(kLaunchKeys), key) != std::end(kLaunchKeys);
 }
@@ -304,7 +292,7 @@ CheckLine JudgeUnreadKey(const std::string& key) {
   }
   if (trimmed.size() <= kLongestNearMiss) {
     for (const char* known : kLaunchKeys) {
-      if (Lower(trimmed) == known || Distance(Lower(trimmed), known) <= 2) {
+      if (Lower(trimmed) == known || EditDistance(Lower(trimmed), known) <= 2) {
         return Warn(text + ": a near miss of " + known + ", which is not set by it",
                     std::string("write ") + known + "=<value>");
       }
