@@ -22,11 +22,10 @@ bool QueryProcessStatus(SC_HANDLE service, SERVICE_STATUS_PROCESS* status) {
                               sizeof *status, &needed) != 0;
 }
 
-DWORD CurrentState(SC_HANDLE service) {
+bool IsStopped(SC_HANDLE service) {
   SERVICE_STATUS_PROCESS status;
   memset(&status, 0, sizeof status);
-  if (!QueryProcessStatus(service, &status)) return 0;
-  return status.dwCurrentState;
+  return QueryProcessStatus(service, &status) && status.dwCurrentState == SERVICE_STOPPED;
 }
 
 // The service's configuration; false when it cannot be read.
@@ -68,7 +67,7 @@ int StartAndWait(const CtlRun& run, SC_HANDLE service) {
 }
 
 int StopAndWait(CtlRun& run, SC_HANDLE service) {
-  if (CurrentState(service) == SERVICE_STOPPED) {
+  if (IsStopped(service)) {
     PrintConsoleMessage(IDS_STATE_STOPPED, run.context.displayName);
     return kCtlExitCodeSuccess;
   }

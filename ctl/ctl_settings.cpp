@@ -57,7 +57,10 @@ int RunCtlSet(CtlRun& run, const ParsedCtlCommandLine& parsed) {
   if (row == nullptr) return kCtlExitCodeUsage;
   SettingData data;
   std::string refusal;
-  if (!PrepareSettingData(*row, parsed.arguments[2], &data, &refusal)) {
+  // A tab cannot be typed on a command line: texts take \t, as the settings file does.
+  bool isText = row->use == ValueUse::kArguments || row->use == ValueUse::kProbePath;
+  std::string typed = isText ? UnescapeSettingText(parsed.arguments[2]) : parsed.arguments[2];
+  if (!PrepareSettingData(*row, typed, &data, &refusal)) {
     PrintCtlError(run, refusal + "; nothing was stored");
     return kCtlExitCodeUsage;
   }
