@@ -1,4 +1,7 @@
 // start, stop, restart, status and logs, with the install's start and stop and their waits.
+#include <fcntl.h>
+#include <io.h>
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -234,6 +237,8 @@ int RunCtlLogs(CtlRun& run, const ParsedCtlCommandLine& parsed) {
                            " cannot be read (the service may not have run yet)");
     return kCtlExitCodeFailed;
   }
+  // The log's bytes as they are: its line ends are the launcher's own.
+  _setmode(_fileno(stdout), _O_BINARY);
   PrintLastLines(text, lines);
   if (!HasOption(parsed, "--follow")) return kCtlExitCodeSuccess;
   size_t offset = text.size();

@@ -337,6 +337,13 @@ TEST_F(ZandrelctlTest, ExportThenImportReproducesEverySettingAndABadLineWritesNo
   EXPECT_EQ(60u, Word(bytes, 0)) << "the good lines were not written either";
 }
 
+void InstallManual(CtlInstallation& installation, const std::string& name) {
+  ASSERT_TRUE(installation.withCtl());
+  RemoveCtlService(name);
+  ProcessResult run = installation.Ctl({"install", name, "--start", "manual"});
+  ASSERT_EQ(0u, run.exitCode) << run.out << run.err;
+}
+
 // Waits until status --json of |name| satisfies |condition|; the last answer in |json|.
 bool WaitForStatus(CtlInstallation& installation, const std::string& name,
                    const std::function<bool(const std::string&)>& condition, std::string* json,
@@ -353,11 +360,9 @@ bool WaitForStatus(CtlInstallation& installation, const std::string& name,
 
 TEST(ZandrelctlStatusTest, AfterARestartTheCountAndTheLastExitCodeThenStoppedIsThree) {
   CtlInstallation installation({"start code 3 exit-after 1500", "start until-stop"});
-  ASSERT_TRUE(installation.withCtl());
   const std::string name = UniqueServiceName("Restart");
   CtlServiceRemoval removal{name};
-  RemoveCtlService(name);
-  ASSERT_EQ(0u, installation.Ctl({"install", name, "--start", "manual"}).exitCode);
+  ASSERT_NO_FATAL_FAILURE(InstallManual(installation, name));
   ProcessResult stopped = installation.Ctl({"status", name});
   EXPECT_EQ(3u, stopped.exitCode);
   EXPECT_EQ("The " + name + " service is stopped.\n", stopped.out.substr(0, stopped.out.find('\n') + 1));
@@ -396,15 +401,24 @@ TEST(ZandrelctlStatusTest, AfterARestartTheCountAndTheLastExitCodeThenStoppedIsT
   EXPECT_EQ("\"stopped\"", JsonField(after.out, "state"));
   EXPECT_EQ("\"stopped\"", JsonField(after.out, "phase")) << after.out;
   EXPECT_EQ("null", JsonField(after.out, "launcherPid")) << after.out;
+
+  // logs: the end of the live logs (the stand-in prints nothing; the lines are the test's).
+  ASSERT_TRUE(installation.tree().WriteFile("logs/zandrel-out.log", "one\r\ntwo\r\nthree\r\n"));
+  ASSERT_TRUE(installation.tree().WriteFile("logs/zandrel-err.log", "trace\r\n"));
+  ProcessResult lines = installation.Ctl({"logs", name, "--lines", "2"});
+  EXPECT_EQ(0u, lines.exitCode) << lines.err;
+  EXPECT_EQ("two\nthree\n", lines.out);
+  EXPECT_EQ("trace\n", installation.Ctl({"logs", name, "--err"}).out);
+  ProcessResult refused = installation.Ctl({"logs", name, "--lines", "x"});
+  EXPECT_EQ(2u, refused.exitCode);
+  EXPECT_NE(std::string::npos, refused.err.find("--lines: \"x\" is not a whole number")) << refused.err;
 }
 
 TEST(ZandrelctlStatusTest, AfterAGiveUpTheShortRunsAndWhatTheWrapperDid) {
   CtlInstallation installation({"start code 5 exit-after 0"});
-  ASSERT_TRUE(installation.withCtl());
   const std::string name = UniqueServiceName("GiveUp");
   CtlServiceRemoval removal{name};
-  RemoveCtlService(name);
-  ASSERT_EQ(0u, installation.Ctl({"install", name, "--start", "manual"}).exitCode);
+  ASSERT_NO_FATAL_FAILURE(InstallManual(installation, name));
   ASSERT_EQ(0u, installation.Ctl({"set", name, "RestartDelay", "1"}).exitCode);
   ASSERT_EQ(0u, installation.Ctl({"set", name, "RestartLimit", "2"}).exitCode);
   ASSERT_TRUE(StartServiceSerialised(name));
