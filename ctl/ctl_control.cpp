@@ -3,8 +3,6 @@
 #include <io.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "ctl/ctl_commands.h"
@@ -54,12 +52,20 @@ std::string BinaryPath(SC_HANDLE service) {
   return path;
 }
 
+// Reads a file that its writer may replace or extend meanwhile: shared for delete too, so
+// that the wrapper's move of a new status file over it never fails for this reader.
 bool ReadWholeFile(const std::string& path, std::string* text) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
-  std::stringstream bytes;
-  bytes << file.rdbuf();
-  *text = bytes.str();
+  ScopedHandle file(CreateFileA(path.c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) return false;
+  std::string bytes;
+  char buffer[65536];
+  DWORD read = 0;
+  while (ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr) && read > 0) {
+    bytes.append(buffer, read);
+  }
+  *text = bytes;
   return true;
 }
 

@@ -402,6 +402,16 @@ TEST(ZandrelctlStatusTest, AfterARestartTheCountAndTheLastExitCodeThenStoppedIsT
   EXPECT_EQ("\"stopped\"", JsonField(after.out, "phase")) << after.out;
   EXPECT_EQ("null", JsonField(after.out, "launcherPid")) << after.out;
 
+  // restart from stopped: the start's wait, as -start.
+  {
+    ServiceStartLock lock;
+    ProcessResult restart = installation.Ctl({"restart", name});
+    EXPECT_EQ(0u, restart.exitCode) << restart.out << restart.err;
+    EXPECT_NE(std::string::npos, restart.out.find("The " + name + " service was started.")) << restart.out;
+  }
+  ProcessResult stopAgain = installation.Ctl({"stop", name});
+  EXPECT_EQ(0u, stopAgain.exitCode) << stopAgain.out << stopAgain.err;
+
   // logs: the end of the live logs (the stand-in prints nothing; the lines are the test's).
   ASSERT_TRUE(installation.tree().WriteFile("logs/zandrel-out.log", "one\r\ntwo\r\nthree\r\n"));
   ASSERT_TRUE(installation.tree().WriteFile("logs/zandrel-err.log", "trace\r\n"));
@@ -439,6 +449,34 @@ TEST(ZandrelctlStatusTest, AfterAGiveUpTheShortRunsAndWhatTheWrapperDid) {
   EXPECT_EQ("1", JsonField(json, "restarts"));
   EXPECT_EQ("3", JsonField(json, "serviceSpecificExitCode"));
   EXPECT_EQ("false", JsonField(json, "current")) << "the wrapper of that run has ended";
+}
+
+TEST(ZandrelctlStatusTest, WhileARestartWaitsTheStateSaysSoAndTheExitCodeIsThree) {
+  CtlInstallation installation({"start code 7 exit-after 0"});
+  const std::string name = UniqueServiceName("Waits");
+  CtlServiceRemoval removal{name};
+  ASSERT_NO_FATAL_FAILURE(InstallManual(installation, name));
+  ASSERT_EQ(0u, installation.Ctl({"set", name, "RestartDelay", "600"}).exitCode);
+  ASSERT_TRUE(StartServiceSerialised(name));
+  std::string json;
+  uint32_t exitCode = 0;
+  ASSERT_TRUE(WaitForStatus(
+      installation, name,
+      [](const std::string& answer) { return JsonField(answer, "state") == "\"waiting to restart\""; },
+      &json, &exitCode))
+      << "did not finish: " << json;
+  printf("%s", json.c_str());
+  EXPECT_EQ(3u, exitCode);
+  EXPECT_EQ("false", JsonField(json, "running"));
+  EXPECT_EQ("\"restart delayed\"", JsonField(json, "lastAction"));
+  EXPECT_EQ("7", JsonField(json, "lastExitCode"));
+  EXPECT_EQ("1", JsonField(json, "shortRunsInARow"));
+  EXPECT_NE("null", JsonField(json, "nextRestart"));
+  ProcessResult text = installation.Ctl({"status", name});
+  EXPECT_EQ(0u, text.out.find("The " + name + " service is waiting to restart.\n")) << text.out;
+  EXPECT_NE(std::string::npos, text.out.find("  next restart:      ")) << text.out;
+  ProcessResult stop = installation.Ctl({"stop", name});
+  EXPECT_EQ(0u, stop.exitCode) << stop.out << stop.err;
 }
 
 }  // namespace
