@@ -3,6 +3,9 @@
 #include "ctl/account_grants.h"
 
 #include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -24,6 +27,23 @@ TEST(AccountGrantsTest, SidsOfTheAccounts) {
     ASSERT_TRUE(AccountSid(c.account, &sid, &reason)) << c.account << ": " << reason;
     EXPECT_EQ(c.sid, sid) << c.account;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// What Wine does with the log-on right, for the record (it keeps no rights to read back).
+TEST(AccountGrantsTest, TheLogOnRightForTheRunningUser) {
+  char user[256];
+  DWORD size = sizeof user;
+  ASSERT_TRUE(GetUserNameA(user, &size));
+  std::string reason;
+  bool granted = GrantServiceLogonRight(user, &reason);
+  printf("log on as a service for %s: %s\n", user, granted ? "granted" : reason.c_str());
+  EXPECT_TRUE(granted || reason.rfind("LsaAddAccountRights: ", 0) == 0 ||
+              reason.rfind("LookupAccountName: ", 0) == 0)
+      << reason;
 }
 
 }  // namespace

@@ -203,6 +203,35 @@ TEST_F(ZandrelctlTest, LocalSystemKeepsTodaysServiceAndUninstallKeepsTheEventSou
   EXPECT_FALSE(ReadRawValue(source, "EventMessageFile", &type, &bytes)) << "--purge removes it";
 }
 
+// A user account: its password from standard input (here through cmd's pipe), the log-on
+// right (Wine accepts it and keeps nothing to read back) and the grants.
+TEST_F(ZandrelctlTest, AUserAccountTakesItsPasswordFromStandardInput) {
+  char computer[256];
+  DWORD computerSize = sizeof computer;
+  char user[256];
+  DWORD userSize = sizeof user;
+  ASSERT_TRUE(GetComputerNameA(computer, &computerSize));
+  ASSERT_TRUE(GetUserNameA(user, &userSize));
+  const std::string account = std::string(computer) + "\\" + user;
+  const std::string name = UniqueServiceName("User");
+  removals.push_back(std::make_unique<CtlServiceRemoval>(CtlServiceRemoval{name}));
+  RemoveCtlService(name);
+  RunOptions options;
+  options.directory = installation.Root();
+  ProcessResult run = RunProcess(
+      {"cmd.exe", "/c",
+       "echo s3cret| " + installation.BinDirectory() + "\\zandrelctl.exe install " + name +
+           " --start manual --account " + account},
+      options);
+  std::string shown = "out:\n" + run.out + "err:\n" + run.err;
+  ASSERT_EQ(0u, run.exitCode) << shown;
+  EXPECT_EQ(account, ReadManagerConfig(name).account);
+  EXPECT_NE(std::string::npos, run.out.find("granted " + account + " the right to log on as a service"))
+      << shown;
+  EXPECT_NE(std::string::npos, run.out.find("granted " + account + " modify on ")) << shown;
+  EXPECT_EQ(std::string::npos, shown.find("s3cret")) << "the password is never printed";
+}
+
 TEST_F(ZandrelctlTest, SetStoresTheRowsTypeAndShowReadsAsTheWrapperReads) {
   const std::string name = UniqueServiceName("Zq");
   ASSERT_EQ(0u, Install(name).exitCode);
