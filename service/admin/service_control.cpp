@@ -57,6 +57,16 @@ bool OpenManager(DWORD access, bool report, ScopedServiceHandle* manager) {
   return false;
 }
 
+// Opens the manager and the service named in the context, printing what fails.
+bool OpenManagerAndService(ServiceContext& context, DWORD managerAccess,
+                           ScopedServiceHandle* manager, ScopedServiceHandle* service) {
+  if (!OpenManager(managerAccess, true, manager)) return false;
+  *service = OpenServiceByName(context, manager->get());
+  if (service->valid()) return true;
+  PrintLastError("OpenService");
+  return false;
+}
+
 void EventSourceKeyName(const char* serviceName, char* buffer, size_t size) {
   snprintf(buffer, size, "%s\\%s", "SYSTEM\\CurrentControlSet\\Services\\Eventlog\\Application",
            serviceName);
@@ -85,15 +95,6 @@ bool SystemOffersDescriptions() {
 }
 
 }  // namespace
-
-bool OpenManagerAndService(ServiceContext& context, DWORD managerAccess,
-                           ScopedServiceHandle* manager, ScopedServiceHandle* service) {
-  if (!OpenManager(managerAccess, true, manager)) return false;
-  *service = OpenServiceByName(context, manager->get());
-  if (service->valid()) return true;
-  PrintLastError("OpenService");
-  return false;
-}
 
 ScopedServiceHandle OpenServiceByName(ServiceContext& context, SC_HANDLE manager) {
   char(&serviceName)[kNameBufferSize] = context.serviceName;

@@ -50,11 +50,6 @@ struct WrapperServiceRequest {
 // "CreateService" and returns none.
 ScopedServiceHandle CreateWrapperService(SC_HANDLE manager, const WrapperServiceRequest& request);
 
-// Opens the manager with |managerAccess| and the service the context names (resolved as by
-// OpenServiceByName), printing under "OpenSCManager" or "OpenService" what fails.
-bool OpenManagerAndService(ServiceContext& context, DWORD managerAccess,
-                           ScopedServiceHandle* manager, ScopedServiceHandle* service);
-
 // Starts |service| and waits until it runs, printing progress dots and console message 8
 // or 9 with |displayName| (a failed start under "StartService"). Returns the exit code.
 int StartServiceAndWait(SC_HANDLE service, const char* displayName);
