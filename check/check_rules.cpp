@@ -9,19 +9,23 @@
 
 #include "launcher/control/launch_configuration.h"
 #include "launcher/control/watchdog_rules.h"
+#include "service/common/edit_distance.h"
 #include "service/common/exit_codes.h"
 #include "service/common/service_settings.h"
 #include "service/common/setting_rules.h"
 #include "service/runtime/health_probe_rules.h"
 #include "service/runtime/launcher_command_line.h"
 
-namespace {
+StoredBytes BytesOf(const StoredValue& stored) {
+  StoredBytes bytes;
+  bytes.present = stored.present;
+  bytes.type = stored.type;
+  bytes.data = stored.data.data();
+  bytes.size = stored.data.size();
+  return bytes;
+}
 
-constexpr uint32_t kRegSz = kRegSzType;
-constexpr uint32_t kRegExpandSz = kRegExpandSzType;
-constexpr uint32_t kRegDword = kRegDwordType;
-
-std::string TypeName(uint32_t type) {
+std::string RegistryTypeName(uint32_t type) {
   switch (type) {
     case 0:
       return "REG_NONE";
@@ -44,19 +48,18 @@ std::string TypeName(uint32_t type) {
   }
 }
 
+namespace {
+
+constexpr uint32_t kRegSz = kRegSzType;
+constexpr uint32_t kRegExpandSz = kRegExpandSzType;
+constexpr uint32_t kRegDword = kRegDwordType;
+
 // The bytes up to the first zero, as the wrapper's text readers see them.
 std::string AsText(const std::string& data) {
   return data.substr(0, strnlen(data.data(), data.size()));
 }
 
-StoredBytes Bytes(const StoredValue& stored) {
-  StoredBytes bytes;
-  bytes.present = stored.present;
-  bytes.type = stored.type;
-  bytes.data = stored.data.data();
-  bytes.size = stored.data.size();
-  return bytes;
-}
+StoredBytes Bytes(const StoredValue& stored) { return BytesOf(stored); }
 
 // The setting command that stores a value correctly.
 std::string CommandFor(const ServiceValue& value, const std::string& serviceName) {
@@ -86,7 +89,7 @@ CheckLine JudgeTextNumber(const ServiceValue& value, const StoredValue& stored,
   bool held = !ignored && value.longest != 0 && number > static_cast<int64_t>(value.longest);
   bool isText = stored.type == kRegSz || stored.type == kRegExpandSz;
   if (!isText) {
-    return Warn(name + ": stored as " + TypeName(stored.type) +
+    return Warn(name + ": stored as " + RegistryTypeName(stored.type) +
                     "; the wrapper reads its bytes as text, giving " + effective,
                 "it must be REG_SZ: " + hint);
   }
@@ -108,7 +111,7 @@ CheckLine JudgeTextNumber(const ServiceValue& value, const StoredValue& stored,
 // \"60\"" for text, nothing for a REG_DWORD.
 std::string StoredAs(const StoredValue& stored, const StoredNumber& number) {
   if (number.form != NumberForm::kDecimalText) return "";
-  return ", stored as " + TypeName(stored.type) + " \"" + AsText(stored.data) + "\"";
+  return ", stored as " + RegistryTypeName(stored.type) + " \"" + AsText(stored.data) + "\"";
 }
 
 // What a flag means, on (nonzero) and off (0 or not set), and the hint's words for both.
@@ -154,7 +157,7 @@ CheckLine JudgeDword(const ServiceValue& value, const StoredValue& stored) {
                           : "delete it; the wrapper writes it itself";
   StoredNumber read = ReadStoredNumber(value, Bytes(stored));
   if (read.form == NumberForm::kNotDecimal) {
-    return Warn(name + ": " + TypeName(stored.type) + " \"" + AsText(stored.data) +
+    return Warn(name + ": " + RegistryTypeName(stored.type) + " \"" + AsText(stored.data) +
                     "\" is not a decimal number: ignored, " + flagMeaning.off,
                 hint);
   }
@@ -172,7 +175,7 @@ CheckLine JudgeDword(const ServiceValue& value, const StoredValue& stored) {
     return Ok(name + ": " + std::to_string(number) + StoredAs(stored, read) + ", " + meaning);
   }
   if (stored.type != kRegDword || stored.data.size() != 4) {
-    return Warn(name + ": stored as " + TypeName(stored.type) + " of " +
+    return Warn(name + ": stored as " + RegistryTypeName(stored.type) + " of " +
                     std::to_string(stored.data.size()) + " bytes; read as " +
                     std::to_string(number) + ": " + meaning,
                 hint);
@@ -191,7 +194,7 @@ CheckLine JudgeArguments(const ServiceValue& value, const StoredValue& stored) {
                 hint);
   }
   if (stored.type != kRegSz && stored.type != kRegExpandSz) {
-    return Warn(name + ": stored as " + TypeName(stored.type) + "; read as text all the same",
+    return Warn(name + ": stored as " + RegistryTypeName(stored.type) + "; read as text all the same",
                 hint);
   }
   // The text is not shown: it may hold a -password.
@@ -244,13 +247,13 @@ CheckLine JudgeDwordNumber(const ServiceValue& value, const StoredValue& stored)
   std::string hint = "store it as a REG_DWORD";
   StoredNumber number = ReadStoredNumber(value, Bytes(stored));
   if (number.form == NumberForm::kNotDecimal) {
-    return Warn(name + ": " + TypeName(stored.type) + " \"" + AsText(stored.data) +
+    return Warn(name + ": " + RegistryTypeName(stored.type) + " \"" + AsText(stored.data) +
                     "\" is not a decimal number: ignored, " + defaultText + " applies",
                 "store digits only, or store it as a REG_DWORD");
   }
   if (number.form == NumberForm::kUnreadable) {
     bool text = stored.type == kRegSz || stored.type == kRegExpandSz;
-    return Warn(name + ": " + TypeName(stored.type) + " of " + std::to_string(stored.data.size()) +
+    return Warn(name + ": " + RegistryTypeName(stored.type) + " of " + std::to_string(stored.data.size()) +
                     (text ? " bytes, too long to be read" : " bytes, more than a DWORD") +
                     ": ignored, " + defaultText + " applies",
                 hint);
@@ -263,7 +266,7 @@ CheckLine JudgeDwordNumber(const ServiceValue& value, const StoredValue& stored)
   }
   if (number.form == NumberForm::kDword &&
       (stored.type != kRegDword || stored.data.size() != 4)) {
-    return Warn(name + ": stored as " + TypeName(stored.type) + " of " +
+    return Warn(name + ": stored as " + RegistryTypeName(stored.type) + " of " +
                     std::to_string(stored.data.size()) + " bytes; read as " + read,
                 hint);
   }
@@ -276,7 +279,7 @@ CheckLine JudgeProbePath(const ServiceValue& value, const StoredValue& stored) {
   if (!stored.present) return Ok(name + ": not set, " + defaultPath + " (the default)");
   std::string hint = "store a path that starts with / as a REG_SZ, without blanks";
   if (stored.type != kRegSz) {
-    return Warn(name + ": stored as " + TypeName(stored.type) +
+    return Warn(name + ": stored as " + RegistryTypeName(stored.type) +
                     ": ignored, and with probing "
                     "on the server is not probed",
                 hint);
@@ -308,22 +311,6 @@ std::string Lower(std::string text) {
   return text;
 }
 
-// The edit distance of two short texts.
-size_t Distance(const std::string& a, const std::string& b) {
-  std::vector<size_t> row(b.size() + 1);
-  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
-  for (size_t i = 1; i <= a.size(); ++i) {
-    size_t diagonal = row[0];
-    row[0] = i;
-    for (size_t j = 1; j <= b.size(); ++j) {
-      size_t above = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      diagonal = above;
-    }
-  }
-  return row[b.size()];
-}
-
 bool IsHealthKey(const std::string& key) {
   for (const HealthKey& health : kHealthKeys)
     if (key == health.key) return true;
@@ -352,7 +339,7 @@ CheckLine JudgeUnreadKey(const std::string& key) {
     std::vector<const char*> known(std::begin(kLaunchKeys), std::end(kLaunchKeys));
     for (const HealthKey& health : kHealthKeys) known.push_back(health.key);
     for (const char* key : known) {
-      if (Lower(trimmed) == Lower(key) || Distance(Lower(trimmed), Lower(key)) <= 2) {
+      if (Lower(trimmed) == Lower(key) || EditDistance(Lower(trimmed), Lower(key)) <= 2) {
         return Warn(text + ": a near miss of " + key + ", which is not set by it",
                     std::string("write ") + key + "=<value>");
       }

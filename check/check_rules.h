@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "check/check_line.h"
-#include "service/common/service_values.h"
+#include "service/common/service_settings.h"
 
 // The two ports as application.properties gives them, and for each configured one whether
 // another program already accepts connections on it (only when |probed|).
@@ -31,6 +31,10 @@ struct StoredValue {
   uint32_t type = 0;
   std::string data;
 };
+// "REG_SZ", "REG_DWORD" ... for a registry type; "type <n>" for one without a name.
+std::string RegistryTypeName(uint32_t type);
+// Its bytes as the wrapper's reader rules take them (pointing into |stored|).
+StoredBytes BytesOf(const StoredValue& stored);
 CheckLine JudgeServiceValue(const ServiceValue& value, const StoredValue& stored,
                             const std::string& serviceName);
 

@@ -473,14 +473,29 @@ bool ReadFileWithin(const std::string& path, size_t limit, std::string* bytes,
   return !tooLarge && !failed;
 }
 
+namespace {
+
+// The checks up to the runtime's choice; the code paths are judged afterwards.
+void CheckUpToTheRuntime(Installation* installation, const InstallationOptions& options) {
+  installation->options = options;
+  installation->wrapperPath = options.binDirectory + "\\" + options.wrapperFileName;
+  CheckPrograms(installation);
+  CheckApplicationProperties(installation);
+  if (!installation->launcherFileName.empty()) CheckLaunchConfiguration(installation);
+  installation->places.binDirectory = options.binDirectory;
+}
+
+}  // namespace
+
+std::string ChosenRuntimeHome(const InstallationOptions& options) {
+  Installation installation;
+  CheckUpToTheRuntime(&installation, options);
+  return installation.places.runtimeHome;
+}
+
 std::vector<CheckLine> CheckInstallation(const InstallationOptions& options) {
   Installation installation;
-  installation.options = options;
-  installation.wrapperPath = options.binDirectory + "\\" + options.wrapperFileName;
-  CheckPrograms(&installation);
-  CheckApplicationProperties(&installation);
-  if (!installation.launcherFileName.empty()) CheckLaunchConfiguration(&installation);
-  installation.places.binDirectory = options.binDirectory;
+  CheckUpToTheRuntime(&installation, options);
   if (options.descriptors) {
     for (const CheckLine& line : JudgeCodePaths(ListCodePaths(installation.places), options.descriptors))
       installation.Add(line);

@@ -22,6 +22,10 @@ struct InstallationOptions {
 
 std::vector<CheckLine> CheckInstallation(const InstallationOptions& options);
 
+// The Java runtime home that the launcher's search chooses now for the installation, as
+// CheckInstallation finds it; "" when none is found.
+std::string ChosenRuntimeHome(const InstallationOptions& options);
+
 // Reads at most |limit| bytes of the file at |path|; false with a short reason when it is
 // missing, unreadable, a directory or larger than |limit|.
 bool ReadFileWithin(const std::string& path, size_t limit, std::string* bytes, std::string* reason);

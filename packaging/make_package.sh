@@ -3,7 +3,7 @@
 #   make_package.sh <directory of the built programs> <source root> <version> <output directory>
 # writes <output directory>/zandrel-<version>-windows-x64.zip and its .sha256 file, and
 # prints the zip's path. The zip holds exactly:
-#   bin\zandrel.exe bin\zandrelsvc.exe bin\zandrelsvcmsg.dll bin\zandrelcheck.exe
+#   bin\zandrel.exe bin\zandrelsvc.exe bin\zandrelsvcmsg.dll bin\zandrelcheck.exe bin\zandrelctl.exe
 #   config\jvm.config.example  docs\operator-guide.md  LICENSE
 set -euo pipefail
 bin=$1
@@ -15,7 +15,7 @@ name=zandrel-$version-windows-x64
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 mkdir -p "$stage/bin" "$stage/config" "$stage/docs" "$out"
-for program in zandrel.exe zandrelsvc.exe zandrelsvcmsg.dll zandrelcheck.exe; do
+for program in zandrel.exe zandrelsvc.exe zandrelsvcmsg.dll zandrelcheck.exe zandrelctl.exe; do
   [ -f "$bin/$program" ] || { echo "make_package.sh: $bin/$program is missing; build first" >&2; exit 1; }
   cp "$bin/$program" "$stage/bin/"
 done

@@ -136,14 +136,15 @@ bool QueryServiceState(ServiceContext& context, DWORD* state) {
   return true;
 }
 
-void StopServiceAndWait(SC_HANDLE service, const char* displayName, bool reportRefusal) {
+bool StopServiceAndWait(SC_HANDLE service, const char* displayName, bool reportRefusal) {
   SERVICE_STATUS status;
   if (!ControlService(service, SERVICE_CONTROL_STOP, &status)) {
     if (reportRefusal) PrintLastError("ControlService");
-    return;
+    return false;
   }
   bool stopped = WaitForState(service, SERVICE_STOPPED, status);
   PrintConsoleMessage(stopped ? IDS_SERVICE_STOPPED : IDS_SERVICE_STOP_STALLED, displayName);
+  return stopped;
 }
 
 void SetServiceDescription(SC_HANDLE service, char* serviceDescription) {
@@ -184,20 +185,28 @@ bool RegisterEventLogSource(const ServiceContext& context) {
                      reinterpret_cast<const BYTE*>(&types), sizeof types);
 }
 
+ScopedServiceHandle CreateWrapperService(SC_HANDLE manager, const WrapperServiceRequest& request) {
+  // The manager starts the wrapper without arguments, which selects the service role; the
+  // quotes keep a path with blanks from being read as a shorter program.
+  char binaryPath[kNameBufferSize + 2];
+  snprintf(binaryPath, sizeof binaryPath, "\"%s\"", request.modulePath);
+  ScopedServiceHandle service(CreateServiceA(
+      manager, request.serviceName, request.displayName, SERVICE_ALL_ACCESS,
+      SERVICE_WIN32_OWN_PROCESS, request.startType, SERVICE_ERROR_NORMAL, binaryPath, nullptr,
+      nullptr, request.dependencies, request.account, request.password));
+  if (!service.valid()) PrintLastError("CreateService");
+  return service;
+}
+
 int RunInstallCommand(ServiceContext& context) {
   ScopedServiceHandle manager;
   if (!OpenManager(SC_MANAGER_ALL_ACCESS, true, &manager)) return kWrapperExitCodeFailure;
-  // The manager starts the wrapper without arguments, which selects the service role.
-  char binaryPath[kNameBufferSize + 2];
-  snprintf(binaryPath, sizeof binaryPath, "\"%s\"", context.modulePath);
-  ScopedServiceHandle service(
-      CreateServiceA(manager.get(), context.serviceName, context.displayName, SERVICE_ALL_ACCESS,
-                     SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START, SERVICE_ERROR_NORMAL,
-                     binaryPath, nullptr, nullptr, nullptr, nullptr, nullptr));
-  if (!service.valid()) {
-    PrintLastError("CreateService");
-    return kWrapperExitCodeFailure;
-  }
+  WrapperServiceRequest request;
+  request.modulePath = context.modulePath;
+  request.serviceName = context.serviceName;
+  request.displayName = context.displayName;
+  ScopedServiceHandle service = CreateWrapperService(manager.get(), request);
+  if (!service.valid()) return kWrapperExitCodeFailure;
   SetServiceDescription(service.get(), context.serviceDescription);
   service.Close();
   RegisterEventLogSource(context);
@@ -220,25 +229,29 @@ int RunRemoveCommand(ServiceContext& context) {
   return kWrapperExitCodeSuccess;
 }
 
+int StartServiceAndWait(SC_HANDLE service, const char* displayName) {
+  if (!StartServiceA(service, 0, nullptr)) {
+    PrintLastError("StartService");
+    return kWrapperExitCodeFailure;
+  }
+  SERVICE_STATUS status;
+  memset(&status, 0, sizeof status);
+  QueryServiceStatus(service, &status);
+  if (WaitForState(service, SERVICE_RUNNING, status)) {
+    PrintConsoleMessage(IDS_SERVICE_STARTED, displayName);
+    return kWrapperExitCodeSuccess;
+  }
+  PrintConsoleMessage(IDS_SERVICE_START_STALLED, displayName);
+  return kWrapperExitCodeFailure;
+}
+
 int RunStartCommand(ServiceContext& context) {
   ScopedServiceHandle manager;
   ScopedServiceHandle service;
   if (!OpenManagerAndService(context, SC_MANAGER_CONNECT, &manager, &service)) {
     return kWrapperExitCodeFailure;
   }
-  if (!StartServiceA(service.get(), 0, nullptr)) {
-    PrintLastError("StartService");
-    return kWrapperExitCodeFailure;
-  }
-  SERVICE_STATUS status;
-  memset(&status, 0, sizeof status);
-  QueryServiceStatus(service.get(), &status);
-  if (WaitForState(service.get(), SERVICE_RUNNING, status)) {
-    PrintConsoleMessage(IDS_SERVICE_STARTED, context.displayName);
-    return kWrapperExitCodeSuccess;
-  }
-  PrintConsoleMessage(IDS_SERVICE_START_STALLED, context.displayName);
-  return kWrapperExitCodeFailure;
+  return StartServiceAndWait(service.get(), context.displayName);
 }
 
 int RunStopCommand(ServiceContext& context) {

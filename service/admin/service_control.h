@@ -22,8 +22,8 @@ bool QueryServiceState(ServiceContext& context, DWORD* state);
 
 // Sends the stop control and waits for the stopped state, printing progress dots and
 // console message 10 or 11 with |displayName|. A refused control is printed only when
-// |reportRefusal|.
-void StopServiceAndWait(SC_HANDLE service, const char* displayName, bool reportRefusal);
+// |reportRefusal|. True when the service reached the stopped state.
+bool StopServiceAndWait(SC_HANDLE service, const char* displayName, bool reportRefusal);
 
 // Gives the new service the description |serviceDescription|, where the system offers
 // ChangeServiceConfig2A. Failures are ignored.
@@ -33,6 +33,26 @@ void SetServiceDescription(SC_HANDLE service, char* serviceDescription);
 // file beside the context's modulePath. False (after printing the failure) when a value
 // was not written.
 bool RegisterEventLogSource(const ServiceContext& context);
+
+// What a wrapper service is created with. -install gives the name, the display name and
+// nothing else: automatic start, LocalSystem, no dependencies.
+struct WrapperServiceRequest {
+  const char* modulePath = "";  // the wrapper's own path; the binary path is it, quoted
+  const char* serviceName = "";
+  const char* displayName = "";
+  DWORD startType = SERVICE_AUTO_START;
+  const char* dependencies = nullptr;  // names, each ended by a zero, then one more zero
+  const char* account = nullptr;       // null: LocalSystem
+  const char* password = nullptr;
+};
+
+// Creates the service of |request| with SERVICE_ALL_ACCESS; on failure prints it under
+// "CreateService" and returns none.
+ScopedServiceHandle CreateWrapperService(SC_HANDLE manager, const WrapperServiceRequest& request);
+
+// Starts |service| and waits until it runs, printing progress dots and console message 8
+// or 9 with |displayName| (a failed start under "StartService"). Returns the exit code.
+int StartServiceAndWait(SC_HANDLE service, const char* displayName);
 
 // The commands, for the service the context names (its names resolved as by
 // OpenServiceByName, -install aside). Each returns the exit code.

@@ -94,6 +94,20 @@ const ExitCodeMeaning kConsole[] = {
      "the running server ended with exit code 727727, which asks not to be restarted", ""},
 };
 
+const ExitCodeMeaning kCtl[] = {
+    {kCtlExitCodeSuccess, "done; status: the service is running", ""},
+    {kCtlExitCodeFailed,
+     "failed: a Windows call failed, or the service did not reach the state asked for",
+     "read the message printed before it"},
+    {kCtlExitCodeUsage,
+     "usage error, or a setting name, value or file line refused; nothing was changed",
+     "read the message on standard error: it names the setting and what it accepts"},
+    {kCtlExitCodeNotRunning,
+     "status: the service is not running (stopped, starting, stopping or waiting to restart)",
+     ""},
+    {kCtlExitCodeNoSuchService, "no such service", "check the name: zandrelctl status <name>"},
+};
+
 #undef ZANDREL_BOTH_LOGS
 
 }  // namespace
@@ -103,6 +117,7 @@ const ExitCodeTable kServiceSpecificExitCodes = {kSpecific, sizeof kSpecific / s
 const ExitCodeTable kServiceWin32ExitCodes = {kWin32, sizeof kWin32 / sizeof kWin32[0]};
 const ExitCodeTable kLauncherExitCodes = {kLauncher, sizeof kLauncher / sizeof kLauncher[0]};
 const ExitCodeTable kWrapperExitCodes = {kWrapper, sizeof kWrapper / sizeof kWrapper[0]};
+const ExitCodeTable kCtlExitCodes = {kCtl, sizeof kCtl / sizeof kCtl[0]};
 
 const ExitCodeMeaning* FindExitCode(const ExitCodeTable& table, uint32_t code) {
   for (size_t i = 0; i < table.count; ++i) {

@@ -53,6 +53,13 @@ constexpr int kCheckExitCodeClean = 0;  // no FAIL line
 constexpr int kCheckExitCodeFailed = 1;
 constexpr int kCheckExitCodeUsage = 2;
 
+// zandrelctl's exit codes, as a script tests them (status: as LSB's and systemctl's).
+constexpr int kCtlExitCodeSuccess = 0;
+constexpr int kCtlExitCodeFailed = 1;
+constexpr int kCtlExitCodeUsage = 2;
+constexpr int kCtlExitCodeNotRunning = 3;
+constexpr int kCtlExitCodeNoSuchService = 4;
+
 struct ExitCodeMeaning {
   uint32_t code;
   const char* meaning;
@@ -68,6 +75,7 @@ extern const ExitCodeTable kServiceSpecificExitCodes;
 extern const ExitCodeTable kServiceWin32ExitCodes;
 extern const ExitCodeTable kLauncherExitCodes;
 extern const ExitCodeTable kWrapperExitCodes;
+extern const ExitCodeTable kCtlExitCodes;
 // What -console ends with once its run is over: kWrapperExitCodeSuccess after a stop that
 // was asked for, otherwise the code the service would report for the same end (its
 // service-specific code, or its Win32 code where it has none), and kWrapperExitCodeFailure

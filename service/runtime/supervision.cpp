@@ -13,6 +13,7 @@ WindowsSupervisionHost::WindowsSupervisionHost(const ServiceContext& context,
     : context_(context),
       status_(status),
       capture_(capture),
+      statusFile_(context),
       containment_(containment),
       loopEnded_(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
 
@@ -70,6 +71,7 @@ uint32_t WindowsSupervisionHost::Wait(const Waitable* set, uint32_t count, bool 
 void WindowsSupervisionHost::ReportStatus(uint32_t state, uint32_t win32ExitCode,
                                           uint32_t specificExitCode, uint32_t waitHint) {
   status_.Report(state, win32ExitCode, specificExitCode, waitHint);
+  statusFile_.State(state);
 }
 
 void WindowsSupervisionHost::PrintLine(const char* text) {
@@ -163,6 +165,7 @@ void WindowsSupervisionHost::StopCapture() {
 }
 
 void WindowsSupervisionHost::WriteWrapperLine(const WrapperLine& line) {
+  statusFile_.Line(line);
   capture_.WriteWrapperLine(line);
 }
 

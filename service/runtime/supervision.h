@@ -14,6 +14,7 @@
 #include "service/runtime/output_capture.h"
 #include "service/runtime/process_containment.h"
 #include "service/runtime/service_status.h"
+#include "service/runtime/status_file_writer.h"
 #include "service/runtime/supervision_host.h"
 
 class WindowsSupervisionHost : public SupervisionHost {
@@ -64,6 +65,8 @@ class WindowsSupervisionHost : public SupervisionHost {
   const ServiceContext& context_;
   StatusReporter& status_;
   OutputCapture& capture_;
+  // What zandrelctl status reads: every report and wrapper line updates it.
+  StatusFileWriter statusFile_;
   ProcessContainment& containment_;
   // Only the loop's thread uses it.
   HealthMonitor* monitor_ = nullptr;

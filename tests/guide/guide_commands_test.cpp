@@ -1,6 +1,6 @@
 // The guide's command tables, run: every command line of the tables in its Commands section
 // is executed under Wine against an installation laid out as the package and the guide have
-// it (bin with the four programs, config, lib, jre with the test Java runtime), with its
+// it (bin with the four programs and zandrelctl, config, lib, jre with the test Java runtime), with its
 // placeholders filled in, and its exit code and first line are compared with the row's
 // "Exit code" and "First line" cells. So the guide cannot drift from the programs.
 //
@@ -23,6 +23,7 @@
 #include "tests/check/zandrelcheck_test_support.h"
 #include "tests/service/service_test_support.h"
 #include "testsupport/fixtures/net.h"
+#include "testsupport/fixtures/paths.h"
 #include "testsupport/fixtures/patience.h"
 #include "testsupport/fixtures/process.h"
 
@@ -179,7 +180,11 @@ std::string FirstLine(const std::string& out) {
   return "";
 }
 
-bool IsRemove(const GuideCommand& row) { return row.line.find(" -remove ") != std::string::npos; }
+// The rows that remove a service run last.
+bool IsRemove(const GuideCommand& row) {
+  return row.line.find(" -remove ") != std::string::npos ||
+         row.line.find(" uninstall ") != std::string::npos;
+}
 
 // Runs a guide's command line in the installation: a line that starts with bin\ from the
 // installation directory, any other (zandrel.exe ...) from bin.
@@ -277,15 +282,22 @@ TEST(GuideCommandsTest, EveryCommandLineOfTheCommandTablesGivesItsExitCodeAndFir
 
   CheckInstallation installation;
   ASSERT_TRUE(installation.ready);
+  ASSERT_TRUE(installation.tree.CopyFileFrom(BinaryDirectory() + "\\zandrelctl.exe",
+                                             "bin/zandrelctl.exe"));
   // The runtime pinned, as the guide advises; the launcher prints it first.
   const std::string javaHome = installation.tree.Path("jre");
   ASSERT_TRUE(installation.tree.WriteFile(
       "config/jvm.config",
       "java.home=" + javaHome + "\njava.args=-Xmx256m\njava.class.path=" + kClassPath + "\n"));
   const std::string name = UniqueServiceName("Guide");
+  // The service zandrelctl's table installs.
+  const std::string newName = UniqueServiceName("GuideNew");
   ServiceRemoval removal{name};
+  ServiceRemoval newRemoval{newName};
   RemoveServiceQuietly(name);
+  RemoveServiceQuietly(newName);
   GuideRunner runner(installation, {{"<name>", name},
+                                    {"<new-name>", newName},
                                     {"<display>", "Zandrel guide test " + name},
                                     {"<text>", "Runs the Zandrel server (guide test)"},
                                     {"<seconds>", "120"},
@@ -303,6 +315,7 @@ TEST(GuideCommandsTest, EveryCommandLineOfTheCommandTablesGivesItsExitCodeAndFir
     if (IsRemove(row)) runner.Run(row);
   }
   EXPECT_FALSE(ServiceExists(name));
+  EXPECT_FALSE(ServiceExists(newName));
 }
 
 }  // namespace

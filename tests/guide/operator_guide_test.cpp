@@ -51,7 +51,7 @@ std::string Hex(uint32_t id) {
 // The product's sources (no tests, fuzzers or test support).
 std::vector<std::string> Sources() {
   std::vector<std::string> files;
-  for (const char* folder : {"service", "launcher", "check"}) {
+  for (const char* folder : {"service", "launcher", "check", "ctl"}) {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(
              std::string(ZANDREL_SOURCE_DIR) + "/" + folder)) {
       std::string path = entry.path().string();
@@ -233,7 +233,7 @@ TEST(OperatorGuideTest, ExitCodesAreWrittenOnlyInExitCodes) {
       R"re(\b(727727|727728|1066|1077|170)\b|SERVICE_STOPPED,\s*([1-9]\d*|[^,]+,\s*[1-9]\d*)\s*,|ExitProcess\(\s*\d)re");
   std::regex returned(R"re(return \d+;)re");
   const std::regex exitCodeFiles(
-      R"re(/(service_control|setting_command|command_dispatch|service_main|check_main|check_line)\.cpp$)re");
+      R"re(/(service_control|setting_command|command_dispatch|service_main|check_main|check_line|ctl_main|ctl_control|ctl_settings|ctl_install)\.cpp$)re");
   for (const std::string& path : Sources()) {
     if (path.find("/launcher/") != std::string::npos ||
         path.find("/exit_codes.") != std::string::npos) {
@@ -253,7 +253,7 @@ TEST(OperatorGuideTest, EveryExitCodeHasItsRow) {
   std::set<uint32_t> codes;
   for (const ExitCodeTable* table : {&kServiceSpecificExitCodes, &kServiceWin32ExitCodes,
                                      &kLauncherExitCodes, &kWrapperExitCodes,
-                                     &kConsoleExitCodes}) {
+                                     &kConsoleExitCodes, &kCtlExitCodes}) {
     for (size_t i = 0; i < table->count; ++i) codes.insert(table->rows[i].code);
   }
   // Every service-specific code the supervision can report is in the list.

@@ -23,6 +23,7 @@ zip=$("$source/packaging/make_package.sh" "$bin" "$source" "$version" "$work/dis
 expected='LICENSE
 bin/zandrel.exe
 bin/zandrelcheck.exe
+bin/zandrelctl.exe
 bin/zandrelsvc.exe
 bin/zandrelsvcmsg.dll
 config/jvm.config.example
@@ -41,7 +42,7 @@ first=$(sha256sum < "$zip")
 installation=$work/Zandrel
 mkdir "$installation"
 unzip -q "$zip" -d "$installation"
-for program in zandrel.exe zandrelsvc.exe zandrelsvcmsg.dll zandrelcheck.exe; do
+for program in zandrel.exe zandrelsvc.exe zandrelsvcmsg.dll zandrelcheck.exe zandrelctl.exe; do
   cmp -s "$bin/$program" "$installation/bin/$program" || fail "bin/$program differs from the build"
 done
 # Every key of the example is there, commented out.

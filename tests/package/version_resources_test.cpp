@@ -21,6 +21,7 @@ const Shipped kShipped[] = {
     {"zandrelsvc.exe", "Zandrel service wrapper"},
     {"zandrelsvcmsg.dll", "Zandrel service event messages"},
     {"zandrelcheck.exe", "Zandrel installation check"},
+    {"zandrelctl.exe", "Zandrel service control"},
 };
 
 std::string StringValue(const std::vector<char>& info, const char* name) {
