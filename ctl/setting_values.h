@@ -48,7 +48,7 @@ struct SettingView {
   std::string applied;     // the value as the wrapper reads it: a number, a text
   std::string unit;        // " s", " KB", ... or ""
   bool differs = false;    // the stored value is not what the wrapper applies (its note says)
-  std::string note;        // why it differs: "stored REG_SZ \"60\" is read as 12342"
+  std::string note;        // why it differs: "stored REG_SZ \"60s\" is read as 0"
   std::string timing;      // "at each service start" ...
 };
 

@@ -69,19 +69,22 @@ TEST(SettingValuesTest, SetStoresTheRowsTypeOrRefusesWithWhatItAccepts) {
 }
 
 TEST(SettingValuesTest, AStoredValueIsShownAsTheWrapperReadsIt) {
-  const uint32_t sixty = 60;
   const char dword[4] = {60, 0, 0, 0};
-  (void)sixty;
   SettingView asDword = ViewSetting(*FindSettingRow("RestartDelay"), Stored(kRegDwordType, dword, 4));
   EXPECT_EQ("60", asDword.applied);
   EXPECT_EQ(" s", asDword.unit);
   EXPECT_EQ("REG_DWORD", asDword.storedType);
   EXPECT_FALSE(asDword.differs);
-  // What reg add stores without /t: the text's bytes read as a number.
+  // What reg add stores without /t: the decimal text is read as the number it says, and
+  // show suggests storing the row's own type.
   SettingView asText = ViewSetting(*FindSettingRow("RestartDelay"), Stored(kRegSzType, "60", 3));
-  EXPECT_EQ("12342", asText.applied);
+  EXPECT_EQ("60", asText.applied);
   EXPECT_TRUE(asText.differs);
-  EXPECT_NE(std::string::npos, asText.note.find("stored REG_SZ \"60\" is read as 12342 s"));
+  EXPECT_NE(std::string::npos, asText.note.find("stored REG_SZ \"60\" is read as 60 s"));
+  SettingView notDecimal =
+      ViewSetting(*FindSettingRow("RestartDelay"), Stored(kRegSzType, "60s", 4));
+  EXPECT_EQ("0", notDecimal.applied);
+  EXPECT_TRUE(notDecimal.differs);
   SettingView missing = ViewSetting(*FindSettingRow("StartTimeout"), StoredBytes());
   EXPECT_EQ("240", missing.applied);
   EXPECT_FALSE(missing.stored);
