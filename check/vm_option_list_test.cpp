@@ -49,7 +49,8 @@ TEST(VmOptionListTest, ListsTheOptionsInTheLaunchersOrder) {
        {"-server", "-cp", "x", "-J-client", "com.Server"}, nullptr, true,
        {"-Djava.class.path=x"}},
       {"nothing after the class", {cp, "com.Server", "-Xmx1g"}, nullptr, true, {cp}},
-      {"-jar", {"-jar", "z.jar", cp}, nullptr, true, {}},
+      // The jar is the whole class path.
+      {"-jar", {"-jar", "z.jar", cp}, nullptr, true, {"-Djava.class.path=z.jar"}},
       {"-version ends the walk", {"-Xmx1g", "-version", cp, "com.Server"}, nullptr, true,
        {"-Xmx1g"}},
       {"help prints", {"-Xmx1g", "-help", cp, "com.Server"}, nullptr, false, {}},
