@@ -5,6 +5,7 @@
 #include "check/installation_check.h"
 #include "check/jar_directory.h"
 #include "check/launch_words.h"
+#include "check/path_list.h"
 #include "launcher/control/launch_configuration.h"
 #include "launcher/control/start_sequence.h"
 #include "launcher/platform/platform.h"
@@ -17,11 +18,6 @@ constexpr size_t kLargestArgumentFile = 16u << 20;
 const char kServerJarHint[] =
     "put the server's jar (zandrel-server.jar) into ..\\lib, or fix java.class.path in "
     "config\\jvm.config";
-
-bool IsAbsolute(const std::string& path) {
-  return (path.size() >= 2 && path[1] == ':') ||
-         (!path.empty() && (path[0] == '\\' || path[0] == '/'));
-}
 
 bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -168,11 +164,7 @@ bool YieldsAnything(const std::vector<ClassSource>& sources) {
 std::vector<ClassSource> PlainSources(const std::string& bin, const std::string& classPath) {
   std::vector<ClassSource> sources;
   std::vector<CheckLine> unused;
-  size_t start = 0;
-  while (start <= classPath.size()) {
-    size_t end = classPath.find(';', start);
-    if (end == std::string::npos) end = classPath.size();
-    std::string entry = classPath.substr(start, end - start);
+  for (std::string entry : SplitPathList(classPath)) {
     for (char& c : entry) {
       if (c == '/') c = '\\';
     }
@@ -185,7 +177,6 @@ std::vector<ClassSource> PlainSources(const std::string& bin, const std::string&
     } else if (PathExists(resolved)) {
       sources.push_back(ArchiveSource(resolved, &unused));
     }
-    start = end + 1;
   }
   return sources;
 }
@@ -220,10 +211,6 @@ CheckLine NamedWordLine(const LaunchWords& words, const std::string& serverClass
 }
 
 }  // namespace
-
-std::string PathFromBin(const std::string& bin, const std::string& path) {
-  return IsAbsolute(path) ? path : bin + "\\" + path;
-}
 
 std::string ShownPath(const std::string& path) {
   std::string canonical;

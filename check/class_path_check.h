@@ -9,10 +9,8 @@
 #include <vector>
 
 #include "check/check_line.h"
+#include "check/path_list.h"
 #include "launcher/vm/argument_expansion.h"
-
-// |path| taken from |bin| when it is relative.
-std::string PathFromBin(const std::string& bin, const std::string& path);
 
 // |path| canonical when it can be, as the launcher would open it.
 std::string ShownPath(const std::string& path);

@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include "check/path_list.h"
 #include "launcher/control/start_sequence.h"
 #include "launcher/platform/platform.h"
 
@@ -24,19 +25,11 @@ class PathList {
   std::vector<CodePath> paths_;
 };
 
-bool IsAbsolute(const std::string& path) {
-  return (path.size() >= 2 && path[1] == ':') || (!path.empty() && (path[0] == '\\' || path[0] == '/'));
-}
-
 // The non-empty parts of a ";"-separated list.
 std::vector<std::string> Entries(const std::string& list) {
   std::vector<std::string> entries;
-  size_t start = 0;
-  while (start <= list.size()) {
-    size_t end = list.find(';', start);
-    if (end == std::string::npos) end = list.size();
-    if (end > start) entries.push_back(list.substr(start, end - start));
-    start = end + 1;
+  for (const std::string& part : SplitPathList(list)) {
+    if (!part.empty()) entries.push_back(part);
   }
   return entries;
 }
@@ -47,7 +40,7 @@ std::vector<std::string> Entries(const std::string& list) {
 void AddClassPath(const CodePathPlaces& places, PathList* list) {
   std::string absolute;
   for (const std::string& entry : Entries(NormalizeClassPath(places.classPath))) {
-    absolute += (IsAbsolute(entry) ? entry : places.binDirectory + "\\" + entry) + ";";
+    absolute += PathFromBin(places.binDirectory, entry) + ";";
   }
   for (const std::string& entry : Entries(ExpandClassPath(absolute, places.binDirectory))) {
     list->Add(entry);
@@ -79,7 +72,7 @@ std::vector<CodePath> ListCodePaths(const CodePathPlaces& places) {
   // launcher would take.
   list.Add(bin + "\\..");
   list.Add(bin);
-  for (const std::string& name : places.binFiles) list.Add(IsAbsolute(name) ? name : bin + "\\" + name);
+  for (const std::string& name : places.binFiles) list.Add(PathFromBin(bin, name));
   list.Add(bin + "\\..\\config");
   list.Add(bin + "\\..\\config\\application.properties");
   list.Add(bin + "\\..\\config\\jvm.config");

@@ -14,6 +14,7 @@
 #include "check/pe_image.h"
 #include "check/vm_option_list.h"
 #include "launcher/control/application_properties.h"
+#include "launcher/control/file_text.h"
 #include "launcher/control/launch_configuration.h"
 #include "launcher/control/start_sequence.h"
 #include "launcher/platform/platform.h"
@@ -447,30 +448,21 @@ bool ReadFileWithin(const std::string& path, size_t limit, std::string* bytes,
     *reason = "a directory, not a file";
     return false;
   }
-  FILE* file = std::fopen(NativeFilePath(path).c_str(), "rb");
-  if (file == nullptr) {
-    *reason = std::string("cannot be opened: ") + std::strerror(errno);
-    return false;
-  }
-  char buffer[65536];
-  size_t got;
-  bool tooLarge = false;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-    if (bytes->size() + got > limit) {
-      tooLarge = true;
+  int error = 0;
+  switch (ReadFileText(path, limit, bytes, &error)) {
+    case FileTextRead::kRead:
+      return true;
+    case FileTextRead::kNotOpened:
+      *reason = std::string("cannot be opened: ") + std::strerror(error);
+      return false;
+    case FileTextRead::kTooLarge:
+      *reason = "larger than " + std::to_string(limit >> 20) + " MB, not a file of this kind";
+      return false;
+    case FileTextRead::kNotRead:
       break;
-    }
-    bytes->append(buffer, got);
   }
-  bool failed = std::ferror(file) != 0;
-  int error = errno;
-  std::fclose(file);
-  if (tooLarge) {
-    *reason = "larger than " + std::to_string(limit >> 20) + " MB, not a file of this kind";
-  } else if (failed) {
-    *reason = std::string("cannot be read: ") + std::strerror(error);
-  }
-  return !tooLarge && !failed;
+  *reason = std::string("cannot be read: ") + std::strerror(error);
+  return false;
 }
 
 namespace {

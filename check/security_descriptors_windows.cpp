@@ -9,6 +9,7 @@
 #include <sstream>
 #include <vector>
 
+#include "check/local_memory.h"
 #include "service/common/scoped_handle.h"
 
 namespace {
@@ -16,11 +17,9 @@ namespace {
 std::string ErrorText(DWORD code) { return "error " + std::to_string(code); }
 
 std::string SidText(PSID sid) {
-  char* text = nullptr;
-  if (!ConvertSidToStringSidA(sid, &text)) return "";
-  std::string result = text;
-  LocalFree(text);
-  return result;
+  ScopedLocalMemory text;
+  if (!ConvertSidToStringSidA(sid, reinterpret_cast<char**>(text.Receive()))) return "";
+  return static_cast<const char*>(text.get());
 }
 
 // "DOMAIN\name", or "" when the system cannot name it.
@@ -71,17 +70,15 @@ bool FromSecurityDescriptor(PSECURITY_DESCRIPTOR sd, AccessDescriptor* descripto
 
 bool ReadNamed(const std::string& name, SE_OBJECT_TYPE type, AccessDescriptor* descriptor,
                std::string* reason) {
-  PSECURITY_DESCRIPTOR sd = nullptr;
+  ScopedLocalMemory sd;
   DWORD status = GetNamedSecurityInfoA(name.c_str(), type,
                                        OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
-                                       nullptr, nullptr, nullptr, nullptr, &sd);
+                                       nullptr, nullptr, nullptr, nullptr, sd.Receive());
   if (status != ERROR_SUCCESS) {
     *reason = ErrorText(status);
     return false;
   }
-  bool read = FromSecurityDescriptor(sd, descriptor, reason);
-  LocalFree(sd);
-  return read;
+  return FromSecurityDescriptor(sd.get(), descriptor, reason);
 }
 
 bool ReadService(const std::string& name, AccessDescriptor* descriptor, std::string* reason) {
@@ -135,15 +132,13 @@ DescriptorSource SystemDescriptorSource() {
 
 bool DescriptorFromSddl(const std::string& sddl, AccessDescriptor* descriptor,
                         std::string* reason) {
-  PSECURITY_DESCRIPTOR sd = nullptr;
-  if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl.c_str(), SDDL_REVISION_1, &sd,
-                                                            nullptr)) {
+  ScopedLocalMemory sd;
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl.c_str(), SDDL_REVISION_1,
+                                                            sd.Receive(), nullptr)) {
     *reason = "a prepared descriptor that is no SDDL: " + ErrorText(GetLastError());
     return false;
   }
-  bool read = FromSecurityDescriptor(sd, descriptor, reason);
-  LocalFree(sd);
-  return read;
+  return FromSecurityDescriptor(sd.get(), descriptor, reason);
 }
 
 DescriptorSource PreparedDescriptorSource(const std::string& text, DescriptorSource fallback) {

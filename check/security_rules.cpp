@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <functional>
+
 #include "launcher/control/application_properties.h"
 
 namespace {
@@ -123,40 +125,60 @@ std::vector<CheckLine> JudgeCodePaths(const std::vector<CodePath>& paths,
   return lines;
 }
 
+namespace {
+
+// Who may change |object| (an object of |kind|) through |grant|: its owner, or a holder of
+// the rights that |verb| sums up.
+std::string GrantText(const AccessGrant& grant, SecuredKind kind, const std::string& verb,
+                      const std::string& object) {
+  std::string who = PrincipalText(grant.sid, grant.name);
+  return grant.owner ? who + " owns " + object
+                     : who + " may " + verb + " " + object + ": " + RightNames(grant.rights, kind);
+}
+
+// One line from |line| for each grant of |descriptor| that lets someone untrusted change an
+// object of |kind|; |clean| alone when there is none.
+std::vector<CheckLine> JudgeChangeGrants(const AccessDescriptor& descriptor, SecuredKind kind,
+                                         const std::function<CheckLine(const AccessGrant&)>& line,
+                                         const CheckLine& clean) {
+  std::vector<CheckLine> lines;
+  for (const AccessGrant& grant : UntrustedChangeGrants(descriptor, kind)) {
+    lines.push_back(line(grant));
+  }
+  if (lines.empty()) lines.push_back(clean);
+  return lines;
+}
+
+}  // namespace
+
 std::vector<CheckLine> JudgeServiceKeyAccess(const std::string& keyPath,
                                              const AccessDescriptor& descriptor) {
-  std::vector<CheckLine> lines;
-  for (const AccessGrant& grant : UntrustedChangeGrants(descriptor, SecuredKind::kRegistryKey)) {
-    std::string who = PrincipalText(grant.sid, grant.name);
-    std::string what = grant.owner ? who + " owns the service's key " + keyPath
-                                   : who + " may write the service's key " + keyPath + ": " +
-                                         RightNames(grant.rights, SecuredKind::kRegistryKey);
-    lines.push_back(Warn(what + "; it names the program the service runs and its account",
-                         "in regedit, Permissions on that key: " +
-                             std::string(grant.owner ? "make Administrators its owner"
-                                                     : "remove that entry") +
-                             "; the service needs no right on its key"));
-  }
-  if (lines.empty()) lines.push_back(Ok(std::string(kTrusted) + " may write the service's key"));
-  return lines;
+  const SecuredKind kind = SecuredKind::kRegistryKey;
+  return JudgeChangeGrants(
+      descriptor, kind,
+      [&](const AccessGrant& grant) {
+        return Warn(GrantText(grant, kind, "write", "the service's key " + keyPath) +
+                        "; it names the program the service runs and its account",
+                    "in regedit, Permissions on that key: " +
+                        std::string(grant.owner ? "make Administrators its owner"
+                                                : "remove that entry") +
+                        "; the service needs no right on its key");
+      },
+      Ok(std::string(kTrusted) + " may write the service's key"));
 }
 
 std::vector<CheckLine> JudgeServiceObjectAccess(const std::string& serviceName,
                                                 const AccessDescriptor& descriptor) {
-  std::vector<CheckLine> lines;
-  for (const AccessGrant& grant : UntrustedChangeGrants(descriptor, SecuredKind::kService)) {
-    std::string who = PrincipalText(grant.sid, grant.name);
-    std::string what = grant.owner ? who + " owns the service " + serviceName
-                                   : who + " may change the service " + serviceName + ": " +
-                                         RightNames(grant.rights, SecuredKind::kService);
-    lines.push_back(Warn(what + ", and so what it runs and as whom",
-                         "sc.exe sdshow " + serviceName + ", then sc.exe sdset " + serviceName +
-                             " with that principal's DC, WD and WO rights removed"));
-  }
-  if (lines.empty()) {
-    lines.push_back(Ok(std::string(kTrusted) + " may change the service " + serviceName));
-  }
-  return lines;
+  const SecuredKind kind = SecuredKind::kService;
+  return JudgeChangeGrants(
+      descriptor, kind,
+      [&](const AccessGrant& grant) {
+        return Warn(GrantText(grant, kind, "change", "the service " + serviceName) +
+                        ", and so what it runs and as whom",
+                    "sc.exe sdshow " + serviceName + ", then sc.exe sdset " + serviceName +
+                        " with that principal's DC, WD and WO rights removed");
+      },
+      Ok(std::string(kTrusted) + " may change the service " + serviceName));
 }
 
 CheckLine JudgeBinaryPath(const std::string& binaryPath, const std::string& wrapperPath,

@@ -9,6 +9,7 @@
 
 #include "check/check_rules.h"
 #include "check/installation_check.h"
+#include "check/local_memory.h"
 #include "check/security_rules.h"
 #include "launcher/control/application_properties.h"
 #include "service/common/exit_codes.h"
@@ -25,12 +26,13 @@ const char kServicesKey[] = "SYSTEM\\CurrentControlSet\\Services\\";
 const char kEventSourcesKey[] = "SYSTEM\\CurrentControlSet\\Services\\Eventlog\\Application\\";
 
 std::string SystemText(DWORD code) {
-  char* text = nullptr;
+  ScopedLocalMemory buffer;
   DWORD length = FormatMessageA(
       FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+      nullptr, code, 0, reinterpret_cast<char*>(buffer.Receive()), 0, nullptr);
+  const char* text = static_cast<const char*>(buffer.get());
   std::string result = length > 0 && text != nullptr ? std::string(text, length) : "";
-  if (text != nullptr) LocalFree(text);
+  buffer.Close();
   while (!result.empty() &&
          (result.back() == '\n' || result.back() == '\r' || result.back() == '.')) {
     result.pop_back();
@@ -279,9 +281,9 @@ bool AccountHasRights(const std::string& account, const std::string& object, SE_
     return false;
   }
   PACL dacl = nullptr;
-  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  ScopedLocalMemory descriptor;
   DWORD status = GetNamedSecurityInfoA(object.c_str(), type, DACL_SECURITY_INFORMATION, nullptr,
-                                       nullptr, &dacl, nullptr, &descriptor);
+                                       nullptr, &dacl, nullptr, descriptor.Receive());
   if (status != ERROR_SUCCESS) {
     *reason = "its access list cannot be read: " + SystemText(status);
     return false;
@@ -291,7 +293,7 @@ bool AccountHasRights(const std::string& account, const std::string& object, SE_
   ACCESS_MASK granted = 0;
   status = dacl == nullptr ? ERROR_SUCCESS : GetEffectiveRightsFromAclA(dacl, &trustee, &granted);
   if (dacl == nullptr) granted = ~ACCESS_MASK{0};
-  LocalFree(descriptor);
+  descriptor.Close();
   if (status != ERROR_SUCCESS) {
     *reason = "its rights cannot be worked out: " + SystemText(status);
     return false;

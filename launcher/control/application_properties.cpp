@@ -1,9 +1,11 @@
 #include "launcher/control/application_properties.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
+#include "launcher/control/file_text.h"
 #include "launcher/platform/platform.h"
 
 const char kDefaultShutdownWord[] = "HMMMUHZFIQL";
@@ -11,26 +13,6 @@ const char kDefaultShutdownWord[] = "HMMMUHZFIQL";
 std::string ApplicationPropertiesPath(const std::string& launcherDirectory) {
   return launcherDirectory + "\\..\\config\\application.properties";
 }
-
-namespace {
-
-// Reads a whole file in binary mode, so that a stray Ctrl+Z or NUL cannot end it early.
-bool ReadWholeFile(const std::string& path, std::string* text, int* error) {
-  FILE* file = std::fopen(NativeFilePath(path).c_str(), "rb");
-  if (file == nullptr) {
-    *error = errno;
-    return false;
-  }
-  char buffer[65536];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text->append(buffer, got);
-  bool failed = std::ferror(file) != 0;
-  *error = errno;
-  std::fclose(file);
-  return !failed;
-}
-
-}  // namespace
 
 bool ReadApplicationProperties(const std::string& launcherDirectory,
                                ApplicationProperties* properties) {
@@ -43,7 +25,7 @@ bool ReadApplicationProperties(const std::string& launcherDirectory,
     path = raw;
     error = ENAMETOOLONG;
   } else {
-    read = ReadWholeFile(path, &text, &error);
+    read = ReadFileText(path, SIZE_MAX, &text, &error) == FileTextRead::kRead;
   }
   if (!read) {
     std::fprintf(stderr, "Unable to open config file (%s), reason: %s\n", path.c_str(),

@@ -3,6 +3,7 @@
 
 #include "launcher/control/application_properties.h"
 #include "launcher/control/command_line.h"
+#include "launcher/control/launcher_exit_codes.h"
 #include "launcher/control/launcher_state.h"
 #include "launcher/control/server_watchdog.h"
 #include "launcher/control/shutdown_client.h"
@@ -14,11 +15,13 @@ int main(int argc, char** argv) {
   LauncherState state;
   if (!GetLauncherDirectory(&state.directory)) {
     std::fprintf(stderr, "Unable to find the directory of the launcher's own executable\n");
-    return 1;
+    return kLauncherExitSetUpFailed;
   }
   state.commandLine = ParseCommandLine(argc, argv);
-  if (!ReadApplicationProperties(state.directory, &state.properties)) return 1;
-  int exitCode = 0;
+  if (!ReadApplicationProperties(state.directory, &state.properties)) {
+    return kLauncherExitSetUpFailed;
+  }
+  int exitCode = kLauncherExitNormal;
   switch (state.commandLine.command) {
     case Command::kStart:
       exitCode = StartServer(state, argv);

@@ -26,10 +26,13 @@ void Write(const char* text) {
 
 bool ProbePort(std::string address, int port) { return ProbeTcpPort(address, port); }
 
+const char* SendOutcomeText(SendOutcome outcome) {
+  return outcome == SendOutcome::kSendFailed ? "Error writing to socket" : "";
+}
+
 void SendShutdownCommand(const ApplicationProperties& properties) {
-  if (SendTcpMessage(kLoopback, properties.shutdownPort, properties.shutdownWord) ==
-      SendOutcome::kSendFailed)
-    Write("Error writing to socket");
+  Write(SendOutcomeText(
+      SendTcpMessage(kLoopback, properties.shutdownPort, properties.shutdownWord)));
 }
 
 void StopServer(const ApplicationProperties& properties) {

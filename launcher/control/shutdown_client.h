@@ -6,9 +6,14 @@
 #include <string>
 
 #include "launcher/control/properties_text.h"
+#include "launcher/platform/platform.h"
 
 // True when a TCP connection to |address| (dotted IPv4) and |port| is accepted.
 bool ProbePort(std::string address, int port);
+
+// What the stop command writes of its send: "Error writing to socket" when the send failed,
+// "" otherwise (no connection says nothing either).
+const char* SendOutcomeText(SendOutcome outcome);
 
 // Sends the shutdown word to 127.0.0.1 at the shutdown port on a fresh connection. Says
 // nothing when there is no connection; "Error writing to socket" when the send fails.

@@ -11,28 +11,22 @@
 #include "service/common/text_buffers.h"
 #include "service/runtime/health_probe.h"
 #include "service/runtime/interface_addresses.h"
+#include "service/runtime/whole_text.h"
 
 namespace {
-
-// A properties file larger than this is not the server's configuration.
-constexpr DWORD kPropertiesLimit = 1 << 20;
 
 bool ReadWholeFile(const char* path, std::string* text) {
   ScopedHandle file(CreateFileA(path, GENERIC_READ,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) return false;
-  char buffer[4096];
-  DWORD got = 0;
-  bool ok = true;
-  while ((ok = ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr) != FALSE) && got > 0) {
-    if (text->size() + got > kPropertiesLimit) {
-      ok = false;
-      break;
-    }
-    text->append(buffer, got);
-  }
-  return ok;
+  PieceReader read = [&file](char* buffer, size_t size, size_t* got) {
+    DWORD length = 0;
+    if (!ReadFile(file.get(), buffer, static_cast<DWORD>(size), &length, nullptr)) return false;
+    *got = length;
+    return true;
+  };
+  return ReadWholeText(read, kPropertiesLimit, text);
 }
 
 DWORD Milliseconds(DWORD seconds) {

@@ -35,7 +35,7 @@ void WrapperLineQueue::Await(uint64_t number, HANDLE thread, DWORD started) {
       // nothing; the next round tries again.
       if (inRead_) CancelSynchronousIo(thread);
     }
-    if (GetTickCount() - started >= kWrapperLineWaitMs) return;
+    if (WrapperLineWaitOver(GetTickCount() - started)) return;
     Sleep(1);
   }
 }
@@ -61,7 +61,7 @@ bool WrapperLineQueue::TakeDue(bool pipeEmpty, bool now, char* text, size_t* len
   std::lock_guard<std::mutex> guard(lock_);
   if (written_ == posted_) return false;
   size_t slot = written_ % kQueueSize;
-  if (!pipeEmpty && !now && GetTickCount() - postedAt_[slot] < kWrapperLineDrainMs) return false;
+  if (!WrapperLineDue(pipeEmpty, now, GetTickCount() - postedAt_[slot])) return false;
   memcpy(text, text_[slot], length_[slot]);
   *length = length_[slot];
   return true;

@@ -11,12 +11,8 @@
 #include <cstdint>
 #include <mutex>
 
+#include "service/runtime/wrapper_line_timing.h"
 #include "service/runtime/wrapper_lines.h"
-
-// How long a wrapper line waits for its pipe to be emptied before it is written anyway,
-// and how long its writer waits for the copy thread.
-constexpr DWORD kWrapperLineDrainMs = 500;
-constexpr DWORD kWrapperLineWaitMs = 2000;
 
 class WrapperLineQueue {
  public:

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "service/common/scoped_handle.h"
 #include "tests/check/zandrelcheck_test_support.h"
 #include "testsupport/fixtures/paths.h"
 #include "testsupport/fixtures/zip_writer.h"
@@ -20,22 +21,23 @@ class Listener {
   explicit Listener(int port) {
     WSADATA data;
     WSAStartup(MAKEWORD(2, 2), &data);
-    socket_ = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    socket_.Reset(::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
     sockaddr_in address = {};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<u_short>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    listening_ = bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-                 listen(socket_, 4) == 0;
+    listening_ =
+        bind(socket_.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        listen(socket_.get(), 4) == 0;
   }
   ~Listener() {
-    closesocket(socket_);
+    socket_.Close();
     WSACleanup();
   }
   bool listening() const { return listening_; }
 
  private:
-  SOCKET socket_ = INVALID_SOCKET;
+  ScopedSocket socket_;
   bool listening_ = false;
 };
 

@@ -10,6 +10,8 @@
 
 #include <string>
 
+#include "check/local_memory.h"
+#include "service/common/scoped_handle.h"
 #include "tests/check/zandrelcheck_test_support.h"
 #include "tests/service/service_test_support.h"
 #include "testsupport/fixtures/paths.h"
@@ -24,19 +26,19 @@ bool InstallFrom(const CheckInstallation& installation, const std::string& name)
 
 // Sets the owner and access list of |object| from |sddl|.
 bool SetDescriptor(const std::string& object, SE_OBJECT_TYPE type, const char* sddl) {
-  PSECURITY_DESCRIPTOR sd = nullptr;
-  if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl, SDDL_REVISION_1, &sd, nullptr))
+  ScopedLocalMemory sd;
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl, SDDL_REVISION_1, sd.Receive(),
+                                                            nullptr))
     return false;
   BOOL present = FALSE, defaulted = FALSE;
   PACL dacl = nullptr;
   PSID owner = nullptr;
-  GetSecurityDescriptorDacl(sd, &present, &dacl, &defaulted);
-  GetSecurityDescriptorOwner(sd, &owner, &defaulted);
+  GetSecurityDescriptorDacl(sd.get(), &present, &dacl, &defaulted);
+  GetSecurityDescriptorOwner(sd.get(), &owner, &defaulted);
   DWORD status = SetNamedSecurityInfoA(
       const_cast<char*>(object.c_str()), type,
       OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
       owner, nullptr, dacl, nullptr);
-  LocalFree(sd);
   return status == ERROR_SUCCESS;
 }
 
@@ -121,13 +123,15 @@ TEST(ZandrelcheckSecurityTest, AnUnquotedPathWithABlankAndAPasswordAreReported) 
   std::string name = UniqueServiceName("Chq");
   ASSERT_TRUE(InstallFrom(installation, name));
   const char unquoted[] = "C:\\Program Files\\Zq\\bin\\zandrelsvc.exe";
-  SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
-  SC_HANDLE service = OpenServiceA(manager, name.c_str(), SERVICE_CHANGE_CONFIG);
-  bool changed = ChangeServiceConfigA(service, SERVICE_NO_CHANGE, SERVICE_NO_CHANGE,
-                                      SERVICE_NO_CHANGE, unquoted, nullptr, nullptr, nullptr,
-                                      nullptr, nullptr, nullptr);
-  CloseServiceHandle(service);
-  CloseServiceHandle(manager);
+  bool changed = false;
+  {
+    ScopedServiceHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
+    ScopedServiceHandle service(
+        OpenServiceA(manager.get(), name.c_str(), SERVICE_CHANGE_CONFIG));
+    changed = ChangeServiceConfigA(service.get(), SERVICE_NO_CHANGE, SERVICE_NO_CHANGE,
+                                   SERVICE_NO_CHANGE, unquoted, nullptr, nullptr, nullptr,
+                                   nullptr, nullptr, nullptr);
+  }
   bool written = WriteRegistryString(ServiceKeyPath(name), "Parameters",
                                      "-username\tadmin\t-password\tsecret-4711");
   CheckReport report = RunCheck(installation, {name});

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "service/common/scoped_handle.h"
 #include "tests/check/zandrelcheck_test_support.h"
 #include "tests/service/service_test_support.h"
 #include "testsupport/fixtures/paths.h"
@@ -159,12 +160,10 @@ TEST(ZandrelcheckServiceTest, RestartDelaysStoredAsTextAreReadAsTyped) {
 }
 
 bool StartByName(const std::string& name) {
-  SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT);
-  SC_HANDLE service = manager ? OpenServiceA(manager, name.c_str(), SERVICE_START) : nullptr;
-  bool started = service != nullptr && StartServiceA(service, 0, nullptr);
-  if (service != nullptr) CloseServiceHandle(service);
-  if (manager != nullptr) CloseServiceHandle(manager);
-  return started;
+  ScopedServiceHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
+  ScopedServiceHandle service(
+      manager.valid() ? OpenServiceA(manager.get(), name.c_str(), SERVICE_START) : nullptr);
+  return service.valid() && StartServiceA(service.get(), 0, nullptr);
 }
 
 // The last exit's hint names both logs and what each holds.

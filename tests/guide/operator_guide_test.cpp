@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "launcher/control/launcher_exit_codes.h"
 #include "service/common/event_ids.h"
 #include "service/common/exit_codes.h"
 #include "service/common/service_values.h"
@@ -223,22 +224,42 @@ TEST(OperatorGuideTest, TheSettingCommandTableMatchesTheRows) {
   EXPECT_EQ(4u, commands);
 }
 
-// Every exit code the wrapper and zandrelcheck use is named in exit_codes.h: the sources
-// elsewhere (comments aside) write none of its distinctive numbers and report no stop or end
-// no process with a bare number, and the files whose functions return the programs' exit
-// codes return no bare number.
+const ExitCodeTable* const kExitCodeTables[] = {
+    &kServiceSpecificExitCodes, &kServiceWin32ExitCodes, &kLauncherExitCodes,
+    &kWrapperExitCodes,         &kConsoleExitCodes,      &kCtlExitCodes};
+
+// The codes of exit_codes.h's tables that are not small numbers of everyday code, as
+// alternatives of a regular expression: a source that writes one writes an exit code
+// outside its list.
+std::string DistinctiveCodes() {
+  std::set<uint32_t> codes;
+  for (const ExitCodeTable* table : kExitCodeTables) {
+    for (size_t i = 0; i < table->count; ++i) {
+      if (table->rows[i].code >= 100) codes.insert(table->rows[i].code);
+    }
+  }
+  std::string alternatives;
+  for (uint32_t code : codes) {
+    alternatives += (alternatives.empty() ? "" : "|") + std::to_string(code);
+  }
+  return alternatives;
+}
+
+// Every exit code the programs use is named in its list (exit_codes.h; the launcher's own
+// in launcher_exit_codes.h): the sources elsewhere (comments aside) write none of the
+// tables' distinctive numbers and report no stop or end no process with a bare number, and
+// the files whose functions return the programs' exit codes return no bare number.
 TEST(OperatorGuideTest, ExitCodesAreWrittenOnlyInExitCodes) {
   std::regex comment("//[^\n]*");
+  ASSERT_NE(DistinctiveCodes(), "");
   std::regex anywhere(
-      R"re(\b(727727|727728|1066|1077|170)\b|SERVICE_STOPPED,\s*([1-9]\d*|[^,]+,\s*[1-9]\d*)\s*,|ExitProcess\(\s*\d)re");
+      R"re(\b()re" + DistinctiveCodes() +
+      R"re()\b|SERVICE_STOPPED,\s*([1-9]\d*|[^,]+,\s*[1-9]\d*)\s*,|ExitProcess\(\s*\d)re");
   std::regex returned(R"re(return \d+;)re");
   const std::regex exitCodeFiles(
-      R"re(/(service_control|setting_command|command_dispatch|service_main|check_main|check_line|ctl_main|ctl_control|ctl_settings|ctl_install)\.cpp$)re");
+      R"re(/(service_control|setting_command|command_dispatch|service_main|check_main|check_line|ctl_main|ctl_control|ctl_settings|ctl_install)\.cpp$|/launcher/control/main\.cpp$)re");
   for (const std::string& path : Sources()) {
-    if (path.find("/launcher/") != std::string::npos ||
-        path.find("/exit_codes.") != std::string::npos) {
-      continue;
-    }
+    if (path.find("/exit_codes.") != std::string::npos) continue;
     std::string code = std::regex_replace(ReadText(path), comment, "");
     std::smatch found;
     EXPECT_FALSE(std::regex_search(code, found, anywhere)) << path << ": " << found.str();
@@ -251,9 +272,7 @@ TEST(OperatorGuideTest, ExitCodesAreWrittenOnlyInExitCodes) {
 TEST(OperatorGuideTest, EveryExitCodeHasItsRow) {
   std::set<std::string> rows = FirstCells(Guide());
   std::set<uint32_t> codes;
-  for (const ExitCodeTable* table : {&kServiceSpecificExitCodes, &kServiceWin32ExitCodes,
-                                     &kLauncherExitCodes, &kWrapperExitCodes,
-                                     &kConsoleExitCodes, &kCtlExitCodes}) {
+  for (const ExitCodeTable* table : kExitCodeTables) {
     for (size_t i = 0; i < table->count; ++i) codes.insert(table->rows[i].code);
   }
   // Every service-specific code the supervision can report is in the list.
@@ -277,17 +296,24 @@ TEST(OperatorGuideTest, EveryExitCodeHasItsRow) {
   }
 }
 
-// The launcher's exit codes are written where it ends, in no list: every number that its
-// main, its start sequence and its VM launcher return, leave as the status or exit with has
-// its row in the guide's launcher table.
+// The guide's launcher table holds exactly the launcher's own codes and those the wrapper
+// reads from it; every number that the launcher's main, its start sequence and its VM
+// launcher return, leave as the status or exit with is one of its own.
 TEST(OperatorGuideTest, EveryLauncherExitCodeHasItsRow) {
   const std::string guide = Guide();
   size_t start = guide.find("\n### Launcher exit codes\n");
   ASSERT_NE(std::string::npos, start);
   std::set<std::string> rows =
       FirstCells(guide.substr(start, guide.find("\n#", start + 1) - start));
+  rows.erase("Code");
+  std::set<std::string> own;
+  for (const LauncherExitCode& row : kLauncherOwnExitCodes) own.insert(std::to_string(row.code));
+  std::set<std::string> codes = own;
+  for (size_t i = 0; i < kLauncherExitCodes.count; ++i) {
+    codes.insert(std::to_string(kLauncherExitCodes.rows[i].code));
+  }
+  EXPECT_EQ(codes, rows) << "the guide's launcher exit codes differ from the code's lists";
   std::regex ends(R"re((?:return |ExitLauncher\(|\*status = )(\d+)\b)re");
-  std::set<std::string> codes;
   for (const char* file : {"launcher/control/main.cpp", "launcher/control/start_sequence.cpp",
                            "launcher/vm/java_launcher.cpp", "launcher/vm/launcher_options.cpp",
                            "launcher/vm/allocate.cpp", "launcher/vm/vm_selection.cpp"}) {
@@ -295,13 +321,9 @@ TEST(OperatorGuideTest, EveryLauncherExitCodeHasItsRow) {
     EXPECT_FALSE(text.empty()) << file;
     for (auto it = std::sregex_iterator(text.begin(), text.end(), ends);
          it != std::sregex_iterator(); ++it) {
-      codes.insert((*it)[1]);
+      EXPECT_EQ(1u, own.count((*it)[1])) << file << " ends with " << (*it)[1]
+                                         << ", which launcher_exit_codes.h does not list";
     }
-  }
-  EXPECT_EQ(1u, codes.count("4"));
-  EXPECT_EQ(1u, codes.count("6"));
-  for (const std::string& code : codes) {
-    EXPECT_EQ(1u, rows.count(code)) << "the guide's launcher exit codes lack " << code;
   }
 }
 

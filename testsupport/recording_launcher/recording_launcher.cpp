@@ -18,30 +18,14 @@
 #include <cstring>
 #include <string>
 
+#include "testsupport/stand_in/stand_in_files.h"
+
 namespace {
-
-std::string OwnDirectory() {
-  char path[MAX_PATH];
-  DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
-  if (length == 0 || length >= sizeof path) return ".";
-  std::string text(path, length);
-  size_t slash = text.find_last_of("\\/");
-  return slash == std::string::npos ? "." : text.substr(0, slash);
-}
-
-void Append(const std::string& path, const std::string& text) {
-  HANDLE file = CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                            nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return;
-  DWORD written = 0;
-  WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-  CloseHandle(file);
-}
 
 void Record(const std::string& directory) {
   char cwd[MAX_PATH] = "";
   GetCurrentDirectoryA(sizeof cwd, cwd);
-  Append(directory + "\\recorded-launches.txt",
+  AppendToFile(directory + "\\recorded-launches.txt",
          "launch " + std::to_string(GetCurrentProcessId()) + "\ncmdline " + GetCommandLineA() +
              "\ncwd " + cwd + "\n");
 }
@@ -69,12 +53,12 @@ int RunStart(const std::string& directory, const char* eventName) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string directory = OwnDirectory();
+  std::string directory = DirectoryOf(OwnPath());
   Record(directory);
   for (int i = 1; i < argc; ++i) {
     if (strcmp(argv[i], "-ntservice") == 0 && i + 1 < argc) return RunStart(directory, argv[i + 1]);
     if (strcmp(argv[i], "-stop") == 0) {
-      Append(directory + "\\stop-requested", "stop\n");
+      AppendToFile(directory + "\\stop-requested", "stop\n");
       return 0;
     }
   }

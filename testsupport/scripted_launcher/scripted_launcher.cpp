@@ -28,30 +28,11 @@
 #include <vector>
 
 #include "testsupport/scripted_launcher/system_clock_ms.h"
+#include "testsupport/stand_in/stand_in_files.h"
 
 namespace {
 
 constexpr DWORD kGrandchildLifeMs = 600000;
-
-std::string OwnPath() {
-  char path[MAX_PATH];
-  DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
-  return length == 0 || length >= sizeof path ? std::string() : std::string(path, length);
-}
-
-std::string DirectoryOf(const std::string& path) {
-  size_t slash = path.find_last_of("\\/");
-  return slash == std::string::npos ? "." : path.substr(0, slash);
-}
-
-void Append(const std::string& path, const std::string& text) {
-  HANDLE file = CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                            nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return;
-  DWORD written = 0;
-  WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-  CloseHandle(file);
-}
 
 std::vector<std::string> ReadLines(const std::string& path) {
   std::vector<std::string> lines;
@@ -93,7 +74,7 @@ bool FileExists(const std::string& path) {
 }
 
 int End(const std::string& record, int exitCode) {
-  Append(record,
+  AppendToFile(record,
          "end " + std::to_string(GetCurrentProcessId()) + " " + std::to_string(SystemClockMs()) + "\n");
   return exitCode;
 }
@@ -102,14 +83,14 @@ int RunStart(const std::string& self, const char* eventName) {
   std::string directory = DirectoryOf(self);
   std::string record = directory + "\\launches.txt";
   std::string script = ScriptLine(directory);
-  Append(record,
+  AppendToFile(record,
          "start " + std::to_string(GetCurrentProcessId()) + " " + std::to_string(SystemClockMs()) + "\n");
   std::istringstream words(script);
   unsigned long lingerMs = 0;
   int exitCode = 0;
   for (std::string word; words >> word;) {
     if (word == "grandchild") {
-      Append(record, "grandchild " + std::to_string(StartGrandchild(self)) + "\n");
+      AppendToFile(record, "grandchild " + std::to_string(StartGrandchild(self)) + "\n");
     } else if (word == "start") {
       HANDLE event = OpenEventA(EVENT_MODIFY_STATE, FALSE, eventName);
       if (event != nullptr) {
@@ -149,9 +130,10 @@ int main(int argc, char** argv) {
     }
     if (strcmp(argv[i], "-ntservice") == 0 && i + 1 < argc) return RunStart(self, argv[i + 1]);
     if (strcmp(argv[i], "-stop") == 0) {
-      Append(DirectoryOf(self) + "\\launches.txt", "stop " + std::to_string(GetCurrentProcessId()) +
-                                                       " " + std::to_string(SystemClockMs()) + "\n");
-      Append(DirectoryOf(self) + "\\stop-requested", "stop\n");
+      AppendToFile(DirectoryOf(self) + "\\launches.txt",
+                   "stop " + std::to_string(GetCurrentProcessId()) + " " +
+                       std::to_string(SystemClockMs()) + "\n");
+      AppendToFile(DirectoryOf(self) + "\\stop-requested", "stop\n");
       return 0;
     }
   }
