@@ -37,9 +37,10 @@ MoveResult MoveToSlot(const char* logPath, DWORD slot) {
   }
 }
 
-// One listing of the log's directory: the numbered names of |logPath| that are there. A
-// listing that fails finds none; the moves then find the taken names themselves.
-TakenSlots ListTakenSlots(const char* logPath) {
+// One listing of the log's directory: the numbers of the numbered names of |logPath| that
+// are there. A listing that fails finds none; the moves then find the taken names
+// themselves.
+std::vector<uint32_t> ListTakenNumbers(const char* logPath) {
   char pattern[kNameBufferSize];
   int length =
       snprintf(pattern, sizeof pattern, "%.*s*", static_cast<int>(LogStemLength(logPath)), logPath);
@@ -53,7 +54,7 @@ TakenSlots ListTakenSlots(const char* logPath) {
     uint32_t number = 0;
     if (RotatedNumberOfEntry(logPath, entry.cFileName, &number)) listed.push_back(number);
   } while (FindNextFileA(search.get(), &entry));
-  return TakenSlotsOf(std::move(listed));
+  return listed;
 }
 
 bool FileExists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
@@ -124,17 +125,36 @@ DWORD ReadRingSlot(const char* service, const char* logPath) {
   return ReadServiceValue(service, ServiceValueId::kCurrentOverwriteLog);
 }
 
+// Where a store of the ring pointer that failed went: CurrentOverwriteLog or the state file.
+struct RingStoreFailure {
+  char target[kNameBufferSize] = "";
+  DWORD error = NO_ERROR;
+};
+
 // Stores the ring pointer where it is kept: in CurrentOverwriteLog while there is no state
 // file, in the state file once there is one or once the key refuses the write (an account
-// without a right on its service's key). False, with the last error set, when neither took it.
-bool StoreRingSlot(const char* service, const char* logPath, DWORD slot) {
+// without a right on its service's key). False, with the last error set and |failure| told
+// where it went, when neither took it.
+bool StoreRingSlot(const char* service, const char* logPath, DWORD slot, RingStoreFailure* failure) {
   char statePath[kNameBufferSize];
   bool statePathFits = FormatRingStatePath(logPath, statePath, sizeof statePath);
+  bool stored = false;
+  const char* target = kRingValue;
   if (!statePathFits || !FileExists(statePath)) {
-    if (StoreRingValue(service, slot)) return true;
-    if (GetLastError() != ERROR_ACCESS_DENIED || !statePathFits) return false;
+    stored = StoreRingValue(service, slot);
+    if (!stored && (GetLastError() != ERROR_ACCESS_DENIED || !statePathFits)) {
+      statePathFits = false;  // nothing more to try
+    }
   }
-  return ReplaceRingStateFile(logPath, statePath, slot);
+  if (!stored && statePathFits) {
+    target = statePath;
+    stored = ReplaceRingStateFile(logPath, statePath, slot);
+  }
+  if (stored) return true;
+  failure->error = GetLastError();
+  CopyIfFits(failure->target, sizeof failure->target, target);
+  SetLastError(failure->error);
+  return false;
 }
 
 void PrintRingWriteFailed() {
@@ -142,11 +162,33 @@ void PrintRingWriteFailed() {
   fflush(stdout);
 }
 
+}  // namespace
+
+// What a rotation may use of its run (all null for a rotation on its own): what it knows of
+// the log's taken numbers and the ring, and where a failed store of the ring is reported.
+struct RotationRun {
+  KnownNumbers* numbers = nullptr;
+  LogRotation::RunRing* ring = nullptr;
+  EventSink* events = nullptr;
+};
+
+namespace {
+
+// Stores the ring pointer |slot|; a failure is printed, and reported once per run.
+void StoreRing(const char* service, const char* logPath, DWORD slot, const RotationRun& run) {
+  RingStoreFailure failure;
+  if (StoreRingSlot(service, logPath, slot, &failure)) return;
+  PrintRingWriteFailed();
+  if (run.ring == nullptr || run.events == nullptr || run.ring->failureReported) return;
+  run.ring->failureReported = true;
+  ReportRingPointerNotStored(*run.events, failure.target, DecimalText(failure.error).text);
+}
+
 // What one rotation knows: the limit, read once for it, and the numbers found taken.
 struct RotationSearch {
   const char* logPath;
   DWORD limit;
-  TakenSlots taken;
+  TakenSlots* taken;
   DWORD* movedTo;  // where the number the log was moved to goes; may be null
   int otherFailures = 0;
 };
@@ -156,10 +198,11 @@ enum class SearchEnd { kMoved, kGaveUp, kAllTaken };
 // Moves the log to the lowest free number from |first| on that is within the limit and
 // whose name fits a path; a number a move finds taken after all counts as taken.
 SearchEnd SearchFreeSlot(RotationSearch* search, DWORD first) {
-  for (DWORD slot = LowestFreeSlot(search->taken, first, search->limit); slot != 0;
-       slot = LowestFreeSlot(search->taken, slot + 1, search->limit)) {
+  for (DWORD slot = LowestFreeSlot(*search->taken, first, search->limit); slot != 0;
+       slot = LowestFreeSlot(*search->taken, slot + 1, search->limit)) {
     switch (MoveToSlot(search->logPath, slot)) {
       case MoveResult::kMoved:
+        AddTakenSlot(search->taken, slot);
         if (search->movedTo != nullptr) *search->movedTo = slot;
         return SearchEnd::kMoved;
       case MoveResult::kSourceMissing:
@@ -167,7 +210,7 @@ SearchEnd SearchFreeSlot(RotationSearch* search, DWORD first) {
       case MoveResult::kNameTooLong:
         return SearchEnd::kAllTaken;  // every higher number is longer still
       case MoveResult::kTaken:
-        AddTakenSlot(&search->taken, slot);
+        AddTakenSlot(search->taken, slot);
         break;
       case MoveResult::kFailed:
         if (++search->otherFailures > kRotationOtherFailuresAllowed) return SearchEnd::kGaveUp;
@@ -177,15 +220,18 @@ SearchEnd SearchFreeSlot(RotationSearch* search, DWORD first) {
   return SearchEnd::kAllTaken;
 }
 
-// The slot the ring names; its value is written back as it was, or its default when there
-// is none. A slot whose name would not fit a path counts as no value.
-DWORD TakeRingSlot(const char* service, const char* logPath) {
+// The slot the ring names. A run reads the stored pointer at its first overwrite and
+// writes it back as it was, or its default when there is none; from then on the run's own
+// pointer goes on, so that a store that fails cannot hold the ring on one slot. A slot
+// whose name would not fit a path counts as no value.
+DWORD TakeRingSlot(const char* service, const char* logPath, const RotationRun& run) {
+  if (run.ring != nullptr && run.ring->known) return run.ring->next;
   DWORD slot = ReadRingSlot(service, logPath);
   char name[kNameBufferSize];
   if (!FormatRotatedName(logPath, slot, name, sizeof name)) {
     slot = ServiceValueRow(ServiceValueId::kCurrentOverwriteLog).defaultValue;
   }
-  if (!StoreRingSlot(service, logPath, slot)) PrintRingWriteFailed();
+  StoreRing(service, logPath, slot, run);
   return slot;
 }
 
@@ -196,17 +242,18 @@ void DeleteAndSay(const char* name) {
 }
 
 // Deletes the numbered file |slot|, compressed or not, and stores the ring's next slot
-// within |limit|.
-void FreeSlotWithin(const char* serviceName, DWORD slot, const char* logPath, DWORD limit) {
+// within |limit|; the run's pointer moves on to it whether or not it was stored.
+void FreeSlotWithin(const char* serviceName, DWORD slot, const char* logPath, DWORD limit,
+                    const RotationRun& run = RotationRun()) {
   char name[kNameBufferSize];
   if (FormatRotatedName(logPath, slot, name, sizeof name)) {
     DeleteAndSay(name);
     CompressionNames names;
     if (FormatCompressionNames(name, &names)) DeleteAndSay(names.compressed);
   }
-  if (!StoreRingSlot(serviceName, logPath, NextOverwriteSlot(slot, limit))) {
-    PrintRingWriteFailed();
-  }
+  DWORD next = NextOverwriteSlot(slot, limit);
+  if (run.ring != nullptr) *run.ring = {true, next, run.ring->failureReported};
+  StoreRing(serviceName, logPath, next, run);
 }
 
 // Opens the log as a move would (delete access, all sharing) and closes it again.
@@ -279,9 +326,9 @@ bool ParentDirectoryExists(char* path) {
   return exists;
 }
 
-}  // namespace
-
-bool RotateLogFile(const char* serviceName, const char* logPath, DWORD* movedTo) {
+// RotateLogFile with what |run| knows.
+bool RotateInRun(const char* serviceName, const char* logPath, DWORD* movedTo,
+                 const RotationRun& run) {
   char first[kNameBufferSize];
   // Not even the first numbered name fits: the log cannot be rotated and stays in place.
   if (!FormatRotatedName(logPath, 1, first, sizeof first)) return false;
@@ -289,31 +336,43 @@ bool RotateLogFile(const char* serviceName, const char* logPath, DWORD* movedTo)
   // the rotation at once, before any slot is looked at or freed: otherwise every chunk
   // would free one more rotated file for a move that fails.
   if (!LogCanBeMoved(logPath)) return false;
+  KnownNumbers own;
+  KnownNumbers& known = run.numbers != nullptr ? *run.numbers : own;
+  if (!known.listed) TakeListing(&known, ListTakenNumbers(logPath));
   RotationSearch search{logPath,
                         ReadServiceValue(serviceName, ServiceValueId::kLogFileRotationLimit),
-                        ListTakenSlots(logPath), movedTo};
+                        &known.taken, movedTo};
   SearchEnd end = SearchFreeSlot(&search, 1);
   if (end != SearchEnd::kAllTaken) return end == SearchEnd::kMoved;
 
   // Every number is taken: the ring names the one file that is overwritten. The ring is
   // used once per rotation, so a move that keeps failing cannot delete one rotated file
   // after the other.
-  DWORD slot = TakeRingSlot(serviceName, logPath);
-  FreeSlotWithin(serviceName, slot, logPath, search.limit);
+  DWORD slot = TakeRingSlot(serviceName, logPath, run);
+  FreeSlotWithin(serviceName, slot, logPath, search.limit, run);
   switch (MoveToSlot(logPath, slot)) {
     case MoveResult::kMoved:
+      AddTakenSlot(&known.taken, slot);
       if (movedTo != nullptr) *movedTo = slot;
       return true;
     case MoveResult::kSourceMissing:
     case MoveResult::kNameTooLong:
+      known.listed = false;  // the slot freed may be free now
       return false;
     case MoveResult::kFailed:
+      known.listed = false;
       if (++search.otherFailures > kRotationOtherFailuresAllowed) return false;
       break;
     case MoveResult::kTaken:
       break;
   }
   return SearchFreeSlot(&search, slot + 1) == SearchEnd::kMoved;
+}
+
+}  // namespace
+
+bool RotateLogFile(const char* serviceName, const char* logPath, DWORD* movedTo) {
+  return RotateInRun(serviceName, logPath, movedTo, RotationRun());
 }
 
 void LogRotation::Start(const ServiceContext& context, const char* outLogPath,
@@ -323,14 +382,56 @@ void LogRotation::Start(const ServiceContext& context, const char* outLogPath,
   logPaths_[1] = errLogPath;
   minutes_ = ReadServiceValue(context.serviceName, ServiceValueId::kLogRotationMinutes);
   retentionDays_ = ReadServiceValue(context.serviceName, ServiceValueId::kLogRetentionDays);
+  {
+    std::lock_guard<std::mutex> guard(numbersLock_);
+    for (KnownNumbers& numbers : numbers_) numbers = KnownNumbers();
+    ring_ = RunRing();
+  }
   std::lock_guard<std::mutex> guard(lock_);
   reported_.clear();
 }
 
+KnownNumbers* LogRotation::NumbersOf(const char* path, uint32_t* number) {
+  for (int log = 0; log < 2; ++log) {
+    if (logPaths_[log] == nullptr) continue;
+    if (number == nullptr ? strcmp(path, logPaths_[log]) == 0
+                          : RotatedNumberOfPath(logPaths_[log], path, number)) {
+      return &numbers_[log];
+    }
+  }
+  return nullptr;
+}
+
 bool LogRotation::Rotate(const char* logPath, DWORD* movedTo) {
-  bool moved = RotateLogFile(context_->serviceName, logPath, movedTo);
+  bool moved = false;
+  {
+    // The search and its moves hold the lock, so the compressor takes or gives back no
+    // number while a listing is read.
+    std::lock_guard<std::mutex> guard(numbersLock_);
+    RotationRun run;
+    run.numbers = NumbersOf(logPath, nullptr);
+    run.ring = &ring_;
+    run.events = context_->events;
+    moved = RotateInRun(context_->serviceName, logPath, movedTo, run);
+    // Each rotation lists again: names may have been deleted by hand since.
+    if (run.numbers != nullptr) run.numbers->listed = false;
+  }
   if (moved && retentionDays_ != 0) DeleteExpiredLogs();
   return moved;
+}
+
+void LogRotation::CompressionQueued(const char* rotatedPath) {
+  std::lock_guard<std::mutex> guard(numbersLock_);
+  uint32_t number = 0;
+  KnownNumbers* numbers = NumbersOf(rotatedPath, &number);
+  if (numbers != nullptr) OwnNumber(numbers, number);
+}
+
+void LogRotation::CompressionEnded(const char* rotatedPath) {
+  std::lock_guard<std::mutex> guard(numbersLock_);
+  uint32_t number = 0;
+  KnownNumbers* numbers = NumbersOf(rotatedPath, &number);
+  if (numbers != nullptr) ReleaseNumber(numbers, number);
 }
 
 bool LogRotation::RotateAtBoundary(const char* logPath, LogLastWrite* last, DWORD* movedTo) {

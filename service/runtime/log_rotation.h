@@ -68,8 +68,26 @@ class LogRotation {
   // True, with the number in |movedTo| when given, when the log was moved.
   bool RotateAtBoundary(const char* logPath, LogLastWrite* last, DWORD* movedTo = nullptr);
 
+  // The compressor's part (LogCompressor): the rotated file |rotatedPath| of either log is
+  // the compressor's from CompressionQueued until CompressionEnded, and its number stays
+  // taken meanwhile whatever a listing finds, for the compressor renames and deletes its
+  // names. Any thread; a path that is no rotated file of the two logs is ignored.
+  void CompressionQueued(const char* rotatedPath);
+  void CompressionEnded(const char* rotatedPath);
+
+  // The ring pointer of the run: read from where it is stored at the run's first
+  // overwrite, then moved on by the run at each one, stored or not.
+  struct RunRing {
+    bool known = false;
+    DWORD next = 0;
+    bool failureReported = false;  // event 0x80010230, once per run
+  };
+
  private:
   void DeleteExpiredLogs();
+  // What the run knows of the log |path| (|number| null) or of the log whose rotated file
+  // |path| is (its number in |number|); null for any other path.
+  KnownNumbers* NumbersOf(const char* path, uint32_t* number);
 
   const ServiceContext* context_ = nullptr;
   const char* logPaths_[2] = {nullptr, nullptr};
@@ -77,6 +95,9 @@ class LogRotation {
   uint32_t retentionDays_ = 0;
   std::mutex lock_;  // the deletions and what they reported
   std::vector<std::string> reported_;
+  std::mutex numbersLock_;  // |numbers_|, |ring_|, and every rotation's search and moves
+  KnownNumbers numbers_[2];
+  RunRing ring_;
 };
 
 // Creates every missing directory on the path of the file |filePath|. True when all of

@@ -1,7 +1,9 @@
 #include "service/runtime/log_rotation_rules.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "service/runtime/output_capture_rules.h"
 
@@ -70,4 +72,24 @@ bool ParseRingState(const char* text, size_t length, uint32_t* slot) {
   }
   *slot = static_cast<uint32_t>(value);
   return true;
+}
+
+void TakeListing(KnownNumbers* known, std::vector<uint32_t> listed) {
+  listed.insert(listed.end(), known->owned.numbers.begin(), known->owned.numbers.end());
+  known->taken = TakenSlotsOf(std::move(listed));
+  known->listed = true;
+}
+
+void OwnNumber(KnownNumbers* known, uint32_t number) {
+  std::vector<uint32_t>& owned = known->owned.numbers;
+  owned.insert(std::upper_bound(owned.begin(), owned.end(), number), number);
+  AddTakenSlot(&known->taken, number);
+}
+
+void ReleaseNumber(KnownNumbers* known, uint32_t number) {
+  RemoveTakenSlot(&known->owned, number);  // one of them
+}
+
+bool NumberOwned(const KnownNumbers& known, uint32_t number) {
+  return SlotTaken(known.owned, number);
 }

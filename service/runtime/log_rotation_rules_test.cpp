@@ -137,4 +137,28 @@ TEST(LogRotationRulesTest, TheStateFileHoldsOneNumber) {
   }
 }
 
+// What the compressor owns stays taken whatever a listing found, once for each time it
+// was given, until it has given it back as often.
+TEST(LogRotationRulesTest, OwnedNumbersStayTakenAcrossListings) {
+  KnownNumbers known;
+  EXPECT_FALSE(known.listed);
+  TakeListing(&known, {4, 1});
+  EXPECT_TRUE(known.listed);
+  OwnNumber(&known, 7);
+  OwnNumber(&known, 7);
+  EXPECT_EQ((std::vector<uint32_t>{1, 4, 7}), known.taken.numbers);
+  // A listing taken while the compressor renamed 7's names found neither.
+  TakeListing(&known, {1});
+  EXPECT_EQ((std::vector<uint32_t>{1, 7}), known.taken.numbers);
+  ReleaseNumber(&known, 7);
+  EXPECT_TRUE(NumberOwned(known, 7));
+  ReleaseNumber(&known, 7);
+  ReleaseNumber(&known, 7);
+  EXPECT_FALSE(NumberOwned(known, 7));
+  // Given back, it stays taken until a listing finds it gone.
+  EXPECT_EQ((std::vector<uint32_t>{1, 7}), known.taken.numbers);
+  TakeListing(&known, {1});
+  EXPECT_EQ((std::vector<uint32_t>{1}), known.taken.numbers);
+}
+
 }  // namespace

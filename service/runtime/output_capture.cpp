@@ -489,7 +489,7 @@ void AwaitThreadsLeftRunning(OutputCapture::Pipes* pipes) {
 void StartCompression(OutputCapture::Pipes& pipes) {
   if (ReadServiceValue(pipes.context.serviceName, ServiceValueId::kLogCompressRotated) == 0) return;
   pipes.compressor.Start(pipes.context, pipes.output.logPathFits ? pipes.output.logPath : "",
-                         pipes.error.logPathFits ? pipes.error.logPath : "");
+                         pipes.error.logPathFits ? pipes.error.logPath : "", &pipes.rotation);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -580,6 +581,50 @@ TEST_F(RotationTest, RefusedRingValueMovesTheRingIntoTheStateFile) {
   }
 }
 
+// A state file that cannot be replaced (a directory of its name): the ring moves on in the
+// run all the same, each rotation overwrites the next slot and keeps every line, and the
+// failed store is reported once.
+TEST_F(RotationTest, UnreplaceableStateFileStillMovesTheRingOn) {
+  constexpr long long kBytes = 700000;  // three rotations and the live log
+  std::string state = logs_ + "\\CurrentOverwriteLog.txt";
+  tree_.MakeDirs("D/logs/CurrentOverwriteLog.txt");
+  FillSlots(OutStem(), 1, 200);
+  ASSERT_TRUE(WriteRegistryDword(KeyPath(), "CurrentOverwriteLog", 57));
+  SetSetting("LogFileSize", "200");
+  EventTrace trace;
+  ASSERT_TRUE(trace.available());
+  Start();
+  ASSERT_EQ(0u, RunIntoCapture({BinaryPath("zandrel_capture_pattern_writer"),
+                                std::to_string(kBytes), "0", "1000"},
+                               capture_.OutputWriteHandle(), capture_.ErrorWriteHandle(),
+                               kPatienceMs))
+      << "the writer did not finish or its writes failed";
+  Stop();
+  std::string text;
+  for (unsigned n : {57u, 58u, 59u}) {
+    std::string rotated = ReadWholeFile(Numbered(OutStem(), n));
+    EXPECT_GT(static_cast<long long>(rotated.size()), 200 * 1024) << n;
+    text += rotated;
+  }
+  text += ReadWholeFile(OutLog());
+  PatternLines lines = CountPatternLines(text, 1000, kBytes);
+  printf("%llu of 700 lines in slots 57 to 59 and the live log, %llu missing, %llu out of order\n",
+         static_cast<unsigned long long>(lines.found),
+         static_cast<unsigned long long>(lines.missing),
+         static_cast<unsigned long long>(lines.disorder));
+  EXPECT_EQ(700u, lines.found);
+  EXPECT_EQ(0u, lines.disorder);
+  for (unsigned n : {1u, 56u, 60u, 200u}) {
+    EXPECT_EQ("old " + std::to_string(n), ReadWholeFile(Numbered(OutStem(), n))) << n;
+  }
+  std::vector<TracedEvent> failed = Events(trace, kEventRingPointerNotStored);
+  ASSERT_EQ(1u, failed.size()) << Describe(trace.EventsOf(name_));
+  EXPECT_EQ(static_cast<unsigned>(EVENTLOG_WARNING_TYPE), failed[0].type);
+  ASSERT_EQ(2u, failed[0].strings.size());
+  EXPECT_EQ(state, failed[0].strings[0]);
+  EXPECT_NE("0", failed[0].strings[1]);
+}
+
 TEST_F(RotationTest, UnreadableStateFileIsSeededAgainFromTheValue) {
   std::string state = logs_ + "\\CurrentOverwriteLog.txt";
   FillSlots(OutStem(), 1, 200);
@@ -746,6 +791,81 @@ TEST_F(OutputCaptureTest, AtFullSpeedEveryRotatedLogIsPastTheLimitByAtMostOneChu
     EXPECT_LE(series.sizes.back(), kLimit) << stream.first;
     EXPECT_TRUE(series.text == OutputPattern(stream.second, 4096))
         << stream.first << ": bytes lost or out of order";
+  }
+}
+
+// Bursts at full speed through the smallest logs with every rotated log compressed: the
+// .gz files and the live log hold every line written, in order; once the ring has wrapped,
+// every line from the oldest log it kept on.
+TEST_F(OutputCaptureTest, CompressedBurstsKeepEveryLineInOrder) {
+  constexpr uint64_t kLine = 1000;
+  constexpr int kOtherFiles = 20000;
+  struct Burst {
+    const char* what;
+    long long out;
+    long long err;
+    unsigned limit;
+  };
+  const Burst bursts[] = {
+      {"30 MB and 10 MB", 30ll << 20, 10ll << 20, 1000},
+      {"65 MB through a ring of 200", 65ll << 20, 0, 200},
+  };
+  for (const Burst& burst : bursts) {
+    SCOPED_TRACE(burst.what);
+    tree_.Remove("D/logs");
+    // The server's own files beside the logs: a listing of the directory takes a while.
+    tree_.MakeDirs("D/logs");
+    for (int n = 0; n < kOtherFiles; ++n) {
+      ASSERT_TRUE(tree_.WriteFile("D/logs/server-" + std::to_string(n) + ".txt", "")) << n;
+    }
+    RegDeleteKeyValueA(HKEY_LOCAL_MACHINE, KeyPath().c_str(), "CurrentOverwriteLog");
+    SetSetting("LogFileSize", "200");
+    SetSetting("LogFileRotationLimit", std::to_string(burst.limit));
+    ASSERT_TRUE(WriteRegistryDword(KeyPath(), "LogCompressRotated", 1));
+    Start();
+    uint32_t code = RunIntoCapture({BinaryPath("zandrel_capture_pattern_writer"),
+                                    std::to_string(burst.out), std::to_string(burst.err),
+                                    std::to_string(kLine)},
+                                   capture_.OutputWriteHandle(), capture_.ErrorWriteHandle(),
+                                   kPatienceMs);
+    ASSERT_NE(0xFFFFFFFFu, code) << "did not finish: the writer did not start or end in time";
+    ASSERT_EQ(0u, code) << "the writer's writes failed";
+    Stop();
+    DWORD oldest = 1;
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, KeyPath().c_str(), 0, KEY_QUERY_VALUE, &key) == 0) {
+      DWORD size = sizeof oldest;
+      RegQueryValueExA(key, "CurrentOverwriteLog", nullptr, nullptr,
+                       reinterpret_cast<BYTE*>(&oldest), &size);
+      RegCloseKey(key);
+    }
+    bool wrapped = burst.out / (200 * 1024 + 4096) > burst.limit;
+    for (const auto& stream : {std::make_pair(OutStem(), burst.out),
+                               std::make_pair(ErrStem(), burst.err)}) {
+      if (stream.second == 0) continue;
+      CompressedSeries series = ReadCompressedRing(stream.first, wrapped ? oldest : 1, burst.limit);
+      EXPECT_EQ(0u, series.broken) << stream.first;
+      PatternLines lines =
+          CountPatternLines(series.text, kLine, static_cast<uint64_t>(stream.second));
+      uint64_t written = (static_cast<uint64_t>(stream.second) + kLine - 1) / kLine;
+      printf("%s, %s: %lld MB written, %llu lines, %llu found (%llu to %llu), %llu missing, "
+             "%llu out of order, %zu .gz\n",
+             burst.what, stream.first.c_str(), stream.second >> 20,
+             static_cast<unsigned long long>(written), static_cast<unsigned long long>(lines.found),
+             static_cast<unsigned long long>(lines.first),
+             static_cast<unsigned long long>(lines.last),
+             static_cast<unsigned long long>(lines.missing),
+             static_cast<unsigned long long>(lines.disorder), series.compressed.size());
+      EXPECT_EQ(0u, lines.missing) << stream.first;
+      EXPECT_EQ(0u, lines.disorder) << stream.first;
+      EXPECT_EQ(written - 1, lines.last) << stream.first;
+      if (!wrapped) {
+        EXPECT_EQ(written, lines.found) << stream.first;
+      } else {
+        // A wrapped ring keeps its limit of rotated logs and the live one.
+        EXPECT_GT(lines.found, burst.limit * 200u) << stream.first;
+      }
+    }
   }
 }
 
