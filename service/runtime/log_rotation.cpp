@@ -38,9 +38,9 @@ MoveResult MoveToSlot(const char* logPath, DWORD slot) {
 }
 
 // One listing of the log's directory: the numbers of the numbered names of |logPath| that
-// are there. A listing that fails finds none; the moves then find the taken names
-// themselves.
-std::vector<uint32_t> ListTakenNumbers(const char* logPath) {
+// are there, and which of them are compressed. A listing that fails finds none; the moves
+// then find the taken names themselves.
+RotatedListing ListRotated(const char* logPath) {
   char pattern[kNameBufferSize];
   int length =
       snprintf(pattern, sizeof pattern, "%.*s*", static_cast<int>(LogStemLength(logPath)), logPath);
@@ -49,12 +49,25 @@ std::vector<uint32_t> ListTakenNumbers(const char* logPath) {
   ScopedFindHandle search(FindFirstFileExA(pattern, FindExInfoBasic, &entry, FindExSearchNameMatch,
                                            nullptr, FIND_FIRST_EX_LARGE_FETCH));
   if (!search.valid()) return {};
-  std::vector<uint32_t> listed;
+  RotatedListing listed;
   do {
     uint32_t number = 0;
-    if (RotatedNumberOfEntry(logPath, entry.cFileName, &number)) listed.push_back(number);
+    RotatedEntry kind = RotatedEntryOf(logPath, entry.cFileName, &number);
+    if (kind == RotatedEntry::kLog || kind == RotatedEntry::kCompressed) {
+      listed.taken.push_back(number);
+    }
+    if (kind == RotatedEntry::kCompressed) listed.compressed.push_back(number);
   } while (FindNextFileA(search.get(), &entry));
   return listed;
+}
+
+// The rotated file |number| of |logPath|, false when it does not fit, and its compressed
+// names, empty when those do not fit (there can be no such file then).
+bool FormatSlotNames(const char* logPath, uint32_t number, CompressionNames* names,
+                     char (&rotated)[kNameBufferSize]) {
+  if (!FormatRotatedName(logPath, number, rotated, sizeof rotated)) return false;
+  if (!FormatCompressionNames(rotated, names)) *names = CompressionNames();
+  return true;
 }
 
 bool FileExists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
@@ -135,12 +148,20 @@ struct RingStoreFailure {
 // file, in the state file once there is one or once the key refuses the write (an account
 // without a right on its service's key). False, with the last error set and |failure| told
 // where it went, when neither took it.
-bool StoreRingSlot(const char* service, const char* logPath, DWORD slot, RingStoreFailure* failure) {
+// |stateFile|, when given, is what the run knows of the state file (-1: not looked at, 0:
+// not there, 1: there) and is kept up to date, so that the run looks at it once.
+bool StoreRingSlot(const char* service, const char* logPath, DWORD slot, RingStoreFailure* failure,
+                   int* stateFile = nullptr) {
   char statePath[kNameBufferSize];
   bool statePathFits = FormatRingStatePath(logPath, statePath, sizeof statePath);
   bool stored = false;
   const char* target = kRingValue;
-  if (!statePathFits || !FileExists(statePath)) {
+  bool stateFileThere = false;
+  if (statePathFits) {
+    stateFileThere = stateFile != nullptr && *stateFile >= 0 ? *stateFile == 1 : FileExists(statePath);
+    if (stateFile != nullptr) *stateFile = stateFileThere ? 1 : 0;
+  }
+  if (!stateFileThere) {
     stored = StoreRingValue(service, slot);
     if (!stored && (GetLastError() != ERROR_ACCESS_DENIED || !statePathFits)) {
       statePathFits = false;  // nothing more to try
@@ -149,6 +170,7 @@ bool StoreRingSlot(const char* service, const char* logPath, DWORD slot, RingSto
   if (!stored && statePathFits) {
     target = statePath;
     stored = ReplaceRingStateFile(logPath, statePath, slot);
+    if (stored && stateFile != nullptr) *stateFile = 1;
   }
   if (stored) return true;
   failure->error = GetLastError();
@@ -177,7 +199,10 @@ namespace {
 // Stores the ring pointer |slot|; a failure is printed, and reported once per run.
 void StoreRing(const char* service, const char* logPath, DWORD slot, const RotationRun& run) {
   RingStoreFailure failure;
-  if (StoreRingSlot(service, logPath, slot, &failure)) return;
+  if (StoreRingSlot(service, logPath, slot, &failure,
+                    run.ring != nullptr ? &run.ring->stateFile : nullptr)) {
+    return;
+  }
   PrintRingWriteFailed();
   if (run.ring == nullptr || run.events == nullptr || run.ring->failureReported) return;
   run.ring->failureReported = true;
@@ -236,24 +261,21 @@ DWORD TakeRingSlot(const char* service, const char* logPath, const RotationRun& 
 }
 
 void DeleteAndSay(const char* name) {
-  if (!DeleteFileA(name)) return;
+  if (name[0] == '\0' || !DeleteFileA(name)) return;
   printf("deleted file %s", name);
   fflush(stdout);
 }
 
 // Deletes the numbered file |slot|, compressed or not, and stores the ring's next slot
-// within |limit|; the run's pointer moves on to it whether or not it was stored.
-void FreeSlotWithin(const char* serviceName, DWORD slot, const char* logPath, DWORD limit,
-                    const RotationRun& run = RotationRun()) {
+// within |limit|.
+void FreeSlotWithin(const char* serviceName, DWORD slot, const char* logPath, DWORD limit) {
   char name[kNameBufferSize];
-  if (FormatRotatedName(logPath, slot, name, sizeof name)) {
+  CompressionNames names;
+  if (FormatSlotNames(logPath, slot, &names, name)) {
     DeleteAndSay(name);
-    CompressionNames names;
-    if (FormatCompressionNames(name, &names)) DeleteAndSay(names.compressed);
+    DeleteAndSay(names.compressed);
   }
-  DWORD next = NextOverwriteSlot(slot, limit);
-  if (run.ring != nullptr) *run.ring = {true, next, run.ring->failureReported};
-  StoreRing(serviceName, logPath, next, run);
+  StoreRing(serviceName, logPath, NextOverwriteSlot(slot, limit), RotationRun());
 }
 
 // Opens the log as a move would (delete access, all sharing) and closes it again.
@@ -326,9 +348,9 @@ bool ParentDirectoryExists(char* path) {
   return exists;
 }
 
-// RotateLogFile with what |run| knows.
-bool RotateInRun(const char* serviceName, const char* logPath, DWORD* movedTo,
-                 const RotationRun& run) {
+// A rotation on its own: one listing, then the lowest free number, or the ring's slot
+// freed and moved into.
+bool RotateAlone(const char* serviceName, const char* logPath, DWORD* movedTo) {
   char first[kNameBufferSize];
   // Not even the first numbered name fits: the log cannot be rotated and stays in place.
   if (!FormatRotatedName(logPath, 1, first, sizeof first)) return false;
@@ -336,9 +358,8 @@ bool RotateInRun(const char* serviceName, const char* logPath, DWORD* movedTo,
   // the rotation at once, before any slot is looked at or freed: otherwise every chunk
   // would free one more rotated file for a move that fails.
   if (!LogCanBeMoved(logPath)) return false;
-  KnownNumbers own;
-  KnownNumbers& known = run.numbers != nullptr ? *run.numbers : own;
-  if (!known.listed) TakeListing(&known, ListTakenNumbers(logPath));
+  KnownNumbers known;
+  TakeListing(&known, ListRotated(logPath));
   RotationSearch search{logPath,
                         ReadServiceValue(serviceName, ServiceValueId::kLogFileRotationLimit),
                         &known.taken, movedTo};
@@ -348,19 +369,17 @@ bool RotateInRun(const char* serviceName, const char* logPath, DWORD* movedTo,
   // Every number is taken: the ring names the one file that is overwritten. The ring is
   // used once per rotation, so a move that keeps failing cannot delete one rotated file
   // after the other.
-  DWORD slot = TakeRingSlot(serviceName, logPath, run);
-  FreeSlotWithin(serviceName, slot, logPath, search.limit, run);
+  RotationRun alone;
+  DWORD slot = TakeRingSlot(serviceName, logPath, alone);
+  FreeSlotWithin(serviceName, slot, logPath, search.limit);
   switch (MoveToSlot(logPath, slot)) {
     case MoveResult::kMoved:
-      AddTakenSlot(&known.taken, slot);
       if (movedTo != nullptr) *movedTo = slot;
       return true;
     case MoveResult::kSourceMissing:
     case MoveResult::kNameTooLong:
-      known.listed = false;  // the slot freed may be free now
       return false;
     case MoveResult::kFailed:
-      known.listed = false;
       if (++search.otherFailures > kRotationOtherFailuresAllowed) return false;
       break;
     case MoveResult::kTaken:
@@ -369,10 +388,63 @@ bool RotateInRun(const char* serviceName, const char* logPath, DWORD* movedTo,
   return SearchFreeSlot(&search, slot + 1) == SearchEnd::kMoved;
 }
 
+// The ring's slot overwritten in one move over its rotated file, then its .gz deleted when
+// the run knows of one. A failed move deletes nothing: the ring stays where it is while the
+// log cannot be moved, and moves past a slot that cannot be replaced.
+bool OverwriteRingSlot(const char* serviceName, const char* logPath, DWORD* movedTo, DWORD limit,
+                       const RotationRun& run) {
+  KnownNumbers& known = *run.numbers;
+  DWORD slot = TakeRingSlot(serviceName, logPath, run);
+  char rotated[kNameBufferSize];
+  CompressionNames names;
+  if (!FormatSlotNames(logPath, slot, &names, rotated)) return false;
+  bool compressed = SlotTaken(known.compressed, slot);
+  bool logThere = SlotTaken(known.taken, slot) && !compressed;
+  DWORD next = NextOverwriteSlot(slot, limit);
+  if (!MoveFileExA(logPath, rotated, MOVEFILE_REPLACE_EXISTING)) {
+    DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return false;
+    if (!LogCanBeMoved(logPath)) return false;
+    known.listed = false;  // what is in the way is not what the run thought
+    *run.ring = {true, next, run.ring->failureReported, run.ring->stateFile};
+    StoreRing(serviceName, logPath, next, run);
+    return false;
+  }
+  if (logThere) {
+    printf("deleted file %s", rotated);
+    fflush(stdout);
+  }
+  if (compressed) {
+    DeleteAndSay(names.compressed);
+    RemoveTakenSlot(&known.compressed, slot);
+  }
+  AddTakenSlot(&known.taken, slot);
+  *run.ring = {true, next, run.ring->failureReported, run.ring->stateFile};
+  StoreRing(serviceName, logPath, next, run);
+  if (movedTo != nullptr) *movedTo = slot;
+  return true;
+}
+
+// A run's rotation, from what the run knows: the lowest free number it knows of, or the
+// ring's slot overwritten; a listing only when the run knows nothing yet.
+bool RotateKnowing(const char* serviceName, const char* logPath, DWORD* movedTo,
+                   const RotationRun& run) {
+  char first[kNameBufferSize];
+  if (!FormatRotatedName(logPath, 1, first, sizeof first)) return false;
+  KnownNumbers& known = *run.numbers;
+  if (!known.listed) TakeListing(&known, ListRotated(logPath));
+  RotationSearch search{logPath,
+                        ReadServiceValue(serviceName, ServiceValueId::kLogFileRotationLimit),
+                        &known.taken, movedTo};
+  SearchEnd end = SearchFreeSlot(&search, 1);
+  if (end != SearchEnd::kAllTaken) return end == SearchEnd::kMoved;
+  return OverwriteRingSlot(serviceName, logPath, movedTo, search.limit, run);
+}
+
 }  // namespace
 
 bool RotateLogFile(const char* serviceName, const char* logPath, DWORD* movedTo) {
-  return RotateInRun(serviceName, logPath, movedTo, RotationRun());
+  return RotateAlone(serviceName, logPath, movedTo);
 }
 
 void LogRotation::Start(const ServiceContext& context, const char* outLogPath,
@@ -382,10 +454,17 @@ void LogRotation::Start(const ServiceContext& context, const char* outLogPath,
   logPaths_[1] = errLogPath;
   minutes_ = ReadServiceValue(context.serviceName, ServiceValueId::kLogRotationMinutes);
   retentionDays_ = ReadServiceValue(context.serviceName, ServiceValueId::kLogRetentionDays);
+  Stop();
   {
     std::lock_guard<std::mutex> guard(numbersLock_);
     for (KnownNumbers& numbers : numbers_) numbers = KnownNumbers();
     ring_ = RunRing();
+    goneSeen_ = 0;
+  }
+  {
+    std::lock_guard<std::mutex> guard(watchLock_);
+    watchRefused_ = false;
+    watchStarts_ = 0;
   }
   std::lock_guard<std::mutex> guard(lock_);
   reported_.clear();
@@ -402,19 +481,77 @@ KnownNumbers* LogRotation::NumbersOf(const char* path, uint32_t* number) {
   return nullptr;
 }
 
+void LogRotation::Stop() {
+  std::lock_guard<std::mutex> guard(watchLock_);
+  watch_.Stop();
+}
+
+LogRotation::~LogRotation() { Stop(); }
+
+void LogRotation::WatchDirectory() {
+  std::lock_guard<std::mutex> guard(watchLock_);
+  if (watch_.Watching() || watchRefused_) return;
+  const char* logPath = logPaths_[0] != nullptr && logPaths_[0][0] != '\0' ? logPaths_[0] : logPaths_[1];
+  if (logPath == nullptr) return;
+  const char* lastBackslash = strrchr(logPath, '\\');
+  if (lastBackslash == nullptr) return;
+  std::string directory(logPath, static_cast<size_t>(lastBackslash - logPath));
+  // Armed before the listings that follow, so that nothing done after them is missed.
+  bool watching = watch_.Start(directory.c_str(), OnNameChanged, this);
+  std::lock_guard<std::mutex> numbersGuard(numbersLock_);
+  for (KnownNumbers& numbers : numbers_) numbers.listed = false;
+  // One that could not start is not tried again in this run: every rotation lists.
+  watchRefused_ = !watching && ++watchStarts_ > kWatchStartsAllowed;
+}
+
+void LogRotation::OnNameChanged(void* context, const char* fileName, NameChange change) {
+  LogRotation& rotation = *static_cast<LogRotation*>(context);
+  std::lock_guard<std::mutex> guard(rotation.numbersLock_);
+  for (int log = 0; log < 2; ++log) {
+    const char* logPath = rotation.logPaths_[log];
+    if (logPath == nullptr) continue;
+    KnownNumbers& known = rotation.numbers_[log];
+    if (change == NameChange::kUnknown) {
+      known.listed = false;
+      continue;
+    }
+    uint32_t number = 0;
+    RotatedEntry entry = RotatedEntryOf(logPath, fileName, &number);
+    if (entry != RotatedEntry::kLog && entry != RotatedEntry::kCompressed) continue;
+    if (change == NameChange::kAppeared) {
+      NameAppeared(&known, entry, number);
+      continue;
+    }
+    // Gone: the number is free unless a look finds one of its names (the compressor has
+    // made the .gz, the ring has put a log in its place, another name came since).
+    ++rotation.goneSeen_;
+    char rotated[kNameBufferSize];
+    CompressionNames names;
+    if (!FormatSlotNames(logPath, number, &names, rotated)) continue;
+    NameGone(&known, number, FileExists(rotated), FileExists(names.compressed));
+  }
+}
+
+uint64_t LogRotation::RotatedNamesGoneSeen() {
+  std::lock_guard<std::mutex> guard(numbersLock_);
+  return goneSeen_;
+}
+
 bool LogRotation::Rotate(const char* logPath, DWORD* movedTo) {
+  WatchDirectory();
   bool moved = false;
   {
     // The search and its moves hold the lock, so the compressor takes or gives back no
-    // number while a listing is read.
+    // number, and no notification changes what the run knows, while a listing is read.
     std::lock_guard<std::mutex> guard(numbersLock_);
     RotationRun run;
     run.numbers = NumbersOf(logPath, nullptr);
     run.ring = &ring_;
     run.events = context_->events;
-    moved = RotateInRun(context_->serviceName, logPath, movedTo, run);
-    // Each rotation lists again: names may have been deleted by hand since.
-    if (run.numbers != nullptr) run.numbers->listed = false;
+    moved = run.numbers != nullptr ? RotateKnowing(context_->serviceName, logPath, movedTo, run)
+                                   : RotateAlone(context_->serviceName, logPath, movedTo);
+    // Without notifications each rotation lists again: names may have been deleted by hand.
+    if (run.numbers != nullptr && !watch_.Watching()) run.numbers->listed = false;
   }
   if (moved && retentionDays_ != 0) DeleteExpiredLogs();
   return moved;
@@ -461,9 +598,14 @@ void LogRotation::DeleteExpiredLogs() {
   std::lock_guard<std::mutex> guard(lock_);
   FILETIME now;
   GetSystemTimeAsFileTime(&now);
+  bool deleted = false;
   for (const std::string& path :
        ExpiredRotatedLogs(logPaths_, FileTimeValue(now), retentionDays_)) {
-    if (DeleteFileA(path.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND) continue;
+    if (DeleteFileA(path.c_str())) {
+      deleted = true;
+      continue;
+    }
+    if (GetLastError() == ERROR_FILE_NOT_FOUND) continue;
     DWORD error = GetLastError();
     bool known = false;
     for (const std::string& reported : reported_) known = known || reported == path;
@@ -472,6 +614,10 @@ void LogRotation::DeleteExpiredLogs() {
     ReportRotatedLogNotDeleted(*context_->events, context_->serviceName, path.c_str(),
                                DecimalText(error).text);
   }
+  if (!deleted) return;
+  // The numbers freed are taken lowest first from the next rotation on.
+  std::lock_guard<std::mutex> numbersGuard(numbersLock_);
+  for (KnownNumbers& numbers : numbers_) numbers.listed = false;
 }
 
 void FreeRotationSlot(const char* serviceName, DWORD slot, const char* logPath) {

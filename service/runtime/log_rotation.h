@@ -19,6 +19,7 @@
 #include "service/common/event_sink.h"
 #include "service/common/service_context.h"
 #include "service/runtime/log_rotation_rules.h"
+#include "service/runtime/log_rotation_watch.h"
 
 // How many moves may fail for another reason than a taken name (the log held open by
 // another program, a denied target) before a rotation gives up. The log then stays where
@@ -51,15 +52,35 @@ struct LogLastWrite {
 // deletable. Both copy threads use it at once, each for its own log.
 class LogRotation {
  public:
-  // Reads the two values of the service |context| names. |context| and the two paths stay
-  // the capture's and outlive every use.
+  LogRotation() = default;
+  ~LogRotation();  // Stop
+  LogRotation(const LogRotation&) = delete;
+  LogRotation& operator=(const LogRotation&) = delete;
+
+  // Reads the two values of the service |context| names and forgets what an earlier run
+  // knew. |context| and the two paths stay the capture's and outlive every use.
   void Start(const ServiceContext& context, const char* outLogPath, const char* errLogPath);
 
-  // Rotates |logPath| as RotateLogFile does; after a move, with "LogRetentionDays" set,
+  // Ends the watch of the logs directory; called once the copy threads no longer rotate.
+  void Stop();
+
+  // Rotates |logPath| as RotateLogFile does, from what the run knows of the taken numbers:
+  // the directory is listed at the run's first rotation and again only when something
+  // other than the run may have changed the rotated names (a notification the run cannot
+  // account for, notifications lost, deletions by age); each name the notifications of
+  // the logs directory (LogDirectoryWatch, started at the first rotation) report as
+  // created or renamed takes its number, each reported gone frees it once a look finds
+  // none of its names. With every number taken, the ring's slot is overwritten with one
+  // move (MOVEFILE_REPLACE_EXISTING) and its .gz, when the run knows of one, deleted. The
+  // ring pointer is the run's (RunRing). After a move, with "LogRetentionDays" set,
   // deletes the numbered files of both logs last written longer ago than that many days.
   // A file that cannot be deleted is kept and reported once (event 0x80010220). The
   // number moved to goes to |movedTo| when given.
   bool Rotate(const char* logPath, DWORD* movedTo = nullptr);
+
+  // How many names of rotated logs the notifications of the logs directory have reported
+  // gone in this run so far.
+  uint64_t RotatedNamesGoneSeen();
 
   // Called before each write to |logPath| while "LogRotationMinutes" is set: rotates a log
   // whose last write lies in an earlier period than now (the first time, judged by the
@@ -81,6 +102,7 @@ class LogRotation {
     bool known = false;
     DWORD next = 0;
     bool failureReported = false;  // event 0x80010230, once per run
+    int stateFile = -1;            // the state file: -1 not looked at, 0 not there, 1 there
   };
 
  private:
@@ -88,6 +110,13 @@ class LogRotation {
   // What the run knows of the log |path| (|number| null) or of the log whose rotated file
   // |path| is (its number in |number|); null for any other path.
   KnownNumbers* NumbersOf(const char* path, uint32_t* number);
+  // Starts the watch of the logs directory unless it runs; what the run knows is then
+  // listed anew.
+  void WatchDirectory();
+  static void OnNameChanged(void* context, const char* fileName, NameChange change);
+
+  // How often a watch that cannot start is tried in one run.
+  static constexpr int kWatchStartsAllowed = 3;
 
   const ServiceContext* context_ = nullptr;
   const char* logPaths_[2] = {nullptr, nullptr};
@@ -98,6 +127,11 @@ class LogRotation {
   std::mutex numbersLock_;  // |numbers_|, |ring_|, and every rotation's search and moves
   KnownNumbers numbers_[2];
   RunRing ring_;
+  uint64_t goneSeen_ = 0;
+  std::mutex watchLock_;  // starting and stopping |watch_|
+  LogDirectoryWatch watch_;
+  bool watchRefused_ = false;
+  int watchStarts_ = 0;
 };
 
 // Creates every missing directory on the path of the file |filePath|. True when all of

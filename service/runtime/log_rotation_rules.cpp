@@ -74,10 +74,29 @@ bool ParseRingState(const char* text, size_t length, uint32_t* slot) {
   return true;
 }
 
-void TakeListing(KnownNumbers* known, std::vector<uint32_t> listed) {
-  listed.insert(listed.end(), known->owned.numbers.begin(), known->owned.numbers.end());
-  known->taken = TakenSlotsOf(std::move(listed));
+void TakeListing(KnownNumbers* known, RotatedListing listing) {
+  std::vector<uint32_t>& taken = listing.taken;
+  taken.insert(taken.end(), known->owned.numbers.begin(), known->owned.numbers.end());
+  known->taken = TakenSlotsOf(std::move(taken));
+  known->compressed = TakenSlotsOf(std::move(listing.compressed));
   known->listed = true;
+}
+
+void NameAppeared(KnownNumbers* known, RotatedEntry entry, uint32_t number) {
+  AddTakenSlot(&known->taken, number);
+  if (entry == RotatedEntry::kCompressed) AddTakenSlot(&known->compressed, number);
+}
+
+void NameGone(KnownNumbers* known, uint32_t number, bool logThere, bool compressedThere) {
+  if (compressedThere) {
+    AddTakenSlot(&known->compressed, number);
+  } else {
+    RemoveTakenSlot(&known->compressed, number);
+  }
+  // The compressor's number stays taken: its names change under it.
+  if (!logThere && !compressedThere && !NumberOwned(*known, number)) {
+    RemoveTakenSlot(&known->taken, number);
+  }
 }
 
 void OwnNumber(KnownNumbers* known, uint32_t number) {

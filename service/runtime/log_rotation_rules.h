@@ -74,11 +74,24 @@ bool ParseRingState(const char* text, size_t length, uint32_t* slot);
 struct KnownNumbers {
   bool listed = false;  // |taken| holds a listing; false: the next rotation lists
   TakenSlots taken;
-  TakenSlots owned;  // a number given twice is there twice
+  TakenSlots compressed;  // the taken numbers whose .gz is there
+  TakenSlots owned;       // a number given twice is there twice
+};
+
+// What a listing found: the numbers with either name, and those with a .gz.
+struct RotatedListing {
+  std::vector<uint32_t> taken;
+  std::vector<uint32_t> compressed;
 };
 
 // A listing's numbers, and every owned one, become what is taken.
-void TakeListing(KnownNumbers* known, std::vector<uint32_t> listed);
+void TakeListing(KnownNumbers* known, RotatedListing listing);
+
+// What the run knows once a notification told it that the name of |entry| (a rotated log
+// or a compressed one) with |number| appeared, or went while, as a look found, the rotated
+// log is |logThere| and the compressed one |compressedThere|.
+void NameAppeared(KnownNumbers* known, RotatedEntry entry, uint32_t number);
+void NameGone(KnownNumbers* known, uint32_t number, bool logThere, bool compressedThere);
 
 // The compressor owns |number| (it is taken) until ReleaseNumber gives it back once.
 void OwnNumber(KnownNumbers* known, uint32_t number);

@@ -125,6 +125,21 @@ PatternLines CountPatternLines(const std::string& text, uint64_t lineSize, uint6
   return lines;
 }
 
+// The Linux path of a Windows path, through Wine's own translation.
+std::string UnixPath(const std::string& windowsPath) {
+  using Translate = char*(CDECL*)(const WCHAR*);
+  auto translate = reinterpret_cast<Translate>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+  if (translate == nullptr) return "";
+  WCHAR wide[MAX_PATH];
+  if (MultiByteToWideChar(CP_ACP, 0, windowsPath.c_str(), -1, wide, MAX_PATH) == 0) return "";
+  char* unixPath = translate(wide);
+  if (unixPath == nullptr) return "";
+  std::string result = unixPath;
+  HeapFree(GetProcessHeap(), 0, unixPath);
+  return result;
+}
+
 long long LogSeriesSize(const std::string& stemPath) {
   long long total = 0;
   for (int n = 1;; ++n) {

@@ -65,6 +65,9 @@ PatternLines CountPatternLines(const std::string& text, uint64_t lineSize, uint6
 bool ParsePieces(const std::string& text, uint64_t pieceSize, std::vector<uint64_t>* sequences,
                  std::string* problem);
 
+// The Linux path of a Windows path, through Wine's own translation; "" when there is none.
+std::string UnixPath(const std::string& windowsPath);
+
 // Sets the last-write time of |path| to |daysAgo| days before now; false when it cannot.
 bool SetDaysOld(const std::string& path, double daysAgo);
 

@@ -24,6 +24,7 @@
 #include "tests/service_runtime/runtime_test_support.h"
 #include "testsupport/fixtures/paths.h"
 #include "testsupport/fixtures/patience.h"
+#include "testsupport/fixtures/process.h"
 #include "testsupport/fixtures/temp_tree.h"
 #include "testsupport/fixtures/text_difference.h"
 
@@ -464,6 +465,51 @@ TEST_F(RotationTest, NamesDeletedByHandBetweenRotationsAreTakenLowestFirst) {
   EXPECT_EQ("old 6", ReadWholeFile(Numbered(OutStem(), 6)));
 }
 
+// The rotations of one run list the directory once and then go by what they know and what
+// the notifications of the directory tell: a number deleted by hand is taken lowest first
+// once the run has seen it go, a full ring overwrites in turn, and a number deleted and
+// made again by hand is taken again.
+TEST_F(RotationTest, ARunsRotationsTakeNumbersDeletedByHandLowestFirst) {
+  struct Step {
+    std::vector<unsigned> deletedByHand;
+    std::vector<unsigned> createdByHand;
+    unsigned taken;
+  };
+  const Step steps[] = {
+      {{}, {}, 5},  {{80}, {}, 80}, {{}, {}, 6},       {{3, 2}, {}, 2},
+      {{}, {}, 3},  {{}, {}, 7},    {{9}, {9}, 8},     {{}, {}, 9},
+  };
+  FillSlots(OutStem(), 1, 200);
+  ASSERT_TRUE(WriteRegistryDword(KeyPath(), "CurrentOverwriteLog", 5));
+  const std::string outLog = OutLog();
+  const std::string errLog = ErrLog();
+  LogRotation rotation;
+  rotation.Start(context_, outLog.c_str(), errLog.c_str());
+  int round = 0;
+  for (const Step& step : steps) {
+    ++round;
+    uint64_t seen = rotation.RotatedNamesGoneSeen();
+    for (unsigned n : step.deletedByHand) {
+      ASSERT_TRUE(DeleteFileA(Numbered(OutStem(), n).c_str())) << n;
+    }
+    ASSERT_TRUE(WaitUntil([&] {
+      return rotation.RotatedNamesGoneSeen() >= seen + step.deletedByHand.size();
+    })) << "did not finish: the run did not see the deletions of round " << round;
+    for (unsigned n : step.createdByHand) FillSlots(OutStem(), n, n);
+    std::string text = "log of round " + std::to_string(round);
+    ASSERT_TRUE(WriteAllToFile(OutLog(), text));
+    DWORD slot = 0;
+    ASSERT_TRUE(rotation.Rotate(OutLog().c_str(), &slot)) << round;
+    EXPECT_EQ(step.taken, slot) << round;
+    EXPECT_EQ(text, ReadWholeFile(Numbered(OutStem(), step.taken))) << round;
+  }
+  DWORD ring = 0;
+  ASSERT_TRUE(Ring(&ring));
+  EXPECT_EQ(10u, ring);
+  EXPECT_EQ("old 4", ReadWholeFile(Numbered(OutStem(), 4)));
+  EXPECT_EQ("old 10", ReadWholeFile(Numbered(OutStem(), 10)));
+}
+
 TEST_F(RotationTest, MissingLogEndsTheRotationAtOnce) {
   FillSlots(OutStem(), 1, 200);
   EXPECT_FALSE(RotateLogFile(name_.c_str(), OutLog().c_str()));
@@ -812,16 +858,35 @@ TEST_F(OutputCaptureTest, CompressedBurstsKeepEveryLineInOrder) {
   };
   for (const Burst& burst : bursts) {
     SCOPED_TRACE(burst.what);
-    tree_.Remove("D/logs");
-    // The server's own files beside the logs: a listing of the directory takes a while.
-    tree_.MakeDirs("D/logs");
-    for (int n = 0; n < kOtherFiles; ++n) {
-      ASSERT_TRUE(tree_.WriteFile("D/logs/server-" + std::to_string(n) + ".txt", "")) << n;
+    // The server's own files beside the logs, made once (from the Linux side, where that
+    // is quick): a listing of the directory takes a while.
+    if (!FileExists(logs_)) {
+      tree_.MakeDirs("D/logs");
+      std::string unixLogs = UnixPath(logs_);
+      ASSERT_FALSE(unixLogs.empty());
+      ProcessResult made = RunProcess({"Z:\\bin\\sh", "-c",
+                                       "cd '" + unixLogs + "' && seq -f 'server-%g.txt' 1 " +
+                                           std::to_string(kOtherFiles) + " | xargs touch"});
+      ASSERT_EQ(0u, made.exitCode) << made.out << made.err;
+      // Wine may hand the Linux program over and return before it has ended.
+      ASSERT_TRUE(WaitUntil([&] {
+        return FileExists(logs_ + "\\server-" + std::to_string(kOtherFiles) + ".txt");
+      })) << "did not finish: the other files were not made";
+    }
+    for (const char* stem : {"zandrel-out", "zandrel-err"}) {
+      WIN32_FIND_DATAA entry;
+      HANDLE search = FindFirstFileA((logs_ + "\\" + stem + "*").c_str(), &entry);
+      if (search == INVALID_HANDLE_VALUE) continue;
+      do {
+        DeleteFileA((logs_ + "\\" + entry.cFileName).c_str());
+      } while (FindNextFileA(search, &entry));
+      FindClose(search);
     }
     RegDeleteKeyValueA(HKEY_LOCAL_MACHINE, KeyPath().c_str(), "CurrentOverwriteLog");
     SetSetting("LogFileSize", "200");
     SetSetting("LogFileRotationLimit", std::to_string(burst.limit));
     ASSERT_TRUE(WriteRegistryDword(KeyPath(), "LogCompressRotated", 1));
+    DWORD started = GetTickCount();
     Start();
     uint32_t code = RunIntoCapture({BinaryPath("zandrel_capture_pattern_writer"),
                                     std::to_string(burst.out), std::to_string(burst.err),
@@ -831,6 +896,8 @@ TEST_F(OutputCaptureTest, CompressedBurstsKeepEveryLineInOrder) {
     ASSERT_NE(0xFFFFFFFFu, code) << "did not finish: the writer did not start or end in time";
     ASSERT_EQ(0u, code) << "the writer's writes failed";
     Stop();
+    printf("%s written and stopped in %lu ms\n", burst.what,
+           static_cast<unsigned long>(GetTickCount() - started));
     DWORD oldest = 1;
     HKEY key = nullptr;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, KeyPath().c_str(), 0, KEY_QUERY_VALUE, &key) == 0) {
