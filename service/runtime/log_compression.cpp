@@ -140,10 +140,11 @@ GzipOrigin OriginOf(const char* rotatedName, const FILETIME& lastWrite) {
 // One rotated file: compressed, renamed into place, and only then deleted. The .gz keeps
 // the rotated file's last-write time, so that its age (and LogRetentionDays) goes by when
 // the log was written, not by when it was compressed. A file gone
-// since it was queued (retention, the operator) is no failure.
-void CompressRotatedLog(Shared& shared, const char* rotatedName, bool replace) {
+// since it was queued (retention, the operator) is no failure. True once its .gz is in
+// place.
+bool CompressRotatedLog(Shared& shared, const char* rotatedName, bool replace) {
   CompressionNames names;
-  if (!FormatCompressionNames(rotatedName, &names)) return;
+  if (!FormatCompressionNames(rotatedName, &names)) return false;
   ScopedHandle source(OpenRotated(rotatedName, DELETE));
   // A reader that does not share deletion: the file is deleted by its name at the end.
   bool deleteByName = !source.valid() && GetLastError() == ERROR_SHARING_VIOLATION;
@@ -153,13 +154,13 @@ void CompressRotatedLog(Shared& shared, const char* rotatedName, bool replace) {
     if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
       ReportFailed(shared, rotatedName, error);
     }
-    return;
+    return false;
   }
   ScopedHandle target(CreateFileA(names.unfinished, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!target.valid()) {
     ReportFailed(shared, rotatedName, GetLastError());
-    return;
+    return false;
   }
   FILETIME lastWrite = {};
   bool timeKnown = GetFileTime(source.get(), nullptr, nullptr, &lastWrite) != FALSE;
@@ -181,7 +182,7 @@ void CompressRotatedLog(Shared& shared, const char* rotatedName, bool replace) {
     target.Close();
     DeleteFileA(names.unfinished);
     if (outcome != Outcome::kCancelled) ReportFailed(shared, rotatedName, error);
-    return;
+    return false;
   }
   // Through the handle, so that it is this file that goes even if the ring has put
   // another under its name since. One that cannot be deleted now is compressed anew at the
@@ -193,6 +194,7 @@ void CompressRotatedLog(Shared& shared, const char* rotatedName, bool replace) {
   }
   source.Close();
   if (deleteByName) DeleteFileA(rotatedName);
+  return true;
 }
 
 // Queues |name| unless the queue is full or closed. Its number is the thread's from then
@@ -208,10 +210,10 @@ void Push(Shared& shared, const char* name, bool replace) {
   if (queued) WakeConditionVariable(&shared.wake);
 }
 
-// Gives the number of |name| back once its compression has ended, done or not.
-void Finished(Shared& shared, const char* name) {
+// Gives the number of |name| back once its compression has ended, |compressed| or not.
+void Finished(Shared& shared, const char* name, bool compressed) {
   AcquireSRWLockExclusive(&shared.lock);
-  if (shared.rotation != nullptr) shared.rotation->CompressionEnded(name);
+  if (shared.rotation != nullptr) shared.rotation->CompressionEnded(name, compressed);
   ReleaseSRWLockExclusive(&shared.lock);
 }
 
@@ -270,8 +272,8 @@ DWORD WINAPI CompressionThread(LPVOID parameter) {
   }
   QueuedLog next;
   while (NextName(shared, &next)) {
-    CompressRotatedLog(shared, next.name.c_str(), next.replace);
-    Finished(shared, next.name.c_str());
+    bool compressed = CompressRotatedLog(shared, next.name.c_str(), next.replace);
+    Finished(shared, next.name.c_str(), compressed);
   }
   return 0;
 }

@@ -401,7 +401,15 @@ bool OverwriteRingSlot(const char* serviceName, const char* logPath, DWORD* move
   bool compressed = SlotTaken(known.compressed, slot);
   bool logThere = SlotTaken(known.taken, slot) && !compressed;
   DWORD next = NextOverwriteSlot(slot, limit);
-  if (!MoveFileExA(logPath, rotated, MOVEFILE_REPLACE_EXISTING)) {
+  // A rotated file the compressor may be reading is deleted first and only moved over
+  // once that worked: while it is read (no delete sharing) it cannot go, and the ring
+  // moves past it. Any other is replaced in the one move.
+  bool owned = NumberOwned(known, slot);
+  if (owned) {
+    DeleteAndSay(rotated);
+    logThere = false;
+  }
+  if (!MoveFileExA(logPath, rotated, owned ? 0 : MOVEFILE_REPLACE_EXISTING)) {
     DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return false;
     if (!LogCanBeMoved(logPath)) return false;
@@ -564,11 +572,13 @@ void LogRotation::CompressionQueued(const char* rotatedPath) {
   if (numbers != nullptr) OwnNumber(numbers, number);
 }
 
-void LogRotation::CompressionEnded(const char* rotatedPath) {
+void LogRotation::CompressionEnded(const char* rotatedPath, bool compressed) {
   std::lock_guard<std::mutex> guard(numbersLock_);
   uint32_t number = 0;
   KnownNumbers* numbers = NumbersOf(rotatedPath, &number);
-  if (numbers != nullptr) ReleaseNumber(numbers, number);
+  if (numbers == nullptr) return;
+  ReleaseNumber(numbers, number);
+  if (compressed) NameAppeared(numbers, RotatedEntry::kCompressed, number);
 }
 
 bool LogRotation::RotateAtBoundary(const char* logPath, LogLastWrite* last, DWORD* movedTo) {

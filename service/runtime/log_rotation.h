@@ -65,12 +65,12 @@ class LogRotation {
   void Stop();
 
   // Rotates |logPath| as RotateLogFile does, from what the run knows of the taken numbers:
-  // the directory is listed at the run's first rotation and again only when something
-  // other than the run may have changed the rotated names (a notification the run cannot
-  // account for, notifications lost, deletions by age); each name the notifications of
-  // the logs directory (LogDirectoryWatch, started at the first rotation) report as
-  // created or renamed takes its number, each reported gone frees it once a look finds
-  // none of its names. With every number taken, the ring's slot is overwritten with one
+  // the directory is listed at the run's first rotation and again only when what the run
+  // knows may be incomplete (notifications lost, the watch failed, numbers freed by age);
+  // in between, each name the notifications of the logs directory (LogDirectoryWatch,
+  // started at the first rotation) report as created or renamed takes its number, and
+  // each one reported gone frees it once a look (on the watch's thread) finds none of its
+  // names. With every number taken, the ring's slot is overwritten with one
   // move (MOVEFILE_REPLACE_EXISTING) and its .gz, when the run knows of one, deleted. The
   // ring pointer is the run's (RunRing). After a move, with "LogRetentionDays" set,
   // deletes the numbered files of both logs last written longer ago than that many days.
@@ -92,9 +92,10 @@ class LogRotation {
   // The compressor's part (LogCompressor): the rotated file |rotatedPath| of either log is
   // the compressor's from CompressionQueued until CompressionEnded, and its number stays
   // taken meanwhile whatever a listing finds, for the compressor renames and deletes its
-  // names. Any thread; a path that is no rotated file of the two logs is ignored.
+  // names; |compressed| tells that its .gz is in place. Any thread; a path that is no
+  // rotated file of the two logs is ignored.
   void CompressionQueued(const char* rotatedPath);
-  void CompressionEnded(const char* rotatedPath);
+  void CompressionEnded(const char* rotatedPath, bool compressed);
 
   // The ring pointer of the run: read from where it is stored at the run's first
   // overwrite, then moved on by the run at each one, stored or not.

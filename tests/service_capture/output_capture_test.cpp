@@ -510,6 +510,43 @@ TEST_F(RotationTest, ARunsRotationsTakeNumbersDeletedByHandLowestFirst) {
   EXPECT_EQ("old 10", ReadWholeFile(Numbered(OutStem(), 10)));
 }
 
+// A full ring whose next slot the compressor still reads: that file stays whole, the ring
+// moves past it, and the next rotation overwrites the slot after it; a slot the compressor
+// has queued but not opened is overwritten as any other.
+TEST_F(RotationTest, ARingSlotTheCompressorReadsIsPassedOver) {
+  FillSlots(OutStem(), 1, 200);
+  ASSERT_TRUE(WriteRegistryDword(KeyPath(), "CurrentOverwriteLog", 5));
+  const std::string outLog = OutLog();
+  const std::string errLog = ErrLog();
+  LogRotation rotation;
+  rotation.Start(context_, outLog.c_str(), errLog.c_str());
+  const std::string read = Numbered(OutStem(), 5);
+  const std::string queued = Numbered(OutStem(), 7);
+  rotation.CompressionQueued(read.c_str());
+  rotation.CompressionQueued(queued.c_str());
+  // As the compressor reads it: no delete sharing.
+  HANDLE reading = CreateFileA(read.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, reading);
+  ASSERT_TRUE(WriteAllToFile(OutLog(), "first"));
+  EXPECT_FALSE(rotation.Rotate(OutLog().c_str()));
+  DWORD slot = 0;
+  ASSERT_TRUE(rotation.Rotate(OutLog().c_str(), &slot));
+  EXPECT_EQ(6u, slot);
+  CloseHandle(reading);
+  ASSERT_TRUE(WriteAllToFile(OutLog(), "second"));
+  ASSERT_TRUE(rotation.Rotate(OutLog().c_str(), &slot));
+  EXPECT_EQ(7u, slot);
+  rotation.CompressionEnded(read.c_str(), false);
+  rotation.CompressionEnded(queued.c_str(), false);
+  EXPECT_EQ("old 5", ReadWholeFile(read));
+  EXPECT_EQ("first", ReadWholeFile(Numbered(OutStem(), 6)));
+  EXPECT_EQ("second", ReadWholeFile(queued));
+  DWORD ring = 0;
+  ASSERT_TRUE(Ring(&ring));
+  EXPECT_EQ(8u, ring);
+}
+
 TEST_F(RotationTest, MissingLogEndsTheRotationAtOnce) {
   FillSlots(OutStem(), 1, 200);
   EXPECT_FALSE(RotateLogFile(name_.c_str(), OutLog().c_str()));
