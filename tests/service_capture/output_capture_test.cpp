@@ -320,6 +320,15 @@ class RotationTest : public OutputCaptureTest {
     CloseHandle(file);
     return written;
   }
+  // Starts the rotations of a run over a full ring of the standard-output log whose
+  // pointer is |ring|.
+  void StartFullRing(LogRotation* rotation, DWORD ring) {
+    FillSlots(OutStem(), 1, 200);
+    ASSERT_TRUE(WriteRegistryDword(KeyPath(), "CurrentOverwriteLog", ring));
+    outLog_ = OutLog();
+    errLog_ = ErrLog();
+    rotation->Start(context_, outLog_.c_str(), errLog_.c_str());
+  }
   bool Ring(DWORD* value) const { return ReadRegistryDwordValue("CurrentOverwriteLog", value); }
   bool ReadRegistryDwordValue(const char* valueName, DWORD* value) const {
     HKEY key = nullptr;
@@ -332,6 +341,8 @@ class RotationTest : public OutputCaptureTest {
     RegCloseKey(key);
     return read;
   }
+  std::string outLog_;  // the paths a run's rotations were started with
+  std::string errLog_;
 };
 
 TEST_F(RotationTest, LowestFreeNumberIsTakenFirst) {
@@ -479,12 +490,8 @@ TEST_F(RotationTest, ARunsRotationsTakeNumbersDeletedByHandLowestFirst) {
       {{}, {}, 5},  {{80}, {}, 80}, {{}, {}, 6},       {{3, 2}, {}, 2},
       {{}, {}, 3},  {{}, {}, 7},    {{9}, {9}, 8},     {{}, {}, 9},
   };
-  FillSlots(OutStem(), 1, 200);
-  ASSERT_TRUE(WriteRegistryDword(KeyPath(), "CurrentOverwriteLog", 5));
-  const std::string outLog = OutLog();
-  const std::string errLog = ErrLog();
   LogRotation rotation;
-  rotation.Start(context_, outLog.c_str(), errLog.c_str());
+  ASSERT_NO_FATAL_FAILURE(StartFullRing(&rotation, 5));
   int round = 0;
   for (const Step& step : steps) {
     ++round;
@@ -514,12 +521,8 @@ TEST_F(RotationTest, ARunsRotationsTakeNumbersDeletedByHandLowestFirst) {
 // moves past it, and the next rotation overwrites the slot after it; a slot the compressor
 // has queued but not opened is overwritten as any other.
 TEST_F(RotationTest, ARingSlotTheCompressorReadsIsPassedOver) {
-  FillSlots(OutStem(), 1, 200);
-  ASSERT_TRUE(WriteRegistryDword(KeyPath(), "CurrentOverwriteLog", 5));
-  const std::string outLog = OutLog();
-  const std::string errLog = ErrLog();
   LogRotation rotation;
-  rotation.Start(context_, outLog.c_str(), errLog.c_str());
+  ASSERT_NO_FATAL_FAILURE(StartFullRing(&rotation, 5));
   const std::string read = Numbered(OutStem(), 5);
   const std::string queued = Numbered(OutStem(), 7);
   rotation.CompressionQueued(read.c_str());
