@@ -16,6 +16,8 @@ struct GzipStream::State {
   GzipSink sink;
   void* sinkContext;
   z_stream zlib{};
+  gz_header header{};  // read by zlib until the header is written
+  std::string name;    // the header's, terminated
   bool usable = false;  // set up, no refused output, not finished
   unsigned char output[kOutputBufferSize];
 };
@@ -46,12 +48,24 @@ bool Deflate(GzipStream::State* state, int flush) {
 
 }  // namespace
 
-GzipStream::GzipStream(GzipSink sink, void* sinkContext) : state_(new State) {
+GzipStream::GzipStream(GzipSink sink, void* sinkContext, const GzipOrigin& origin)
+    : state_(new State) {
   state_->sink = sink;
   state_->sinkContext = sinkContext;
   state_->usable = deflateInit2(&state_->zlib, Z_DEFAULT_COMPRESSION, Z_DEFLATED, kGzipWindowBits,
                                 kMemoryLevel, Z_DEFAULT_STRATEGY) == Z_OK;
-  if (!state_->usable) state_->zlib = z_stream{};
+  if (!state_->usable) {
+    state_->zlib = z_stream{};
+    return;
+  }
+  state_->name = origin.name;
+  gz_header& header = state_->header;
+  header.time = origin.modified;
+  header.os = 11;  // NTFS, as RFC 1952 names it: the logs are Windows files
+  if (!state_->name.empty()) {
+    header.name = reinterpret_cast<Bytef*>(&state_->name[0]);
+  }
+  state_->usable = deflateSetHeader(&state_->zlib, &header) == Z_OK;
 }
 
 GzipStream::~GzipStream() {

@@ -5,16 +5,26 @@
 #define ZANDREL_SERVICE_RUNTIME_GZIP_STREAM_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <string>
 
 // Takes |length| bytes of compressed output; false when they could not be stored, which
 // ends the stream.
 using GzipSink = bool (*)(void* sinkContext, const char* data, size_t length);
 
+// What the gzip header tells of the file compressed: its last modification (seconds since
+// 1970-01-01 UTC; 0: none) and its name without a directory (empty: none).
+struct GzipOrigin {
+  uint32_t modified = 0;
+  std::string name;
+};
+
 class GzipStream {
  public:
-  // Nothing is written to the sink until the first output buffer is full or Finish.
-  GzipStream(GzipSink sink, void* sinkContext);
+  // Nothing is written to the sink until the first output buffer is full or Finish. The
+  // header carries |origin|'s time and name.
+  GzipStream(GzipSink sink, void* sinkContext, const GzipOrigin& origin = GzipOrigin());
   ~GzipStream();
   GzipStream(const GzipStream&) = delete;
   GzipStream& operator=(const GzipStream&) = delete;

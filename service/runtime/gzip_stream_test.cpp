@@ -85,4 +85,32 @@ TEST(GzipStreamTest, ARefusedOutputEndsTheStreamWithoutAnotherCall) {
   }
 }
 
+// The header names the file compressed and its time, as gzip -N restores them.
+TEST(GzipStreamTest, HeaderCarriesTheOriginalsTimeAndName) {
+  struct Case {
+    uint32_t modified;
+    const char* name;
+    std::string header;  // the ten bytes of the fixed header, and the name with its end
+  };
+  const Case cases[] = {
+      {0x6543A1B2u, "zandrel-err1.log",
+       std::string("\x1f\x8b\x08\x08\xb2\xa1\x43\x65\x00\x0b", 10) + "zandrel-err1.log" +
+           std::string(1, '\0')},
+      {0, "", std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x0b", 10)},
+  };
+  for (const Case& c : cases) {
+    GzipOrigin origin;
+    origin.modified = c.modified;
+    origin.name = c.name;
+    Collected collected;
+    GzipStream stream(Collect, &collected, origin);
+    ASSERT_TRUE(stream.Write("line\n", 5));
+    ASSERT_TRUE(stream.Finish());
+    EXPECT_EQ(c.header, collected.bytes.substr(0, c.header.size())) << c.name;
+    std::string text;
+    EXPECT_TRUE(Gunzip(collected.bytes, &text));
+    EXPECT_EQ("line\n", text);
+  }
+}
+
 }  // namespace

@@ -18,6 +18,13 @@ namespace {
 // What one read of a rotated file takes.
 constexpr DWORD kReadSize = 64 * 1024;
 
+// A rotated file to compress; |replace| lets its .gz take the place of one that is there
+// (a leftover an earlier run compressed but did not delete).
+struct QueuedLog {
+  std::string name;
+  bool replace = false;
+};
+
 }  // namespace
 
 struct LogCompressor::Shared {
@@ -28,10 +35,12 @@ struct LogCompressor::Shared {
   // Written by Start before the thread starts; read-only while it runs.
   ServiceContext context;
   char logPaths[2][kNameBufferSize] = {};
+  // Told what the thread owns (under |lock|); may be null.
+  LogRotation* rotation = nullptr;
   // Under |lock|: the queue, whether names are taken, whether the thread is to end.
   SRWLOCK lock;
   CONDITION_VARIABLE wake;
-  std::deque<std::string> queue;
+  std::deque<QueuedLog> queue;
   bool accepting = false;
   bool stopping = false;
   // Set once the stop's time ran out: the compression under way ends at its next read.
@@ -67,10 +76,11 @@ bool WriteToFile(void* context, const char* data, size_t length) {
 
 enum class Outcome { kWhole, kCancelled, kFailed };
 
-// Compresses all of |source| into |sink|'s file. On kFailed, |*error| holds the Windows
-// error.
-Outcome WriteCompressed(Shared& shared, HANDLE source, FileSink* sink, DWORD* error) {
-  GzipStream stream(WriteToFile, sink);
+// Compresses all of |source| into |sink|'s file, with |origin| in the header. On kFailed,
+// |*error| holds the Windows error.
+Outcome WriteCompressed(Shared& shared, HANDLE source, const GzipOrigin& origin, FileSink* sink,
+                        DWORD* error) {
+  GzipStream stream(WriteToFile, sink, origin);
   for (;;) {
     if (shared.cancel.load()) return Outcome::kCancelled;
     DWORD length = 0;
@@ -112,11 +122,29 @@ HANDLE OpenRotated(const char* rotatedName, DWORD access) {
                      FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
 }
 
-// One rotated file: compressed, renamed into place, and only then deleted. A file gone
-// since it was queued (retention, the operator) is no failure.
-void CompressRotatedLog(Shared& shared, const char* rotatedName) {
+// File times count 100 ns from 1601; the gzip header counts seconds from 1970.
+constexpr uint64_t kFileTimeOf1970 = 116444736000000000ull;
+constexpr uint64_t kFileTimeTicksPerSecond = 10000000ull;
+
+// The header's time (0, none, when it does not fit 32 bits) and the file's name.
+GzipOrigin OriginOf(const char* rotatedName, const FILETIME& lastWrite) {
+  GzipOrigin origin;
+  uint64_t ticks = (static_cast<uint64_t>(lastWrite.dwHighDateTime) << 32) | lastWrite.dwLowDateTime;
+  uint64_t seconds = ticks > kFileTimeOf1970 ? (ticks - kFileTimeOf1970) / kFileTimeTicksPerSecond : 0;
+  origin.modified = seconds <= UINT32_MAX ? static_cast<uint32_t>(seconds) : 0;
+  const char* lastBackslash = strrchr(rotatedName, '\\');
+  origin.name = lastBackslash == nullptr ? rotatedName : lastBackslash + 1;
+  return origin;
+}
+
+// One rotated file: compressed, renamed into place, and only then deleted. The .gz keeps
+// the rotated file's last-write time, so that its age (and LogRetentionDays) goes by when
+// the log was written, not by when it was compressed. A file gone
+// since it was queued (retention, the operator) is no failure. True once its .gz is in
+// place.
+bool CompressRotatedLog(Shared& shared, const char* rotatedName, bool replace) {
   CompressionNames names;
-  if (!FormatCompressionNames(rotatedName, &names)) return;
+  if (!FormatCompressionNames(rotatedName, &names)) return false;
   ScopedHandle source(OpenRotated(rotatedName, DELETE));
   // A reader that does not share deletion: the file is deleted by its name at the end.
   bool deleteByName = !source.valid() && GetLastError() == ERROR_SHARING_VIOLATION;
@@ -126,26 +154,35 @@ void CompressRotatedLog(Shared& shared, const char* rotatedName) {
     if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
       ReportFailed(shared, rotatedName, error);
     }
-    return;
+    return false;
   }
   ScopedHandle target(CreateFileA(names.unfinished, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!target.valid()) {
     ReportFailed(shared, rotatedName, GetLastError());
-    return;
+    return false;
   }
+  FILETIME lastWrite = {};
+  bool timeKnown = GetFileTime(source.get(), nullptr, nullptr, &lastWrite) != FALSE;
   FileSink sink{target.get()};
   DWORD error = NO_ERROR;
-  Outcome outcome = WriteCompressed(shared, source.get(), &sink, &error);
+  Outcome outcome = WriteCompressed(
+      shared, source.get(), OriginOf(rotatedName, timeKnown ? lastWrite : FILETIME{}), &sink,
+      &error);
+  // After the last write, which would set the time anew.
+  if (outcome == Outcome::kWhole && timeKnown) {
+    SetFileTime(target.get(), nullptr, nullptr, &lastWrite);
+  }
   bool whole = outcome == Outcome::kWhole && FlushAndClose(&target, &error);
+  // A .gz there already that the ring did not free holds a rotated log of its own.
   whole = whole && MoveFileExA(names.unfinished, names.compressed,
-                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+                               (replace ? MOVEFILE_REPLACE_EXISTING : 0) | MOVEFILE_WRITE_THROUGH);
   if (!whole) {
     if (outcome != Outcome::kCancelled && error == NO_ERROR) error = GetLastError();
     target.Close();
     DeleteFileA(names.unfinished);
     if (outcome != Outcome::kCancelled) ReportFailed(shared, rotatedName, error);
-    return;
+    return false;
   }
   // Through the handle, so that it is this file that goes even if the ring has put
   // another under its name since. One that cannot be deleted now is compressed anew at the
@@ -157,15 +194,27 @@ void CompressRotatedLog(Shared& shared, const char* rotatedName) {
   }
   source.Close();
   if (deleteByName) DeleteFileA(rotatedName);
+  return true;
 }
 
-// Queues |name| unless the queue is full or closed.
-void Push(Shared& shared, const char* name) {
+// Queues |name| unless the queue is full or closed. Its number is the thread's from then
+// on, before the thread can take it from the queue.
+void Push(Shared& shared, const char* name, bool replace) {
   AcquireSRWLockExclusive(&shared.lock);
   bool queued = shared.accepting && shared.queue.size() < kCompressionQueueLength;
-  if (queued) shared.queue.emplace_back(name);
+  if (queued) {
+    shared.queue.push_back(QueuedLog{name, replace});
+    if (shared.rotation != nullptr) shared.rotation->CompressionQueued(name);
+  }
   ReleaseSRWLockExclusive(&shared.lock);
   if (queued) WakeConditionVariable(&shared.wake);
+}
+
+// Gives the number of |name| back once its compression has ended, |compressed| or not.
+void Finished(Shared& shared, const char* name, bool compressed) {
+  AcquireSRWLockExclusive(&shared.lock);
+  if (shared.rotation != nullptr) shared.rotation->CompressionEnded(name, compressed);
+  ReleaseSRWLockExclusive(&shared.lock);
 }
 
 // The directory part of |logPath| with its backslash ("" when it has none).
@@ -196,13 +245,13 @@ void HandleLeftovers(Shared& shared, const char* logPath) {
     if (action == LeftoverAction::kDelete) {
       DeleteFileA(path);
     } else {
-      Push(shared, path);
+      Push(shared, path, true);
     }
   } while (FindNextFileA(search.get(), &entry));
 }
 
 // The next queued name; false once the thread is to end.
-bool NextName(Shared& shared, std::string* name) {
+bool NextName(Shared& shared, QueuedLog* name) {
   AcquireSRWLockExclusive(&shared.lock);
   while (shared.queue.empty() && !shared.stopping) {
     SleepConditionVariableSRW(&shared.wake, &shared.lock, INFINITE, 0);
@@ -221,8 +270,11 @@ DWORD WINAPI CompressionThread(LPVOID parameter) {
   for (const char* logPath : shared.logPaths) {
     if (logPath[0] != '\0') HandleLeftovers(shared, logPath);
   }
-  std::string name;
-  while (NextName(shared, &name)) CompressRotatedLog(shared, name.c_str());
+  QueuedLog next;
+  while (NextName(shared, &next)) {
+    bool compressed = CompressRotatedLog(shared, next.name.c_str(), next.replace);
+    Finished(shared, next.name.c_str(), compressed);
+  }
   return 0;
 }
 
@@ -246,7 +298,7 @@ void LogCompressor::LetGo() {
 }
 
 void LogCompressor::Start(const ServiceContext& context, const char* outLogPath,
-                          const char* errLogPath) {
+                          const char* errLogPath, LogRotation* rotation) {
   Stop(0);
   LetGo();
   shared_.reset(new Shared);
@@ -254,6 +306,7 @@ void LogCompressor::Start(const ServiceContext& context, const char* outLogPath,
   shared.context = context;
   CopyIfFits(shared.logPaths[0], sizeof shared.logPaths[0], outLogPath);
   CopyIfFits(shared.logPaths[1], sizeof shared.logPaths[1], errLogPath);
+  shared.rotation = rotation;
   shared.accepting = true;
   shared.thread.Reset(CreateThread(nullptr, 0, CompressionThread, &shared, 0, nullptr));
   if (shared.thread.valid()) return;
@@ -265,7 +318,7 @@ void LogCompressor::Start(const ServiceContext& context, const char* outLogPath,
 }
 
 void LogCompressor::Enqueue(const char* rotatedName) {
-  if (shared_ != nullptr) Push(*shared_, rotatedName);
+  if (shared_ != nullptr) Push(*shared_, rotatedName, false);
 }
 
 bool LogCompressor::Stop(DWORD waitMs) {
@@ -280,6 +333,11 @@ bool LogCompressor::Stop(DWORD waitMs) {
   if (WaitForSingleObject(shared.thread.get(), waitMs) == WAIT_OBJECT_0) return true;
   shared.cancel.store(true);
   WakeAllConditionVariable(&shared.wake);
-  WaitForSingleObject(shared.thread.get(), kCompressionCancelWaitMs);
+  if (WaitForSingleObject(shared.thread.get(), kCompressionCancelWaitMs) != WAIT_OBJECT_0) {
+    // A thread stuck in a write may outlive the run's rotation: it tells it nothing more.
+    AcquireSRWLockExclusive(&shared.lock);
+    shared.rotation = nullptr;
+    ReleaseSRWLockExclusive(&shared.lock);
+  }
   return false;
 }

@@ -2,7 +2,8 @@
 // that the copy threads never wait for it. A rotated file <stem>N.log is compressed into
 // <stem>N.log.gz.tmp, which is flushed, closed and renamed to <stem>N.log.gz; only then is
 // the rotated file deleted, so at every moment the rotated file or a whole .gz holds its
-// bytes. A compression that fails (a full disk, a denied directory) or that the stop cuts
+// bytes. The rename never replaces a .gz, which only the ring may free, except at a start
+// for a rotated log an earlier run had compressed but not yet deleted. A compression that fails (a full disk, a denied directory) or that the stop cuts
 // short deletes its unfinished file and keeps the rotated one; a failure is reported as
 // event 0x80010210. What stays uncompressed is compressed at the next service start.
 #ifndef ZANDREL_SERVICE_RUNTIME_LOG_COMPRESSION_H_
@@ -14,6 +15,7 @@
 #include <memory>
 
 #include "service/common/service_context.h"
+#include "service/runtime/log_rotation.h"
 
 // How many rotated files may wait for the thread; one more stays uncompressed until the
 // next service start.
@@ -34,8 +36,10 @@ class LogCompressor {
   // runs left beside the two logs (LeftoverActionFor): unfinished files are deleted and
   // every rotated log is queued. Called on the supervision thread, before the copy
   // threads start; a thread that cannot be made is reported as event 0x80010210 for each
-  // log, and nothing is compressed.
-  void Start(const ServiceContext& context, const char* outLogPath, const char* errLogPath);
+  // log, and nothing is compressed. |rotation|, when given, is told each rotated file
+  // from its queueing until its compression has ended (LogRotation::CompressionQueued).
+  void Start(const ServiceContext& context, const char* outLogPath, const char* errLogPath,
+             LogRotation* rotation = nullptr);
 
   // Queues the rotated file |rotatedName| and returns at once; any thread. Ignored
   // before Start and once Stop has begun.

@@ -19,6 +19,7 @@
 #include "service/common/event_sink.h"
 #include "service/common/service_context.h"
 #include "service/runtime/log_rotation_rules.h"
+#include "service/runtime/log_rotation_watch.h"
 
 // How many moves may fail for another reason than a taken name (the log held open by
 // another program, a denied target) before a rotation gives up. The log then stays where
@@ -51,15 +52,35 @@ struct LogLastWrite {
 // deletable. Both copy threads use it at once, each for its own log.
 class LogRotation {
  public:
-  // Reads the two values of the service |context| names. |context| and the two paths stay
-  // the capture's and outlive every use.
+  LogRotation() = default;
+  ~LogRotation();  // Stop
+  LogRotation(const LogRotation&) = delete;
+  LogRotation& operator=(const LogRotation&) = delete;
+
+  // Reads the two values of the service |context| names and forgets what an earlier run
+  // knew. |context| and the two paths stay the capture's and outlive every use.
   void Start(const ServiceContext& context, const char* outLogPath, const char* errLogPath);
 
-  // Rotates |logPath| as RotateLogFile does; after a move, with "LogRetentionDays" set,
+  // Ends the watch of the logs directory; called once the copy threads no longer rotate.
+  void Stop();
+
+  // Rotates |logPath| as RotateLogFile does, from what the run knows of the taken numbers:
+  // the directory is listed at the run's first rotation and again only when what the run
+  // knows may be incomplete (notifications lost, the watch failed, numbers freed by age);
+  // in between, each name the notifications of the logs directory (LogDirectoryWatch,
+  // started at the first rotation) report as created or renamed takes its number, and
+  // each one reported gone frees it once a look (on the watch's thread) finds none of its
+  // names. With every number taken, the ring's slot is overwritten with one
+  // move (MOVEFILE_REPLACE_EXISTING) and its .gz, when the run knows of one, deleted. The
+  // ring pointer is the run's (RunRing). After a move, with "LogRetentionDays" set,
   // deletes the numbered files of both logs last written longer ago than that many days.
   // A file that cannot be deleted is kept and reported once (event 0x80010220). The
   // number moved to goes to |movedTo| when given.
   bool Rotate(const char* logPath, DWORD* movedTo = nullptr);
+
+  // How many names of rotated logs the notifications of the logs directory have reported
+  // gone in this run so far.
+  uint64_t RotatedNamesGoneSeen();
 
   // Called before each write to |logPath| while "LogRotationMinutes" is set: rotates a log
   // whose last write lies in an earlier period than now (the first time, judged by the
@@ -68,8 +89,35 @@ class LogRotation {
   // True, with the number in |movedTo| when given, when the log was moved.
   bool RotateAtBoundary(const char* logPath, LogLastWrite* last, DWORD* movedTo = nullptr);
 
+  // The compressor's part (LogCompressor): the rotated file |rotatedPath| of either log is
+  // the compressor's from CompressionQueued until CompressionEnded, and its number stays
+  // taken meanwhile whatever a listing finds, for the compressor renames and deletes its
+  // names; |compressed| tells that its .gz is in place. Any thread; a path that is no
+  // rotated file of the two logs is ignored.
+  void CompressionQueued(const char* rotatedPath);
+  void CompressionEnded(const char* rotatedPath, bool compressed);
+
+  // The ring pointer of the run: read from where it is stored at the run's first
+  // overwrite, then moved on by the run at each one, stored or not.
+  struct RunRing {
+    bool known = false;
+    DWORD next = 0;
+    bool failureReported = false;  // event 0x80010230, once per run
+    int stateFile = -1;            // the state file: -1 not looked at, 0 not there, 1 there
+  };
+
  private:
   void DeleteExpiredLogs();
+  // What the run knows of the log |path| (|number| null) or of the log whose rotated file
+  // |path| is (its number in |number|); null for any other path.
+  KnownNumbers* NumbersOf(const char* path, uint32_t* number);
+  // Starts the watch of the logs directory unless it runs; what the run knows is then
+  // listed anew.
+  void WatchDirectory();
+  static void OnNameChanged(void* context, const char* fileName, NameChange change);
+
+  // How often a watch that cannot start is tried in one run.
+  static constexpr int kWatchStartsAllowed = 3;
 
   const ServiceContext* context_ = nullptr;
   const char* logPaths_[2] = {nullptr, nullptr};
@@ -77,6 +125,14 @@ class LogRotation {
   uint32_t retentionDays_ = 0;
   std::mutex lock_;  // the deletions and what they reported
   std::vector<std::string> reported_;
+  std::mutex numbersLock_;  // |numbers_|, |ring_|, and every rotation's search and moves
+  KnownNumbers numbers_[2];
+  RunRing ring_;
+  uint64_t goneSeen_ = 0;
+  std::mutex watchLock_;  // starting and stopping |watch_|
+  LogDirectoryWatch watch_;
+  bool watchRefused_ = false;
+  int watchStarts_ = 0;
 };
 
 // Creates every missing directory on the path of the file |filePath|. True when all of

@@ -1,7 +1,9 @@
 #include "service/runtime/log_rotation_rules.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "service/runtime/output_capture_rules.h"
 
@@ -70,4 +72,43 @@ bool ParseRingState(const char* text, size_t length, uint32_t* slot) {
   }
   *slot = static_cast<uint32_t>(value);
   return true;
+}
+
+void TakeListing(KnownNumbers* known, RotatedListing listing) {
+  std::vector<uint32_t>& taken = listing.taken;
+  taken.insert(taken.end(), known->owned.numbers.begin(), known->owned.numbers.end());
+  known->taken = TakenSlotsOf(std::move(taken));
+  known->compressed = TakenSlotsOf(std::move(listing.compressed));
+  known->listed = true;
+}
+
+void NameAppeared(KnownNumbers* known, RotatedEntry entry, uint32_t number) {
+  AddTakenSlot(&known->taken, number);
+  if (entry == RotatedEntry::kCompressed) AddTakenSlot(&known->compressed, number);
+}
+
+void NameGone(KnownNumbers* known, uint32_t number, bool logThere, bool compressedThere) {
+  if (compressedThere) {
+    AddTakenSlot(&known->compressed, number);
+  } else {
+    RemoveTakenSlot(&known->compressed, number);
+  }
+  // The compressor's number stays taken: its names change under it.
+  if (!logThere && !compressedThere && !NumberOwned(*known, number)) {
+    RemoveTakenSlot(&known->taken, number);
+  }
+}
+
+void OwnNumber(KnownNumbers* known, uint32_t number) {
+  std::vector<uint32_t>& owned = known->owned.numbers;
+  owned.insert(std::upper_bound(owned.begin(), owned.end(), number), number);
+  AddTakenSlot(&known->taken, number);
+}
+
+void ReleaseNumber(KnownNumbers* known, uint32_t number) {
+  RemoveTakenSlot(&known->owned, number);  // one of them
+}
+
+bool NumberOwned(const KnownNumbers& known, uint32_t number) {
+  return SlotTaken(known.owned, number);
 }

@@ -1,12 +1,15 @@
 // The decisions of rotation by time, retention by age and the ring's state file: when a
-// write must first rotate its log, which rotated files are old enough to go, and the state
-// file's name and text. Pure; no system headers, so the native build tests them with the
+// write must first rotate its log, which rotated files are old enough to go, the state
+// file's name and text, and what a run knows of the rotated numbers that are taken. Pure; no system headers, so the native build tests them with the
 // sanitizers too.
 #ifndef ZANDREL_SERVICE_RUNTIME_LOG_ROTATION_RULES_H_
 #define ZANDREL_SERVICE_RUNTIME_LOG_ROTATION_RULES_H_
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
+
+#include "service/runtime/output_capture_rules.h"
 
 // A local wall-clock time as the calendar shows it (month 1 to 12, day 1 to 31).
 struct LocalClockTime {
@@ -62,5 +65,37 @@ bool FormatRingState(uint32_t slot, char* text, size_t size, size_t* length);
 // The slot the |length| bytes of a state file hold: a decimal number of at most 10 digits
 // within 32 bits, blanks and line ends after it. False for anything else.
 bool ParseRingState(const char* text, size_t length, uint32_t* slot);
+
+// What a service run knows of the rotated numbers of one log: those taken, from a listing
+// of its directory and from what the run itself moved there since, and those the
+// compressor owns, once for each rotated file it was given and has not finished. An owned
+// number counts as taken whatever a listing finds, for its names change while the
+// compressor works: the rotated file and its .gz are there one after the other.
+struct KnownNumbers {
+  bool listed = false;  // |taken| holds a listing; false: the next rotation lists
+  TakenSlots taken;
+  TakenSlots compressed;  // the taken numbers whose .gz is there
+  TakenSlots owned;       // a number given twice is there twice
+};
+
+// What a listing found: the numbers with either name, and those with a .gz.
+struct RotatedListing {
+  std::vector<uint32_t> taken;
+  std::vector<uint32_t> compressed;
+};
+
+// A listing's numbers, and every owned one, become what is taken.
+void TakeListing(KnownNumbers* known, RotatedListing listing);
+
+// What the run knows once a notification told it that the name of |entry| (a rotated log
+// or a compressed one) with |number| appeared, or went while, as a look found, the rotated
+// log is |logThere| and the compressed one |compressedThere|.
+void NameAppeared(KnownNumbers* known, RotatedEntry entry, uint32_t number);
+void NameGone(KnownNumbers* known, uint32_t number, bool logThere, bool compressedThere);
+
+// The compressor owns |number| (it is taken) until ReleaseNumber gives it back once.
+void OwnNumber(KnownNumbers* known, uint32_t number);
+void ReleaseNumber(KnownNumbers* known, uint32_t number);
+bool NumberOwned(const KnownNumbers& known, uint32_t number);
 
 #endif  // ZANDREL_SERVICE_RUNTIME_LOG_ROTATION_RULES_H_

@@ -137,4 +137,60 @@ TEST(LogRotationRulesTest, TheStateFileHoldsOneNumber) {
   }
 }
 
+// What the compressor owns stays taken whatever a listing found, once for each time it
+// was given, until it has given it back as often.
+TEST(LogRotationRulesTest, OwnedNumbersStayTakenAcrossListings) {
+  KnownNumbers known;
+  EXPECT_FALSE(known.listed);
+  TakeListing(&known, {{4, 1}, {4}});
+  EXPECT_TRUE(known.listed);
+  OwnNumber(&known, 7);
+  OwnNumber(&known, 7);
+  EXPECT_EQ((std::vector<uint32_t>{1, 4, 7}), known.taken.numbers);
+  // A listing taken while the compressor renamed 7's names found neither.
+  TakeListing(&known, {{1}, {}});
+  EXPECT_EQ((std::vector<uint32_t>{1, 7}), known.taken.numbers);
+  ReleaseNumber(&known, 7);
+  EXPECT_TRUE(NumberOwned(known, 7));
+  ReleaseNumber(&known, 7);
+  ReleaseNumber(&known, 7);
+  EXPECT_FALSE(NumberOwned(known, 7));
+  // Given back, it stays taken until a listing finds it gone.
+  EXPECT_EQ((std::vector<uint32_t>{1, 7}), known.taken.numbers);
+  TakeListing(&known, {{1}, {}});
+  EXPECT_EQ((std::vector<uint32_t>{1}), known.taken.numbers);
+}
+
+// What notifications tell: a name that appeared takes its number; one that went frees it
+// only when a look finds neither name there and the compressor does not own it.
+TEST(LogRotationRulesTest, NotifiedNamesTakeAndFreeNumbers) {
+  KnownNumbers known;
+  TakeListing(&known, {{1, 2, 3}, {2}});
+  NameAppeared(&known, RotatedEntry::kLog, 5);
+  NameAppeared(&known, RotatedEntry::kCompressed, 6);
+  EXPECT_EQ((std::vector<uint32_t>{1, 2, 3, 5, 6}), known.taken.numbers);
+  EXPECT_EQ((std::vector<uint32_t>{2, 6}), known.compressed.numbers);
+  struct Case {
+    const char* what;
+    uint32_t number;
+    bool logThere;
+    bool compressedThere;
+    bool owned;
+    bool taken;
+    bool compressed;
+  };
+  const Case cases[] = {
+      {"deleted by hand", 1, false, false, false, false, false},
+      {"compressed: the rotated log went", 3, false, true, false, true, true},
+      {"overwritten: the .gz went", 2, true, false, false, true, false},
+      {"the compressor's", 5, false, false, true, true, false},
+  };
+  for (const Case& c : cases) {
+    if (c.owned) OwnNumber(&known, c.number);
+    NameGone(&known, c.number, c.logThere, c.compressedThere);
+    EXPECT_EQ(c.taken, SlotTaken(known.taken, c.number)) << c.what;
+    EXPECT_EQ(c.compressed, SlotTaken(known.compressed, c.number)) << c.what;
+  }
+}
+
 }  // namespace

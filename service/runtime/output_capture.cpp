@@ -489,7 +489,7 @@ void AwaitThreadsLeftRunning(OutputCapture::Pipes* pipes) {
 void StartCompression(OutputCapture::Pipes& pipes) {
   if (ReadServiceValue(pipes.context.serviceName, ServiceValueId::kLogCompressRotated) == 0) return;
   pipes.compressor.Start(pipes.context, pipes.output.logPathFits ? pipes.output.logPath : "",
-                         pipes.error.logPathFits ? pipes.error.logPath : "");
+                         pipes.error.logPathFits ? pipes.error.logPath : "", &pipes.rotation);
 }
 
 }  // namespace
@@ -549,6 +549,8 @@ bool OutputCapture::Stop() {
   WakeCopyThread(pipes.error, stopStarted);
   DWORD awaited = AwaitCopyThreads(pipes, stopStarted);
   bool ended = awaited == WAIT_OBJECT_0;
+  // Threads left copying may still rotate; the watch ends with them.
+  if (ended) pipes.rotation.Stop();
   // What the copy threads rotated last is compressed within what is left of the time.
   DWORD elapsed = ElapsedSince(stopStarted);
   if (!pipes.compressor.Stop(elapsed < kStopWaitMs ? kStopWaitMs - elapsed : 0)) {

@@ -115,6 +115,20 @@ bool RotatedNumberOfEntry(const char* logPath, const char* fileName, uint32_t* n
   return true;
 }
 
+bool RotatedNumberOfPath(const char* logPath, const char* rotatedPath, uint32_t* number) {
+  const char* logName = strrchr(logPath, '\\');
+  const char* rotatedName = strrchr(rotatedPath, '\\');
+  size_t directory = logName == nullptr ? 0 : static_cast<size_t>(logName - logPath) + 1;
+  size_t rotatedDirectory =
+      rotatedName == nullptr ? 0 : static_cast<size_t>(rotatedName - rotatedPath) + 1;
+  if (directory != rotatedDirectory) return false;
+  if (!StartsWithFolded(rotatedPath, logPath, directory)) return false;
+  uint32_t parsed = 0;
+  if (RotatedEntryOf(logPath, rotatedPath + directory, &parsed) != RotatedEntry::kLog) return false;
+  *number = parsed;
+  return true;
+}
+
 TakenSlots TakenSlotsOf(std::vector<uint32_t> listed) {
   std::sort(listed.begin(), listed.end());
   listed.erase(std::unique(listed.begin(), listed.end()), listed.end());
@@ -125,6 +139,12 @@ void AddTakenSlot(TakenSlots* taken, uint32_t number) {
   std::vector<uint32_t>& numbers = taken->numbers;
   auto at = std::lower_bound(numbers.begin(), numbers.end(), number);
   if (at == numbers.end() || *at != number) numbers.insert(at, number);
+}
+
+void RemoveTakenSlot(TakenSlots* taken, uint32_t number) {
+  std::vector<uint32_t>& numbers = taken->numbers;
+  auto at = std::lower_bound(numbers.begin(), numbers.end(), number);
+  if (at != numbers.end() && *at == number) numbers.erase(at);
 }
 
 bool SlotTaken(const TakenSlots& taken, uint32_t number) {

@@ -58,6 +58,10 @@ RotatedEntry RotatedEntryOf(const char* logPath, const char* fileName, uint32_t*
 // |number| for a rotated log and for a compressed one, so that either name takes it.
 bool RotatedNumberOfEntry(const char* logPath, const char* fileName, uint32_t* number);
 
+// The number of |rotatedPath| when it is a rotated log (<stem>N.log, not compressed) of
+// |logPath| in the same directory; false for anything else.
+bool RotatedNumberOfPath(const char* logPath, const char* rotatedPath, uint32_t* number);
+
 // The rotated numbers of one log found taken: from one listing of its directory, and those
 // a move found taken since. Sorted, each once.
 struct TakenSlots {
@@ -69,6 +73,9 @@ TakenSlots TakenSlotsOf(std::vector<uint32_t> listed);
 
 // Records |number| as taken.
 void AddTakenSlot(TakenSlots* taken, uint32_t number);
+
+// Records |number| as free.
+void RemoveTakenSlot(TakenSlots* taken, uint32_t number);
 
 // Whether rotated file |number| is taken: the one question every search asks.
 bool SlotTaken(const TakenSlots& taken, uint32_t number);

@@ -150,6 +150,37 @@ TEST(OutputCaptureRulesTest, ListedNamesAreToldApartByWhatFollowsTheNumber) {
   }
 }
 
+TEST(OutputCaptureRulesTest, RotatedPathsGiveTheirNumberOnlyBesideTheirLog) {
+  struct Case {
+    const char* path;
+    bool rotated;
+  };
+  const Case cases[] = {
+      {"C:\\app\\logs\\zandrel-out7.log", true},
+      {"c:\\APP\\Logs\\Zandrel-Out7.LOG", true},
+      {"C:\\app\\logs\\zandrel-out7.log.gz", false},
+      {"C:\\app\\logs\\zandrel-err7.log", false},
+      {"C:\\app\\other\\zandrel-out7.log", false},
+      {"C:\\app\\logs\\x\\zandrel-out7.log", false},
+      {"zandrel-out7.log", false},
+  };
+  for (const Case& c : cases) {
+    uint32_t number = 0;
+    EXPECT_EQ(c.rotated, RotatedNumberOfPath("C:\\app\\logs\\zandrel-out.log", c.path, &number))
+        << c.path;
+    EXPECT_EQ(c.rotated ? 7u : 0u, number) << c.path;
+  }
+}
+
+TEST(OutputCaptureRulesTest, TakenSlotsAreAddedAndRemovedOnce) {
+  TakenSlots taken = TakenSlotsOf({5, 2, 5});
+  AddTakenSlot(&taken, 3);
+  AddTakenSlot(&taken, 3);
+  RemoveTakenSlot(&taken, 5);
+  RemoveTakenSlot(&taken, 9);
+  EXPECT_EQ((std::vector<uint32_t>{2, 3}), taken.numbers);
+}
+
 TEST(OutputCaptureRulesTest, LowestFreeSlotIsTheFirstGapWithinTheLimit) {
   struct Case {
     std::vector<uint32_t> listed;

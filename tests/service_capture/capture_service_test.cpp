@@ -46,8 +46,6 @@ std::string ServerOutputProblem(const std::string& text, const std::string& patt
   return "after the server's output: " + FirstDifference(rest, "Stopping the Zandrel");
 }
 
-std::string UnixPath(const std::string& windowsPath);
-
 // gzip's own test of a file: true when `gzip -t` accepts it.
 bool GzipAccepts(const std::string& windowsPath) {
   std::string unixPath = UnixPath(windowsPath);
@@ -661,21 +659,6 @@ TEST_F(CaptureFaultTest, LogHeldWithoutSharingLosesOnlyTheChunksEachReported) {
   ASSERT_EQ(3u, lost.size()) << Describe(trace.EventsOf(service.name()));
   EXPECT_EQ(4u, lost[0].type);
   EXPECT_EQ((std::vector<std::string>{service.name(), out}), lost[0].strings);
-}
-
-// The Linux path of a Windows path, through Wine's own translation.
-std::string UnixPath(const std::string& windowsPath) {
-  using Translate = char*(CDECL*)(const WCHAR*);
-  auto translate = reinterpret_cast<Translate>(reinterpret_cast<void*>(
-      GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
-  if (translate == nullptr) return "";
-  WCHAR wide[MAX_PATH];
-  if (MultiByteToWideChar(CP_ACP, 0, windowsPath.c_str(), -1, wide, MAX_PATH) == 0) return "";
-  char* unixPath = translate(wide);
-  if (unixPath == nullptr) return "";
-  std::string result = unixPath;
-  HeapFree(GetProcessHeap(), 0, unixPath);
-  return result;
 }
 
 // A small tmpfs mounted from the Linux side, unmounted when it goes.

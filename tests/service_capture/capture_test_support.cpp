@@ -58,22 +58,86 @@ LogSeries ReadLogSeries(const std::string& stemPath) {
   return series;
 }
 
+namespace {
+
+// Adds rotated file |number|'s .gz, or else its .log, to |series|; false when neither is there.
+bool AddRotated(const std::string& stemPath, unsigned number, CompressedSeries* series) {
+  std::string path = stemPath + std::to_string(number) + ".log";
+  if (FileExists(path + ".gz")) {
+    series->compressed.push_back(path + ".gz");
+    if (!Gunzip(ReadWholeFile(path + ".gz"), &series->text)) ++series->broken;
+  } else if (FileExists(path)) {
+    ++series->uncompressed;
+    series->text += ReadWholeFile(path);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 CompressedSeries ReadCompressedSeries(const std::string& stemPath) {
   CompressedSeries series;
-  for (int n = 1;; ++n) {
-    std::string path = stemPath + std::to_string(n) + ".log";
-    if (FileExists(path + ".gz")) {
-      series.compressed.push_back(path + ".gz");
-      if (!Gunzip(ReadWholeFile(path + ".gz"), &series.text)) ++series.broken;
-    } else if (FileExists(path)) {
-      ++series.uncompressed;
-      series.text += ReadWholeFile(path);
-    } else {
-      break;
-    }
+  for (unsigned n = 1; AddRotated(stemPath, n, &series); ++n) {
   }
   series.text += ReadWholeFile(stemPath + ".log");
   return series;
+}
+
+CompressedSeries ReadCompressedRing(const std::string& stemPath, unsigned oldest, unsigned limit) {
+  CompressedSeries series;
+  for (unsigned i = 0; i < limit; ++i) AddRotated(stemPath, (oldest - 1 + i) % limit + 1, &series);
+  series.text += ReadWholeFile(stemPath + ".log");
+  return series;
+}
+
+PatternLines CountPatternLines(const std::string& text, uint64_t lineSize, uint64_t total) {
+  PatternLines lines;
+  // The oldest file kept may begin inside a line whose start was overwritten.
+  size_t at = 0;
+  if (text.empty() || text[0] != '#') {
+    at = text.find('\n');
+    at = at == std::string::npos ? text.size() : at + 1;
+  }
+  bool any = false;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    size_t next = end == std::string::npos ? text.size() : end + 1;
+    unsigned long long sequence = 0;
+    bool marked = sscanf(text.c_str() + at, "#%8llu ", &sequence) == 1 &&
+                  sequence * lineSize < total;
+    uint64_t size = marked && total - sequence * lineSize < lineSize ? total - sequence * lineSize
+                                                                     : lineSize;
+    if (!marked || text.compare(at, next - at, MakeOutputChunk(sequence, size)) != 0) {
+      ++lines.disorder;
+    } else if (any && sequence <= lines.last) {
+      ++lines.disorder;
+    } else {
+      if (!any) lines.first = sequence;
+      if (any) lines.missing += sequence - lines.last - 1;
+      lines.last = sequence;
+      any = true;
+      ++lines.found;
+    }
+    at = next;
+  }
+  return lines;
+}
+
+// The Linux path of a Windows path, through Wine's own translation.
+std::string UnixPath(const std::string& windowsPath) {
+  using Translate = char*(CDECL*)(const WCHAR*);
+  auto translate = reinterpret_cast<Translate>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+  if (translate == nullptr) return "";
+  WCHAR wide[MAX_PATH];
+  if (MultiByteToWideChar(CP_ACP, 0, windowsPath.c_str(), -1, wide, MAX_PATH) == 0) return "";
+  char* unixPath = translate(wide);
+  if (unixPath == nullptr) return "";
+  std::string result = unixPath;
+  HeapFree(GetProcessHeap(), 0, unixPath);
+  return result;
 }
 
 long long LogSeriesSize(const std::string& stemPath) {

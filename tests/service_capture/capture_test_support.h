@@ -43,12 +43,30 @@ struct CompressedSeries {
   std::string text;
 };
 CompressedSeries ReadCompressedSeries(const std::string& stemPath);
+// The same for a ring that has wrapped: the numbers from |oldest| to |limit|, then from 1
+// to |oldest| - 1, each one's .gz or else its .log, then the live log; a number with
+// neither is passed over.
+CompressedSeries ReadCompressedRing(const std::string& stemPath, unsigned oldest, unsigned limit);
+
+// The lines of the pattern (pieces of |lineSize| bytes, the last of |total| bytes maybe
+// shorter, each ending in its line end) that |text| holds from its first whole line on.
+struct PatternLines {
+  uint64_t found = 0;     // whole lines, each as the pattern has it
+  uint64_t first = 0;     // the sequence of the first
+  uint64_t last = 0;      // and of the last
+  uint64_t missing = 0;   // lines between the first and the last that are not there
+  uint64_t disorder = 0;  // lines that came after a later one, or not as written
+};
+PatternLines CountPatternLines(const std::string& text, uint64_t lineSize, uint64_t total);
 
 // Checks that |text| is a run of whole pieces of |pieceSize| bytes of the pattern with
 // rising sequence numbers (whole pieces may be missing). Fills |sequences|; false with
 // |problem| set when anything else is there.
 bool ParsePieces(const std::string& text, uint64_t pieceSize, std::vector<uint64_t>* sequences,
                  std::string* problem);
+
+// The Linux path of a Windows path, through Wine's own translation; "" when there is none.
+std::string UnixPath(const std::string& windowsPath);
 
 // Sets the last-write time of |path| to |daysAgo| days before now; false when it cannot.
 bool SetDaysOld(const std::string& path, double daysAgo);

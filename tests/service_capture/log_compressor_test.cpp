@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -146,6 +147,39 @@ TEST_F(LogCompressorTest, ARotatedFileThatCannotBeCompressedIsReportedAndKept) {
   EXPECT_EQ(2u, failed[0].type);
   ASSERT_EQ(2u, failed[0].strings.size());
   EXPECT_EQ(Rotated(1), failed[0].strings[0]);
+}
+
+uint64_t LastWriteTicks(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+  return (static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+         data.ftLastWriteTime.dwLowDateTime;
+}
+
+// A rotated log nine days old, compressed at a start: the .gz keeps its last-write time,
+// and its gzip header that time (in seconds) and the file's name.
+TEST_F(LogCompressorTest, ACompressedLogKeepsItsTimeAndName) {
+  ASSERT_TRUE(tree_.WriteFile("logs/zandrel-err1.log", "nine days old\n"));
+  const std::string rotated = tree_.Path("logs/zandrel-err1.log");
+  ASSERT_TRUE(SetDaysOld(rotated, 9));
+  uint64_t written = LastWriteTicks(rotated);
+  ASSERT_NE(0u, written);
+  compressor_.Start(context_, tree_.Path("logs/zandrel-out.log").c_str(),
+                    tree_.Path("logs/zandrel-err.log").c_str());
+  ASSERT_TRUE(WaitUntil([&] { return !FileExists(rotated); })) << "did not finish";
+  EXPECT_TRUE(compressor_.Stop(kPatienceMs));
+  EXPECT_EQ(written, LastWriteTicks(rotated + ".gz"));
+  const std::string gz = ReadWholeFile(rotated + ".gz");
+  ASSERT_GT(gz.size(), 10u);
+  EXPECT_EQ(0x08, gz[3] & 0x08) << "no name in the header";
+  uint32_t modified = 0;
+  for (int i = 3; i >= 0; --i) modified = modified << 8 | static_cast<unsigned char>(gz[4 + i]);
+  EXPECT_EQ((written - 116444736000000000ull) / 10000000ull, modified);
+  EXPECT_EQ("zandrel-err1.log", std::string(gz.c_str() + 10));
+  std::string text;
+  EXPECT_TRUE(Gunzip(gz, &text));
+  EXPECT_EQ("nine days old\n", text);
+  EXPECT_TRUE(events_.Events().empty());
 }
 
 }  // namespace

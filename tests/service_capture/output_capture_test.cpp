@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -23,6 +24,7 @@
 #include "tests/service_runtime/runtime_test_support.h"
 #include "testsupport/fixtures/paths.h"
 #include "testsupport/fixtures/patience.h"
+#include "testsupport/fixtures/process.h"
 #include "testsupport/fixtures/temp_tree.h"
 #include "testsupport/fixtures/text_difference.h"
 
@@ -318,6 +320,15 @@ class RotationTest : public OutputCaptureTest {
     CloseHandle(file);
     return written;
   }
+  // Starts the rotations of a run over a full ring of the standard-output log whose
+  // pointer is |ring|.
+  void StartFullRing(LogRotation* rotation, DWORD ring) {
+    FillSlots(OutStem(), 1, 200);
+    ASSERT_TRUE(WriteRegistryDword(KeyPath(), "CurrentOverwriteLog", ring));
+    outLog_ = OutLog();
+    errLog_ = ErrLog();
+    rotation->Start(context_, outLog_.c_str(), errLog_.c_str());
+  }
   bool Ring(DWORD* value) const { return ReadRegistryDwordValue("CurrentOverwriteLog", value); }
   bool ReadRegistryDwordValue(const char* valueName, DWORD* value) const {
     HKEY key = nullptr;
@@ -330,6 +341,8 @@ class RotationTest : public OutputCaptureTest {
     RegCloseKey(key);
     return read;
   }
+  std::string outLog_;  // the paths a run's rotations were started with
+  std::string errLog_;
 };
 
 TEST_F(RotationTest, LowestFreeNumberIsTakenFirst) {
@@ -463,6 +476,80 @@ TEST_F(RotationTest, NamesDeletedByHandBetweenRotationsAreTakenLowestFirst) {
   EXPECT_EQ("old 6", ReadWholeFile(Numbered(OutStem(), 6)));
 }
 
+// The rotations of one run list the directory once and then go by what they know and what
+// the notifications of the directory tell: a number deleted by hand is taken lowest first
+// once the run has seen it go, a full ring overwrites in turn, and a number deleted and
+// made again by hand is taken again.
+TEST_F(RotationTest, ARunsRotationsTakeNumbersDeletedByHandLowestFirst) {
+  struct Step {
+    std::vector<unsigned> deletedByHand;
+    std::vector<unsigned> createdByHand;
+    unsigned taken;
+  };
+  const Step steps[] = {
+      {{}, {}, 5},  {{80}, {}, 80}, {{}, {}, 6},       {{3, 2}, {}, 2},
+      {{}, {}, 3},  {{}, {}, 7},    {{9}, {9}, 8},     {{}, {}, 9},
+  };
+  LogRotation rotation;
+  ASSERT_NO_FATAL_FAILURE(StartFullRing(&rotation, 5));
+  int round = 0;
+  for (const Step& step : steps) {
+    ++round;
+    uint64_t seen = rotation.RotatedNamesGoneSeen();
+    for (unsigned n : step.deletedByHand) {
+      ASSERT_TRUE(DeleteFileA(Numbered(OutStem(), n).c_str())) << n;
+    }
+    ASSERT_TRUE(WaitUntil([&] {
+      return rotation.RotatedNamesGoneSeen() >= seen + step.deletedByHand.size();
+    })) << "did not finish: the run did not see the deletions of round " << round;
+    for (unsigned n : step.createdByHand) FillSlots(OutStem(), n, n);
+    std::string text = "log of round " + std::to_string(round);
+    ASSERT_TRUE(WriteAllToFile(OutLog(), text));
+    DWORD slot = 0;
+    ASSERT_TRUE(rotation.Rotate(OutLog().c_str(), &slot)) << round;
+    EXPECT_EQ(step.taken, slot) << round;
+    EXPECT_EQ(text, ReadWholeFile(Numbered(OutStem(), step.taken))) << round;
+  }
+  DWORD ring = 0;
+  ASSERT_TRUE(Ring(&ring));
+  EXPECT_EQ(10u, ring);
+  EXPECT_EQ("old 4", ReadWholeFile(Numbered(OutStem(), 4)));
+  EXPECT_EQ("old 10", ReadWholeFile(Numbered(OutStem(), 10)));
+}
+
+// A full ring whose next slot the compressor still reads: that file stays whole, the ring
+// moves past it, and the next rotation overwrites the slot after it; a slot the compressor
+// has queued but not opened is overwritten as any other.
+TEST_F(RotationTest, ARingSlotTheCompressorReadsIsPassedOver) {
+  LogRotation rotation;
+  ASSERT_NO_FATAL_FAILURE(StartFullRing(&rotation, 5));
+  const std::string read = Numbered(OutStem(), 5);
+  const std::string queued = Numbered(OutStem(), 7);
+  rotation.CompressionQueued(read.c_str());
+  rotation.CompressionQueued(queued.c_str());
+  // As the compressor reads it: no delete sharing.
+  HANDLE reading = CreateFileA(read.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, reading);
+  ASSERT_TRUE(WriteAllToFile(OutLog(), "first"));
+  EXPECT_FALSE(rotation.Rotate(OutLog().c_str()));
+  DWORD slot = 0;
+  ASSERT_TRUE(rotation.Rotate(OutLog().c_str(), &slot));
+  EXPECT_EQ(6u, slot);
+  CloseHandle(reading);
+  ASSERT_TRUE(WriteAllToFile(OutLog(), "second"));
+  ASSERT_TRUE(rotation.Rotate(OutLog().c_str(), &slot));
+  EXPECT_EQ(7u, slot);
+  rotation.CompressionEnded(read.c_str(), false);
+  rotation.CompressionEnded(queued.c_str(), false);
+  EXPECT_EQ("old 5", ReadWholeFile(read));
+  EXPECT_EQ("first", ReadWholeFile(Numbered(OutStem(), 6)));
+  EXPECT_EQ("second", ReadWholeFile(queued));
+  DWORD ring = 0;
+  ASSERT_TRUE(Ring(&ring));
+  EXPECT_EQ(8u, ring);
+}
+
 TEST_F(RotationTest, MissingLogEndsTheRotationAtOnce) {
   FillSlots(OutStem(), 1, 200);
   EXPECT_FALSE(RotateLogFile(name_.c_str(), OutLog().c_str()));
@@ -578,6 +665,50 @@ TEST_F(RotationTest, RefusedRingValueMovesTheRingIntoTheStateFile) {
   for (unsigned n : {1u, 58u, 60u, 200u}) {
     EXPECT_EQ("old " + std::to_string(n), ReadWholeFile(Numbered(ErrStem(), n))) << n;
   }
+}
+
+// A state file that cannot be replaced (a directory of its name): the ring moves on in the
+// run all the same, each rotation overwrites the next slot and keeps every line, and the
+// failed store is reported once.
+TEST_F(RotationTest, UnreplaceableStateFileStillMovesTheRingOn) {
+  constexpr long long kBytes = 700000;  // three rotations and the live log
+  std::string state = logs_ + "\\CurrentOverwriteLog.txt";
+  tree_.MakeDirs("D/logs/CurrentOverwriteLog.txt");
+  FillSlots(OutStem(), 1, 200);
+  ASSERT_TRUE(WriteRegistryDword(KeyPath(), "CurrentOverwriteLog", 57));
+  SetSetting("LogFileSize", "200");
+  EventTrace trace;
+  ASSERT_TRUE(trace.available());
+  Start();
+  ASSERT_EQ(0u, RunIntoCapture({BinaryPath("zandrel_capture_pattern_writer"),
+                                std::to_string(kBytes), "0", "1000"},
+                               capture_.OutputWriteHandle(), capture_.ErrorWriteHandle(),
+                               kPatienceMs))
+      << "the writer did not finish or its writes failed";
+  Stop();
+  std::string text;
+  for (unsigned n : {57u, 58u, 59u}) {
+    std::string rotated = ReadWholeFile(Numbered(OutStem(), n));
+    EXPECT_GT(static_cast<long long>(rotated.size()), 200 * 1024) << n;
+    text += rotated;
+  }
+  text += ReadWholeFile(OutLog());
+  PatternLines lines = CountPatternLines(text, 1000, kBytes);
+  printf("%llu of 700 lines in slots 57 to 59 and the live log, %llu missing, %llu out of order\n",
+         static_cast<unsigned long long>(lines.found),
+         static_cast<unsigned long long>(lines.missing),
+         static_cast<unsigned long long>(lines.disorder));
+  EXPECT_EQ(700u, lines.found);
+  EXPECT_EQ(0u, lines.disorder);
+  for (unsigned n : {1u, 56u, 60u, 200u}) {
+    EXPECT_EQ("old " + std::to_string(n), ReadWholeFile(Numbered(OutStem(), n))) << n;
+  }
+  std::vector<TracedEvent> failed = Events(trace, kEventRingPointerNotStored);
+  ASSERT_EQ(1u, failed.size()) << Describe(trace.EventsOf(name_));
+  EXPECT_EQ(static_cast<unsigned>(EVENTLOG_WARNING_TYPE), failed[0].type);
+  ASSERT_EQ(2u, failed[0].strings.size());
+  EXPECT_EQ(state, failed[0].strings[0]);
+  EXPECT_NE("0", failed[0].strings[1]);
 }
 
 TEST_F(RotationTest, UnreadableStateFileIsSeededAgainFromTheValue) {
@@ -746,6 +877,102 @@ TEST_F(OutputCaptureTest, AtFullSpeedEveryRotatedLogIsPastTheLimitByAtMostOneChu
     EXPECT_LE(series.sizes.back(), kLimit) << stream.first;
     EXPECT_TRUE(series.text == OutputPattern(stream.second, 4096))
         << stream.first << ": bytes lost or out of order";
+  }
+}
+
+// Bursts at full speed through the smallest logs with every rotated log compressed: the
+// .gz files and the live log hold every line written, in order; once the ring has wrapped,
+// every line from the oldest log it kept on.
+TEST_F(OutputCaptureTest, CompressedBurstsKeepEveryLineInOrder) {
+  constexpr uint64_t kLine = 1000;
+  constexpr int kOtherFiles = 20000;
+  struct Burst {
+    const char* what;
+    long long out;
+    long long err;
+    unsigned limit;
+  };
+  const Burst bursts[] = {
+      {"30 MB and 10 MB", 30ll << 20, 10ll << 20, 1000},
+      {"65 MB through a ring of 200", 65ll << 20, 0, 200},
+  };
+  for (const Burst& burst : bursts) {
+    SCOPED_TRACE(burst.what);
+    // The server's own files beside the logs, made once (from the Linux side, where that
+    // is quick): a listing of the directory takes a while.
+    if (!FileExists(logs_)) {
+      tree_.MakeDirs("D/logs");
+      std::string unixLogs = UnixPath(logs_);
+      ASSERT_FALSE(unixLogs.empty());
+      ProcessResult made = RunProcess({"Z:\\bin\\sh", "-c",
+                                       "cd '" + unixLogs + "' && seq -f 'server-%g.txt' 1 " +
+                                           std::to_string(kOtherFiles) + " | xargs touch"});
+      ASSERT_EQ(0u, made.exitCode) << made.out << made.err;
+      // Wine may hand the Linux program over and return before it has ended.
+      ASSERT_TRUE(WaitUntil([&] {
+        return FileExists(logs_ + "\\server-" + std::to_string(kOtherFiles) + ".txt");
+      })) << "did not finish: the other files were not made";
+    }
+    for (const char* stem : {"zandrel-out", "zandrel-err"}) {
+      WIN32_FIND_DATAA entry;
+      HANDLE search = FindFirstFileA((logs_ + "\\" + stem + "*").c_str(), &entry);
+      if (search == INVALID_HANDLE_VALUE) continue;
+      do {
+        DeleteFileA((logs_ + "\\" + entry.cFileName).c_str());
+      } while (FindNextFileA(search, &entry));
+      FindClose(search);
+    }
+    RegDeleteKeyValueA(HKEY_LOCAL_MACHINE, KeyPath().c_str(), "CurrentOverwriteLog");
+    SetSetting("LogFileSize", "200");
+    SetSetting("LogFileRotationLimit", std::to_string(burst.limit));
+    ASSERT_TRUE(WriteRegistryDword(KeyPath(), "LogCompressRotated", 1));
+    DWORD started = GetTickCount();
+    Start();
+    uint32_t code = RunIntoCapture({BinaryPath("zandrel_capture_pattern_writer"),
+                                    std::to_string(burst.out), std::to_string(burst.err),
+                                    std::to_string(kLine)},
+                                   capture_.OutputWriteHandle(), capture_.ErrorWriteHandle(),
+                                   kPatienceMs);
+    ASSERT_NE(0xFFFFFFFFu, code) << "did not finish: the writer did not start or end in time";
+    ASSERT_EQ(0u, code) << "the writer's writes failed";
+    Stop();
+    printf("%s written and stopped in %lu ms\n", burst.what,
+           static_cast<unsigned long>(GetTickCount() - started));
+    DWORD oldest = 1;
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, KeyPath().c_str(), 0, KEY_QUERY_VALUE, &key) == 0) {
+      DWORD size = sizeof oldest;
+      RegQueryValueExA(key, "CurrentOverwriteLog", nullptr, nullptr,
+                       reinterpret_cast<BYTE*>(&oldest), &size);
+      RegCloseKey(key);
+    }
+    bool wrapped = burst.out / (200 * 1024 + 4096) > burst.limit;
+    for (const auto& stream : {std::make_pair(OutStem(), burst.out),
+                               std::make_pair(ErrStem(), burst.err)}) {
+      if (stream.second == 0) continue;
+      CompressedSeries series = ReadCompressedRing(stream.first, wrapped ? oldest : 1, burst.limit);
+      EXPECT_EQ(0u, series.broken) << stream.first;
+      PatternLines lines =
+          CountPatternLines(series.text, kLine, static_cast<uint64_t>(stream.second));
+      uint64_t written = (static_cast<uint64_t>(stream.second) + kLine - 1) / kLine;
+      printf("%s, %s: %lld MB written, %llu lines, %llu found (%llu to %llu), %llu missing, "
+             "%llu out of order, %zu .gz\n",
+             burst.what, stream.first.c_str(), stream.second >> 20,
+             static_cast<unsigned long long>(written), static_cast<unsigned long long>(lines.found),
+             static_cast<unsigned long long>(lines.first),
+             static_cast<unsigned long long>(lines.last),
+             static_cast<unsigned long long>(lines.missing),
+             static_cast<unsigned long long>(lines.disorder), series.compressed.size());
+      EXPECT_EQ(0u, lines.missing) << stream.first;
+      EXPECT_EQ(0u, lines.disorder) << stream.first;
+      EXPECT_EQ(written - 1, lines.last) << stream.first;
+      if (!wrapped) {
+        EXPECT_EQ(written, lines.found) << stream.first;
+      } else {
+        // A wrapped ring keeps its limit of rotated logs and the live one.
+        EXPECT_GT(lines.found, burst.limit * 200u) << stream.first;
+      }
+    }
   }
 }
 
