@@ -2,16 +2,19 @@
 
 #include <windows.h>
 
+#include <memory>
+
 #include "service/common/scoped_handle.h"
 #include "testsupport/fixtures/patience.h"
 #include "testsupport/fixtures/process.h"
 
 namespace {
 
+// What the draining thread owns: the read end and what came through it.
 struct Drain {
-  HANDLE pipe = nullptr;
-  std::string* output = nullptr;
-  int64_t* endTicks = nullptr;
+  ScopedHandle pipe;
+  std::string output;
+  int64_t endTicks = 0;
 };
 
 // Blocking reads until every writer has closed the pipe.
@@ -19,10 +22,10 @@ DWORD WINAPI DrainPipe(void* parameter) {
   Drain* drain = static_cast<Drain*>(parameter);
   char buffer[65536];
   DWORD got = 0;
-  while (ReadFile(drain->pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) {
-    drain->output->append(buffer, got);
+  while (ReadFile(drain->pipe.get(), buffer, sizeof buffer, &got, nullptr) && got > 0) {
+    drain->output.append(buffer, got);
   }
-  *drain->endTicks = CounterTicks();
+  drain->endTicks = CounterTicks();
   return 0;
 }
 
@@ -73,9 +76,10 @@ TimedRun RunTimed(const std::vector<std::string>& argv, const Environment& envir
   HANDLE readEnd = nullptr;
   HANDLE writeEnd = nullptr;
   if (argv.empty() || !CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return run;
-  ScopedHandle reader(readEnd);
+  std::unique_ptr<Drain> drain(new Drain);
+  drain->pipe.Reset(readEnd);
   ScopedHandle writer(writeEnd);
-  SetHandleInformation(reader.get(), HANDLE_FLAG_INHERIT, 0);
+  SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
   ScopedHandle input(CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                  &inherit, OPEN_EXISTING, 0, nullptr));
   std::string commandLine = BuildWindowsCommandLine(argv);
@@ -99,8 +103,7 @@ TimedRun RunTimed(const std::vector<std::string>& argv, const Environment& envir
   if (!started) return run;
   ScopedHandle process(created.hProcess);
   CloseHandle(created.hThread);
-  Drain drain{reader.get(), &run.output, &run.outputEndTicks};
-  ScopedHandle drainer(CreateThread(nullptr, 0, DrainPipe, &drain, 0, nullptr));
+  ScopedHandle drainer(CreateThread(nullptr, 0, DrainPipe, drain.get(), 0, nullptr));
   if (whileRunning) whileRunning(process.get());
   bool ended = WaitForSingleObject(process.get(), kPatienceMs) == WAIT_OBJECT_0;
   run.endedTicks = CounterTicks();
@@ -112,7 +115,14 @@ TimedRun RunTimed(const std::vector<std::string>& argv, const Environment& envir
   if (drainer.valid() && !drained) {
     // Something the child started still holds the pipe: give its read up.
     CancelSynchronousIo(drainer.get());
-    WaitForSingleObject(drainer.get(), kPatienceMs);
+    if (WaitForSingleObject(drainer.get(), kPatienceMs) != WAIT_OBJECT_0) {
+      drain.release();  // the thread still reads: what it owns stays with it
+      return run;
+    }
+  }
+  if (drained || !drainer.valid()) {
+    run.output = std::move(drain->output);
+    run.outputEndTicks = drain->endTicks;
   }
   run.finished = ended && drained;
   return run;
