@@ -332,7 +332,7 @@ void PrintFullSpeed(const Rounds& rounds, uint64_t megabytes, const std::string&
   snprintf(figure, sizeof figure, "%.2f cpu-s/GB", ring);
   snprintf(limit, sizeof limit, "2 x %.2f cpu-s/GB", raw);
   PrintGoal("wrapper CPU per GB with a full ring within 2 times the raw copy's, 64 KB pipe",
-            figure, limit, ring <= 2 * raw);
+            figure, limit, ring <= 2 * raw * (1 + 1e-9));  // both whole clock ticks: equal is met
 }
 
 void PrintBursty(const Rounds& rounds, uint64_t bursts, unsigned pauseMs) {
