@@ -87,8 +87,8 @@ void PrintSummary(const char* command, const char* state, const std::vector<Timi
   }
   Spread later = SpreadOf(after);
   printf("%-6s service %s after %s ms, command returned after %s ms: %s ms later (%zu runs)\n",
-         command, state, WithRange(SpreadOf(reached)).c_str(), WithRange(SpreadOf(returned)).c_str(),
-         WithRange(later).c_str(), timings.size());
+         command, state, WithRange(SpreadOf(reached)).c_str(),
+         WithRange(SpreadOf(returned)).c_str(), WithRange(later).c_str(), timings.size());
   char figure[64], limit[32];
   snprintf(figure, sizeof figure, "%.1f ms after %s (largest %.1f ms)", later.median, state,
            later.high);

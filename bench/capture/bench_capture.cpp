@@ -292,10 +292,12 @@ enum class Share { kNone, kOfTheCapture, kTheCaptureOfIt };
 void PrintSide(const char* name, const Series& series, double megabytes, const Spread& capture,
                Share share) {
   Spread throughput = series.Throughput(megabytes);
-  std::string shareText =
-      share == Share::kOfTheCapture     ? ", " + Percent(throughput.median, capture.median) + " of the capture"
-      : share == Share::kTheCaptureOfIt ? ", the capture " + Percent(capture.median, throughput.median) + " of it"
-                                        : "";
+  std::string shareText;
+  if (share == Share::kOfTheCapture) {
+    shareText = ", " + Percent(throughput.median, capture.median) + " of the capture";
+  } else if (share == Share::kTheCaptureOfIt) {
+    shareText = ", the capture " + Percent(capture.median, throughput.median) + " of it";
+  }
   printf("%-30s %s MB/s%s; %s\n", name, WithRange(throughput).c_str(), shareText.c_str(),
          CpuText(series, megabytes).c_str());
 }
@@ -331,8 +333,9 @@ void PrintFullSpeed(const Rounds& rounds, uint64_t megabytes, const std::string&
   char figure[64], limit[64];
   snprintf(figure, sizeof figure, "%.2f cpu-s/GB", ring);
   snprintf(limit, sizeof limit, "2 x %.2f cpu-s/GB", raw);
+  // Both are whole clock ticks scaled alike: an equal pair meets the goal.
   PrintGoal("wrapper CPU per GB with a full ring within 2 times the raw copy's, 64 KB pipe",
-            figure, limit, ring <= 2 * raw * (1 + 1e-9));  // both whole clock ticks: equal is met
+            figure, limit, ring <= 2 * raw * (1 + 1e-9));
 }
 
 void PrintBursty(const Rounds& rounds, uint64_t bursts, unsigned pauseMs) {
@@ -454,8 +457,9 @@ bool MeasureRotations(unsigned limit) {
     snprintf(figure, sizeof figure, "%.2f ms, %.2f times a bare move", spread.median,
              bare.median > 0 ? spread.median / bare.median : 0.0);
     snprintf(against, sizeof against, "2 times (%.2f ms)", bare.median);
-    PrintGoal("rotation with a full ring of 1,000 files within 2 times a bare move", figure,
-              against, spread.median <= 2 * bare.median);
+    PrintGoal("rotation with a full ring of " + std::to_string(limit) +
+                  " files within 2 times a bare move",
+              figure, against, spread.median <= 2 * bare.median);
   }
   if (firstMedian > 0 && lastFillMedian > 0) {
     printf("last 100 of the %u-file ring against the first 100: %.2f times (medians)\n", limit,
@@ -524,7 +528,8 @@ int main(int argc, char** argv) {
           MeasureCapture(tree.Path("stamped" + tag), FullSpeedWriter(bytes)));
       SetDword("LogTimestamps", 0);
       if (ring > 0) {
-        fullSpeed.fullRing.rounds.push_back(MeasureFullRing(ringRoot, FullSpeedWriter(bytes), ring));
+        fullSpeed.fullRing.rounds.push_back(
+            MeasureFullRing(ringRoot, FullSpeedWriter(bytes), ring));
       }
     };
     if (round % 2 == 1) others();

@@ -16,8 +16,7 @@ double At(const std::vector<double>& values, double fraction) {
 }
 
 // Arguments the pattern does not use are passed over, as printf allows.
-std::string Format(const char* pattern, int decimals, double a, double b, double c,
-                   double d = 0) {
+std::string Format(const char* pattern, int decimals, double a, double b, double c, double d = 0) {
   char text[160];
   snprintf(text, sizeof text, pattern, decimals, a, decimals, b, decimals, c, decimals, d);
   return text;

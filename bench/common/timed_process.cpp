@@ -80,8 +80,8 @@ TimedRun RunTimed(const std::vector<std::string>& argv, const Environment& envir
   drain->pipe.Reset(readEnd);
   ScopedHandle writer(writeEnd);
   SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-  ScopedHandle input(CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                 &inherit, OPEN_EXISTING, 0, nullptr));
+  ScopedHandle input(CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                                 OPEN_EXISTING, 0, nullptr));
   std::string commandLine = BuildWindowsCommandLine(argv);
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
@@ -94,8 +94,8 @@ TimedRun RunTimed(const std::vector<std::string>& argv, const Environment& envir
   {
     EnvironmentOverride overridden(environment);
     run.createdTicks = CounterTicks();
-    started = CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr,
-                             nullptr, &startup, &created);
+    started = CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                             &startup, &created);
   }
   // The child holds its own copies: the pipe ends when the child (and what it started) ends.
   writer.Reset();
@@ -111,7 +111,8 @@ TimedRun RunTimed(const std::vector<std::string>& argv, const Environment& envir
   DWORD code = 0;
   GetExitCodeProcess(process.get(), &code);
   run.exitCode = code;
-  bool drained = drainer.valid() && WaitForSingleObject(drainer.get(), kPatienceMs) == WAIT_OBJECT_0;
+  bool drained =
+      drainer.valid() && WaitForSingleObject(drainer.get(), kPatienceMs) == WAIT_OBJECT_0;
   if (drainer.valid() && !drained) {
     // Something the child started still holds the pipe: give its read up.
     CancelSynchronousIo(drainer.get());

@@ -144,9 +144,8 @@ int main(int argc, char** argv) {
   WriteJvmConfig(demo, "java.home=" + home + "\njava.args=-Xmx64m -Dzandrel.test.exitCode=0\n" +
                            "java.class.path=" + classPath + "\n");
 
-  uint32_t code =
-      RunTimed({demo.Launcher(), "start"}, {{"ZANDREL_TEST_JVM_RECORD", demo.tree.Path("record.txt")}})
-          .exitCode;
+  Environment record = {{"ZANDREL_TEST_JVM_RECORD", demo.tree.Path("record.txt")}};
+  uint32_t code = RunTimed({demo.Launcher(), "start"}, record).exitCode;
   std::string options = RecordedOptions(demo.tree.ReadFile("record.txt"));
   demo.tree.WriteFile("options.txt", options);
   size_t classPathOption = options.find("-Djava.class.path=");
@@ -193,7 +192,8 @@ int main(int argc, char** argv) {
               rounds);
   PrintSplits("launcher", launcherSplits);
   PrintSplits("bare", baselineSplits);
-  std::printf("doing nothing: launcher %s ms, bare %s ms\n", WithRange(SpreadOf(launcherEmpty)).c_str(),
+  std::printf("doing nothing: launcher %s ms, bare %s ms\n",
+              WithRange(SpreadOf(launcherEmpty)).c_str(),
               WithRange(SpreadOf(baselineEmpty)).c_str());
   Spread ownListing = SpreadOf(listing);
   std::printf(
@@ -209,7 +209,8 @@ int main(int argc, char** argv) {
   std::printf("launcher start to main: %s ms\n", WithRange(l).c_str());
   std::printf("bare VM start to main:  %s ms\n", WithRange(b).c_str());
   std::printf("launcher adds %.1f ms, ratio %.3f; per round %s ms; its listing %s ms of it\n",
-              adds, l.median / b.median, WithRange(perRound).c_str(), WithRange(ownListing, 2).c_str());
+              adds, l.median / b.median, WithRange(perRound).c_str(),
+              WithRange(ownListing, 2).c_str());
   char figure[96], limit[96];
   std::snprintf(figure, sizeof figure, "adds %.1f ms to %.1f ms", adds, b.median);
   std::snprintf(limit, sizeof limit, "max(10 ms, 10 %%) = %.1f ms", allowed);
