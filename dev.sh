@@ -133,16 +133,41 @@ run_tests() {
   [ "$failed" -eq 0 ]
 }
 
+# The process id of this prefix's Wine server: the one whose current directory is the
+# prefix's server directory (.../server-<device>-<inode> of the prefix, both in hex).
+wineserver_pid() {
+  local suffix p
+  suffix=$(printf '/server-%x-%x' "$(stat -c %d "$WINEPREFIX")" "$(stat -c %i "$WINEPREFIX")")
+  for p in /proc/[0-9]*; do
+    case $(readlink "$p/cwd" 2>/dev/null) in
+      *"$suffix") echo "${p#/proc/}"; return ;;
+    esac
+  done
+}
+
+load_average() { cut -d' ' -f1-3 /proc/loadavg; }
+
+# Each benchmark judges its goals against baselines of the same run; the load average
+# beside it says how busy the machine was.
 run_benchmarks() {
-  log "benchmark: launcher start to the server's main"
-  "${fixed_layout[@]}" wine "$windows_build/bin/bench_launcher_start.exe" 15 | tr -d '\r'
-  log "benchmark: output capture throughput (32 MB; LogFileSize 10240 KB, then 200 KB)"
+  # The capture benchmark reads Wine's server's CPU time from /proc through drive Z:.
+  ZANDREL_BENCH_WINESERVER_PID=$(wineserver_pid)
+  ZANDREL_BENCH_CLOCK_TICKS=$(getconf CLK_TCK)
+  export ZANDREL_BENCH_WINESERVER_PID ZANDREL_BENCH_CLOCK_TICKS
+  log "benchmark: launcher start to the server's main (load average $(load_average))"
+  "${fixed_layout[@]}" wine "$windows_build/bin/bench_launcher_start.exe" 21 | tr -d '\r'
+  log "benchmark: output capture throughput (32 MB; LogFileSize 10240 KB, then 200 KB)" \
+    "(load average $(load_average))"
   "${fixed_layout[@]}" wine "$windows_build/bin/bench_capture.exe" 32 10240 5 | tr -d '\r'
-  "${fixed_layout[@]}" wine "$windows_build/bin/bench_capture.exe" 32 200 3 | tr -d '\r'
-  log "benchmark: restart soak under the service manager (1000 restarts)"
+  log "load average $(load_average)"
+  "${fixed_layout[@]}" wine "$windows_build/bin/bench_capture.exe" 32 200 5 | tr -d '\r'
+  log "benchmark: restart soak under the service manager (1000 restarts)" \
+    "(load average $(load_average))"
   "${fixed_layout[@]}" wine "$windows_build/bin/bench_restart_soak.exe" 1000 | tr -d '\r'
-  log "benchmark: -start and -stop against the service reaching the state (5 rounds)"
-  "${fixed_layout[@]}" wine "$windows_build/bin/bench_admin_commands.exe" 5 | tr -d '\r'
+  log "benchmark: -start and -stop against the service reaching the state (9 rounds)" \
+    "(load average $(load_average))"
+  "${fixed_layout[@]}" wine "$windows_build/bin/bench_admin_commands.exe" 9 | tr -d '\r'
+  log "load average $(load_average)"
 }
 
 # Builds the libFuzzer targets (clang, everything instrumented) and runs each for

@@ -5,8 +5,10 @@
 // the stop command: the wrapper's own reports (start pending with a wait hint of 20 s,
 // stop pending with 5 s) are what the commands follow. While a command runs, this
 // program queries the service's status every millisecond and notes when it first shows
-// the state; the command has returned when its process has ended. Each of RUNS rounds
-// (default 5) is one -start and one -stop; the figures are the median and the largest.
+// the state; the command has returned when the wait on its process's handle returns. Each
+// of RUNS rounds (default 5) is one -start and one -stop; each figure is the median with
+// the least and the largest, and the goal (each command returning within 25 ms of the
+// state) is judged on the median.
 // Run it under Wine from the build's bin directory, in a prefix kept up (wineserver -p):
 //   WINEPREFIX=... WINEDEBUG=-all wine bench_admin_commands.exe 5
 #include <windows.h>
@@ -17,19 +19,16 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/figures.h"
+#include "bench/common/timed_process.h"
 #include "service/common/scoped_handle.h"
 #include "tests/service_runtime/runtime_test_support.h"
 #include "testsupport/fixtures/patience.h"
-#include "testsupport/fixtures/process.h"
 
 namespace {
 
-double NowMs() {
-  LARGE_INTEGER now, frequency;
-  QueryPerformanceCounter(&now);
-  QueryPerformanceFrequency(&frequency);
-  return 1000.0 * static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
+// How soon a command is to return once the service is in the state.
+constexpr double kGoalMs = 25.0;
 
 // One command's times, in milliseconds from its process's start.
 struct Timing {
@@ -48,51 +47,54 @@ bool TimeCommand(const std::string& wrapper, const char* command, const std::str
     fprintf(stderr, "cannot open %s (error %lu)\n", name.c_str(), GetLastError());
     return false;
   }
-  BackgroundProcess process;
-  double started = NowMs();
-  if (!process.Start({wrapper, command, name})) {
-    fprintf(stderr, "cannot run %s %s\n", wrapper.c_str(), command);
-    return false;
-  }
   bool seen = false;
-  while (!seen && NowMs() - started < kPatienceMs) {
-    SERVICE_STATUS status;
-    if (QueryServiceStatus(service.get(), &status) && status.dwCurrentState == state) {
-      timing->reachedMs = NowMs() - started;
-      seen = true;
-    } else {
-      Sleep(1);
+  int64_t reachedTicks = 0;
+  // Watches the state while the command runs; the command cannot return before it.
+  auto watch = [&](void* process) {
+    int64_t started = CounterTicks();
+    auto inState = [&] {
+      SERVICE_STATUS status;
+      seen = QueryServiceStatus(service.get(), &status) && status.dwCurrentState == state;
+      if (seen) reachedTicks = CounterTicks();
+      return seen;
+    };
+    while (!inState() && MillisecondsBetween(started, CounterTicks()) < kPatienceMs) {
+      // A command that ended has seen the state: the last query may just have missed it.
+      if (WaitForSingleObject(static_cast<HANDLE>(process), 1) == WAIT_OBJECT_0) {
+        inState();
+        return;
+      }
     }
-  }
-  bool ended = process.Wait(kPatienceMs);
-  timing->returnedMs = NowMs() - started;
-  ProcessResult result = process.Finish(0);
-  if (!seen || !ended || result.exitCode != 0) {
+  };
+  TimedRun run = RunTimed({wrapper, command, name}, {}, watch);
+  timing->reachedMs = MillisecondsBetween(run.createdTicks, reachedTicks);
+  timing->returnedMs = MillisecondsBetween(run.createdTicks, run.endedTicks);
+  if (!seen || !run.finished || run.exitCode != 0) {
     fprintf(stderr, "did not finish: %s %s (state %s, %s, exit code %u): %s\n", command,
-            name.c_str(), seen ? "reached" : "never seen", ended ? "ended" : "still running",
-            result.exitCode, result.out.c_str());
+            name.c_str(), seen ? "reached" : "never seen", run.finished ? "ended" : "still running",
+            run.exitCode, run.output.c_str());
     return false;
   }
   return true;
 }
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  size_t middle = values.size() / 2;
-  return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
-void PrintSummary(const char* command, const std::vector<Timing>& timings) {
+void PrintSummary(const char* command, const char* state, const std::vector<Timing>& timings) {
   std::vector<double> reached, returned, after;
   for (const Timing& t : timings) {
     reached.push_back(t.reachedMs);
     returned.push_back(t.returnedMs);
     after.push_back(t.returnedMs - t.reachedMs);
   }
-  printf("%-6s service in the state after %7.1f ms, command returned after %7.1f ms: "
-         "%7.1f ms later (median of %zu; largest %.1f ms later)\n",
-         command, Median(reached), Median(returned), Median(after), timings.size(),
-         *std::max_element(after.begin(), after.end()));
+  Spread later = SpreadOf(after);
+  printf("%-6s service %s after %s ms, command returned after %s ms: %s ms later (%zu runs)\n",
+         command, state, WithRange(SpreadOf(reached)).c_str(),
+         WithRange(SpreadOf(returned)).c_str(), WithRange(later).c_str(), timings.size());
+  char figure[64], limit[32];
+  snprintf(figure, sizeof figure, "%.1f ms after %s (largest %.1f ms)", later.median, state,
+           later.high);
+  snprintf(limit, sizeof limit, "%.0f ms", kGoalMs);
+  PrintGoal(std::string(command) + " returns within 25 ms of the state", figure, limit,
+            later.median <= kGoalMs);
 }
 
 }  // namespace
@@ -133,7 +135,7 @@ int main(int argc, char** argv) {
     starts.push_back(start);
     stops.push_back(stop);
   }
-  PrintSummary("-start", starts);
-  PrintSummary("-stop", stops);
+  PrintSummary("-start", "running", starts);
+  PrintSummary("-stop", "stopped", stops);
   return 0;
 }

@@ -4,14 +4,16 @@
 // the options the launcher passed (read back from the runtime's record).
 //
 // Each run is split by the system's high-resolution counter: read here just before the
-// process is created, and by the test runtime as the VM is asked for, as it is handed back
-// and as main is entered (ZANDREL_TEST_JVM_CLOCK). So "to create" is what a program does
-// before it asks for the VM, "create" the VM's own, "to main" the class lookup and call.
-// The launcher's own steps (reading jvm.config, the runtime search, the listing and the
-// option building) are then timed here, in this process, through the launcher's own
+// process is created, by the test runtime as the VM is asked for, as it is handed back
+// and as main is entered (ZANDREL_TEST_JVM_CLOCK), and here again as the wait on the
+// process's handle returns. So "to create" is what a program does before it asks for the
+// VM, "create" the VM's own, "to main" the class lookup and call, "to exit" its ending.
+// The two programs run in turn, each first in every other round. The goal is judged on
+// the time to main: the launcher within max(10 ms, 10 %) of the bare driver. The
+// launcher's own steps (reading jvm.config, the runtime search, the listing and the
+// option building) are timed beside it, in this process, through the launcher's own
 // functions; and each program is also run once a round to do nothing (the launcher's usage
-// text, the baseline without arguments), which is what loading it costs. So what the
-// launcher adds before the VM is accounted for.
+// text, the baseline without arguments), which is what loading it costs.
 //   bench_launcher_start [rounds]
 #include <windows.h>
 
@@ -22,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/figures.h"
+#include "bench/common/timed_process.h"
 #include "launcher/control/launch_configuration.h"
 #include "launcher/control/start_sequence.h"
 #include "launcher/platform/platform.h"
@@ -29,7 +33,6 @@
 #include "launcher/vm/runtime_home.h"
 #include "testsupport/fixtures/demo_tree.h"
 #include "testsupport/fixtures/paths.h"
-#include "testsupport/fixtures/process.h"
 #include "testsupport/jvm/runtime_tree.h"
 
 namespace {
@@ -37,21 +40,10 @@ namespace {
 const int kDirectories = 4;
 const int kJarsPerDirectory = 250;
 
-LONGLONG Ticks() {
-  LARGE_INTEGER now;
-  QueryPerformanceCounter(&now);
-  return now.QuadPart;
-}
-
-double Milliseconds(LONGLONG from, LONGLONG to) {
-  LARGE_INTEGER frequency;
-  QueryPerformanceFrequency(&frequency);
-  return static_cast<double>(to - from) * 1000.0 / static_cast<double>(frequency.QuadPart);
-}
-
 // One run, split at the runtime's marks.
 struct Split {
   double toCreate = 0, create = 0, toMain = 0, toExit = 0, total = 0;
+  double startToMain = 0;  // what the goal judges
 };
 
 // The ticks of "<what> <ticks>" in the clock file's text; 0 when absent.
@@ -63,30 +55,24 @@ LONGLONG MarkOf(const std::string& clock, const std::string& what) {
 bool RunSplit(TempTree& tree, const std::vector<std::string>& argv, Split* split,
               uint32_t* exitCode) {
   tree.Remove("clock.txt");
-  RunOptions options;
-  options.environment = {{"ZANDREL_TEST_JVM_CLOCK", tree.Path("clock.txt")}};
-  LONGLONG start = Ticks();
-  ProcessResult result = RunProcess(argv, options);
-  LONGLONG end = Ticks();
-  *exitCode = result.exitCode;
+  TimedRun run = RunTimed(argv, {{"ZANDREL_TEST_JVM_CLOCK", tree.Path("clock.txt")}});
+  *exitCode = run.exitCode;
+  if (!run.finished) return false;
   std::string clock = tree.ReadFile("clock.txt");
   LONGLONG create = MarkOf(clock, "create"), created = MarkOf(clock, "created"),
            main = MarkOf(clock, "main");
   if (create == 0 || created == 0 || main == 0) return false;
-  *split = {Milliseconds(start, create), Milliseconds(create, created), Milliseconds(created, main),
-            Milliseconds(main, end), Milliseconds(start, end)};
+  int64_t start = run.createdTicks, end = run.endedTicks;
+  *split = {MillisecondsBetween(start, create), MillisecondsBetween(create, created),
+            MillisecondsBetween(created, main),  MillisecondsBetween(main, end),
+            MillisecondsBetween(start, end),     MillisecondsBetween(start, main)};
   return true;
 }
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
-double MedianOf(const std::vector<Split>& splits, double Split::*part) {
+Spread SpreadOfPart(const std::vector<Split>& splits, double Split::*part) {
   std::vector<double> values;
   for (const Split& s : splits) values.push_back(s.*part);
-  return Median(values);
+  return SpreadOf(values);
 }
 
 // The launcher's own steps before the VM, each timed here through its own functions.
@@ -97,36 +83,37 @@ struct Steps {
 Steps TimeLauncherSteps(const DemoTree& demo, const std::string& home) {
   Steps steps;
   std::string directory = demo.tree.Path("bin");
-  LONGLONG t0 = Ticks();
+  int64_t t0 = CounterTicks();
   LaunchSettings settings;
   std::string path;
   FindLaunchConfiguration(directory, "zandrel.exe", &path);
   LoadLaunchConfiguration(path, &settings);
-  LONGLONG t1 = Ticks();
+  int64_t t1 = CounterTicks();
   std::string found;
   LocateRuntimeHome(LauncherRuntimeSearchInputs(directory, home), &found);
-  LONGLONG t2 = Ticks();
+  int64_t t2 = CounterTicks();
   std::string classPath = NormalizeClassPath(settings["java.class.path"]);
   std::string expanded = ExpandClassPath(classPath, directory, ListDirectory);
-  LONGLONG t3 = Ticks();
+  int64_t t3 = CounterTicks();
   BuildVmArgumentVector(1, "zandrel", settings["java.args"], expanded);
-  LONGLONG t4 = Ticks();
-  steps = {Milliseconds(t0, t1), Milliseconds(t1, t2), Milliseconds(t2, t3), Milliseconds(t3, t4)};
+  int64_t t4 = CounterTicks();
+  steps = {MillisecondsBetween(t0, t1), MillisecondsBetween(t1, t2), MillisecondsBetween(t2, t3),
+           MillisecondsBetween(t3, t4)};
   return steps;
 }
 
 double MillisecondsToEnd(const std::vector<std::string>& argv) {
-  LONGLONG start = Ticks();
-  RunProcess(argv);
-  return Milliseconds(start, Ticks());
+  TimedRun run = RunTimed(argv);
+  return MillisecondsBetween(run.createdTicks, run.endedTicks);
 }
 
 void PrintSplits(const char* who, const std::vector<Split>& splits) {
-  std::printf(
-      "%-9s to create %7.1f   create %6.1f   to main %5.1f   to exit %6.1f   all %7.1f ms\n", who,
-      MedianOf(splits, &Split::toCreate), MedianOf(splits, &Split::create),
-      MedianOf(splits, &Split::toMain), MedianOf(splits, &Split::toExit),
-      MedianOf(splits, &Split::total));
+  std::printf("%-9s to create %s, create %s, to main %s, to exit %s; all %s ms\n", who,
+              WithRange(SpreadOfPart(splits, &Split::toCreate)).c_str(),
+              WithRange(SpreadOfPart(splits, &Split::create)).c_str(),
+              WithRange(SpreadOfPart(splits, &Split::toMain)).c_str(),
+              WithRange(SpreadOfPart(splits, &Split::toExit)).c_str(),
+              WithRange(SpreadOfPart(splits, &Split::total)).c_str());
 }
 
 std::string RecordedOptions(const std::string& record) {
@@ -157,9 +144,8 @@ int main(int argc, char** argv) {
   WriteJvmConfig(demo, "java.home=" + home + "\njava.args=-Xmx64m -Dzandrel.test.exitCode=0\n" +
                            "java.class.path=" + classPath + "\n");
 
-  RunOptions recorded;
-  recorded.environment = {{"ZANDREL_TEST_JVM_RECORD", demo.tree.Path("record.txt")}};
-  uint32_t code = RunProcess({demo.Launcher(), "start"}, recorded).exitCode;
+  Environment record = {{"ZANDREL_TEST_JVM_RECORD", demo.tree.Path("record.txt")}};
+  uint32_t code = RunTimed({demo.Launcher(), "start"}, record).exitCode;
   std::string options = RecordedOptions(demo.tree.ReadFile("record.txt"));
   demo.tree.WriteFile("options.txt", options);
   size_t classPathOption = options.find("-Djava.class.path=");
@@ -173,18 +159,23 @@ int main(int argc, char** argv) {
   UseNativeHostSystem();
   std::vector<Split> launcherSplits, baselineSplits;
   std::vector<double> configuration, search, listing, building, launcherEmpty, baselineEmpty;
+  std::vector<double> added;  // per round: launcher minus bare, start to main
   for (int round = 0; round < rounds; ++round) {
     Split l, b;
     uint32_t launcherCode = 0, baselineCode = 0;
-    if (!RunSplit(demo.tree, launcher, &l, &launcherCode) ||
-        !RunSplit(demo.tree, baseline, &b, &baselineCode) || launcherCode != 0 ||
-        baselineCode != 0) {
-      std::printf("a run did not reach main: launcher exit code %u, baseline %u\n", launcherCode,
-                  baselineCode);
+    // Each first in every other round, so that neither gets the machine's quieter moments.
+    bool ran = round % 2 == 0 ? RunSplit(demo.tree, launcher, &l, &launcherCode) &&
+                                    RunSplit(demo.tree, baseline, &b, &baselineCode)
+                              : RunSplit(demo.tree, baseline, &b, &baselineCode) &&
+                                    RunSplit(demo.tree, launcher, &l, &launcherCode);
+    if (!ran || launcherCode != 0 || baselineCode != 0) {
+      std::printf("did not finish: a run did not reach main: launcher exit code %u, baseline %u\n",
+                  launcherCode, baselineCode);
       return 1;
     }
     launcherSplits.push_back(l);
     baselineSplits.push_back(b);
+    added.push_back(l.startToMain - b.startToMain);
     launcherEmpty.push_back(MillisecondsToEnd({demo.Launcher()}));
     baselineEmpty.push_back(MillisecondsToEnd({baseline[0]}));
     Steps steps = TimeLauncherSteps(demo, home);
@@ -193,28 +184,37 @@ int main(int argc, char** argv) {
     listing.push_back(steps.listing);
     building.push_back(steps.options);
     std::printf(
-        "round %2d: launcher %6.1f ms (to create %6.1f), bare %6.1f ms (to create %6.1f), "
+        "round %2d: launcher %6.1f ms to main (%6.1f to its end), bare %6.1f ms (%6.1f), "
         "listing %5.1f ms\n",
-        round + 1, l.total, l.toCreate, b.total, b.toCreate, steps.listing);
+        round + 1, l.startToMain, l.total, b.startToMain, b.total, steps.listing);
   }
-  std::printf("medians of %d rounds, from just before the process is created:\n", rounds);
+  std::printf("%d rounds, median (least-largest), ms from just before the process is created:\n",
+              rounds);
   PrintSplits("launcher", launcherSplits);
   PrintSplits("bare", baselineSplits);
-  std::printf("doing nothing: launcher %.1f ms, bare %.1f ms\n", Median(launcherEmpty),
-              Median(baselineEmpty));
+  std::printf("doing nothing: launcher %s ms, bare %s ms\n",
+              WithRange(SpreadOf(launcherEmpty)).c_str(),
+              WithRange(SpreadOf(baselineEmpty)).c_str());
+  Spread ownListing = SpreadOf(listing);
   std::printf(
-      "launcher's steps before the VM, in this process: jvm.config %.2f ms, runtime "
-      "search %.2f ms, listing %.2f ms, options %.2f ms\n",
-      Median(configuration), Median(search), Median(listing), Median(building));
-  double l = MedianOf(launcherSplits, &Split::total), b = MedianOf(baselineSplits, &Split::total);
-  double added = l - b;
-  double ownListing = Median(listing);
-  double allowed = std::max(10.0, b * 0.10) + ownListing;
-  std::printf("launcher start to main: %.1f ms (median of %d)\n", l, rounds);
-  std::printf("bare VM start to main:  %.1f ms (median of %d)\n", b, rounds);
-  std::printf(
-      "launcher adds %.1f ms, ratio %.3f; target: under max(10 ms, 10 %%) + its listing "
-      "(%.1f ms) = %.1f ms: %s\n",
-      added, l / b, ownListing, allowed, added < allowed ? "met" : "missed");
+      "launcher's steps before the VM, in this process: jvm.config %s ms, runtime search %s ms, "
+      "listing %s ms, options %s ms\n",
+      WithRange(SpreadOf(configuration), 2).c_str(), WithRange(SpreadOf(search), 2).c_str(),
+      WithRange(ownListing, 2).c_str(), WithRange(SpreadOf(building), 2).c_str());
+  Spread l = SpreadOfPart(launcherSplits, &Split::startToMain);
+  Spread b = SpreadOfPart(baselineSplits, &Split::startToMain);
+  Spread perRound = SpreadOf(added);
+  double adds = l.median - b.median;
+  double allowed = std::max(10.0, b.median * 0.10);
+  std::printf("launcher start to main: %s ms\n", WithRange(l).c_str());
+  std::printf("bare VM start to main:  %s ms\n", WithRange(b).c_str());
+  std::printf("launcher adds %.1f ms, ratio %.3f; per round %s ms; its listing %s ms of it\n",
+              adds, l.median / b.median, WithRange(perRound).c_str(),
+              WithRange(ownListing, 2).c_str());
+  char figure[96], limit[96];
+  std::snprintf(figure, sizeof figure, "adds %.1f ms to %.1f ms", adds, b.median);
+  std::snprintf(limit, sizeof limit, "max(10 ms, 10 %%) = %.1f ms", allowed);
+  PrintGoal("launcher at 1,000 jars within max(10 ms, 10 %) of the bare driver, to main", figure,
+            limit, adds <= allowed);
   return 0;
 }

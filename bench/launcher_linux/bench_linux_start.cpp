@@ -3,6 +3,8 @@
 // jars> com.quorbel.kvd.ZandrelServer", in one run, turn about. The server writes the
 // wall-clock time main was entered into its record and ends the process at once. java
 // gets its class path from an argument file, since 10,000 jars do not fit a command line.
+// Each figure is printed with the least and the largest of the runs; the goal is the
+// Windows launcher's: zandrel within max(10 ms, 10 %) of java.
 //   bench_linux_start [RUNS [JARS]]   (defaults 7 and 1000)
 #include <time.h>
 
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/figures.h"
 #include "testsupport/fixtures/paths.h"
 #include "testsupport/fixtures/process.h"
 #include "testsupport/fixtures/temp_tree.h"
@@ -43,11 +46,6 @@ long long TimeToMain(TempTree& tree, const std::vector<std::string>& argv) {
     return -1;
   }
   return std::atoll(record.c_str() + 8) - start;
-}
-
-long long Median(std::vector<long long> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 }  // namespace
@@ -88,20 +86,26 @@ int main(int argc, char** argv) {
                                    "-Dzandrel.test.exitCode=0", "com.quorbel.kvd.ZandrelServer"};
   std::vector<std::string> zandrel = {tree.Path("bin/zandrel"), "start"};
 
-  std::vector<long long> zandrelTimes, javaTimes;
+  std::vector<double> zandrelTimes, javaTimes;  // ms
   TimeToMain(tree, zandrel);  // warms the file cache for both
   TimeToMain(tree, java);
   for (int i = 0; i < runs; ++i) {
     long long z = TimeToMain(tree, zandrel);
     long long j = TimeToMain(tree, java);
     if (z < 0 || j < 0) return 1;
-    zandrelTimes.push_back(z);
-    javaTimes.push_back(j);
+    zandrelTimes.push_back(z / 1000.0);
+    javaTimes.push_back(j / 1000.0);
     std::printf("run %d: zandrel start %lld us, java -cp %lld us\n", i + 1, z, j);
   }
-  long long z = Median(zandrelTimes), j = Median(javaTimes);
-  std::printf("start to main, %d jars, median of %d: zandrel start %.1f ms, java -cp %.1f ms, "
-              "ratio %.2f\n",
-              jars, runs, z / 1000.0, j / 1000.0, static_cast<double>(z) / static_cast<double>(j));
+  Spread z = SpreadOf(zandrelTimes), j = SpreadOf(javaTimes);
+  std::printf("start to main, %d jars, median (least-largest) of %d: zandrel start %s ms, "
+              "java -cp %s ms, ratio %.2f\n",
+              jars, runs, WithRange(z).c_str(), WithRange(j).c_str(), z.median / j.median);
+  double adds = z.median - j.median, allowed = std::max(10.0, 0.10 * j.median);
+  char figure[64], limit[64];
+  std::snprintf(figure, sizeof figure, "adds %.1f ms to %.1f ms", adds, j.median);
+  std::snprintf(limit, sizeof limit, "max(10 ms, 10 %%) = %.1f ms", allowed);
+  PrintGoal("zandrel start within max(10 ms, 10 %) of java -cp, to main", figure, limit,
+            adds <= allowed);
   return 0;
 }

@@ -5,7 +5,8 @@
 // sampled from here; the samples at the first start, after 200 restarts and at the last,
 // and the largest, are printed with the restart rate. A wrapper that keeps nothing from
 // one launcher to the next stays flat after its first restarts: the growth from 200 to the
-// end is printed apart.
+// end is printed apart, and judged against the goal: private bytes grow by no more than
+// 64 KB from then to the end.
 // Run it under Wine from the build's bin directory, in a prefix kept up (wineserver -p):
 //   WINEPREFIX=... WINEDEBUG=-all wine bench_restart_soak.exe 1000
 #include <windows.h>
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/figures.h"
 #include "tests/service_runtime/runtime_test_support.h"
 #include "testsupport/fixtures/paths.h"
 #include "testsupport/fixtures/temp_tree.h"
@@ -85,6 +87,14 @@ double Now() {
 
 // The restart after which the wrapper counts as settled.
 constexpr size_t kSettledRestart = 200;
+// How much its private bytes may grow after that.
+constexpr double kGrowthGoalKb = 64;
+
+// The growth of |value| from the settled restart to the last, in |scale| units.
+double Growth(const std::vector<Sample>& samples, double scale, double (*value)(const Sample&)) {
+  const Sample& settled = samples[std::min(kSettledRestart, samples.size() - 1)];
+  return (value(samples.back()) - value(settled)) / scale;
+}
 
 void PrintSeries(const char* what, const std::vector<Sample>& samples, double scale,
                  double (*value)(const Sample&)) {
@@ -94,7 +104,7 @@ void PrintSeries(const char* what, const std::vector<Sample>& samples, double sc
   printf("%-22s first %10.1f   at %zu %10.1f   last %10.1f   max %10.1f   last - at %zu %+.1f\n",
          what, value(samples.front()) / scale, kSettledRestart, value(settled) / scale,
          value(samples.back()) / scale, largest / scale, kSettledRestart,
-         (value(samples.back()) - value(settled)) / scale);
+         Growth(samples, scale, value));
 }
 
 // Installs, runs and removes the service; returns the exit code.
@@ -156,13 +166,19 @@ int Soak(TempTree& tree, const std::string& name, int restarts) {
   double seconds = last - first;
   printf("restarts: %d in %.2f s, %.1f restarts/s (samples at each of %zu launcher starts)\n",
          restarts, seconds, restarts / seconds, samples.size());
-  PrintSeries("handles:", samples, 1,
-              [](const Sample& s) { return static_cast<double>(s.handles); });
-  PrintSeries("private bytes (KB):", samples, 1024,
-              [](const Sample& s) { return static_cast<double>(s.privateBytes); });
+  auto handles = [](const Sample& s) { return static_cast<double>(s.handles); };
+  auto privateBytes = [](const Sample& s) { return static_cast<double>(s.privateBytes); };
+  PrintSeries("handles:", samples, 1, handles);
+  PrintSeries("private bytes (KB):", samples, 1024, privateBytes);
   printf("sources: handles %s, private bytes %s\n",
          sources.handleList ? "from the system's handle list" : "GetProcessHandleCount",
          sources.pagefileUsage ? "PagefileUsage" : "PrivateUsage");
+  double growth = Growth(samples, 1024, privateBytes);
+  char figure[64], limit[32];
+  snprintf(figure, sizeof figure, "%+.1f KB (handles %+.0f)", growth,
+           Growth(samples, 1, handles));
+  snprintf(limit, sizeof limit, "%.0f KB", kGrowthGoalKb);
+  PrintGoal("private bytes from restart 200 to the last", figure, limit, growth <= kGrowthGoalKb);
   return 0;
 }
 

@@ -2,10 +2,10 @@
 
 namespace {
 
-// One step: a dot, then a query at least every kServicePollMs until the step's length has
+// One step: a dot, then a query at least every |pollMs| until the step's length has
 // passed on the clock or a query shows |targetState|. True when the check point at the
 // step's end differs from the one at its start.
-bool StepShowsProgress(uint32_t targetState, ServiceProgress* progress,
+bool StepShowsProgress(uint32_t pollMs, uint32_t targetState, ServiceProgress* progress,
                        ServiceWaitSteps* steps) {
   const uint32_t checkPoint = progress->checkPoint;
   steps->PrintDot();
@@ -16,7 +16,7 @@ bool StepShowsProgress(uint32_t targetState, ServiceProgress* progress,
   uint32_t elapsed = 0;
   do {
     const uint32_t left = length - elapsed;
-    steps->Sleep(left < kServicePollMs ? left : kServicePollMs);
+    steps->Sleep(left < pollMs ? left : pollMs);
     steps->Query(progress);
     elapsed = steps->NowMs() - start;  // unsigned: right across the clock's wrap
   } while (progress->state != targetState && elapsed < length);
@@ -27,11 +27,16 @@ bool StepShowsProgress(uint32_t targetState, ServiceProgress* progress,
 
 bool WaitForServiceState(uint32_t targetState, ServiceProgress* progress,
                          ServiceWaitSteps* steps) {
+  return WaitForServiceStateEvery(kServicePollMs, targetState, progress, steps);
+}
+
+bool WaitForServiceStateEvery(uint32_t pollMs, uint32_t targetState, ServiceProgress* progress,
+                              ServiceWaitSteps* steps) {
   if (progress->state == targetState) return true;
   for (;;) {
     // A service gets a second chance to show progress before it counts as stalled.
-    if (!StepShowsProgress(targetState, progress, steps) &&
-        !StepShowsProgress(targetState, progress, steps)) {
+    if (!StepShowsProgress(pollMs, targetState, progress, steps) &&
+        !StepShowsProgress(pollMs, targetState, progress, steps)) {
       return progress->state == targetState;
     }
     if (progress->state == targetState) return true;

@@ -20,14 +20,16 @@ struct Report {
   bool fails = false;
 };
 
-// A service on a fake clock: sleeping moves the clock on (by |sleepOvershootMs| more than
-// asked, as a loaded system does), a query costs |queryCostMs| and answers with the report
-// in force at its time. Records the times of the dots and the number of queries.
+// A service on a fake clock: sleeping (never longer than |pollMs|) moves the clock on (by
+// |sleepOvershootMs| more than asked, as a loaded system does), a query costs |queryCostMs|
+// and answers with the report in force at its time. Records the times of the dots and the
+// number of queries.
 class ClockedSteps : public ServiceWaitSteps {
  public:
-  ClockedSteps(uint32_t clockBase, std::vector<Report> reports, uint32_t sleepOvershootMs,
-               uint32_t queryCostMs)
-      : base_(clockBase),
+  ClockedSteps(uint32_t pollMs, uint32_t clockBase, std::vector<Report> reports,
+               uint32_t sleepOvershootMs, uint32_t queryCostMs)
+      : pollMs_(pollMs),
+        base_(clockBase),
         reports_(std::move(reports)),
         sleepOvershootMs_(sleepOvershootMs),
         queryCostMs_(queryCostMs) {}
@@ -35,7 +37,7 @@ class ClockedSteps : public ServiceWaitSteps {
   void PrintDot() override { dots += (dots.empty() ? "" : " ") + std::to_string(now_); }
   uint32_t NowMs() override { return base_ + now_; }
   void Sleep(uint32_t milliseconds) override {
-    EXPECT_LE(milliseconds, kServicePollMs) << "at " << now_;
+    EXPECT_LE(milliseconds, pollMs_) << "at " << now_;
     now_ += milliseconds + sleepOvershootMs_;
   }
   void Query(ServiceProgress* progress) override {
@@ -53,6 +55,7 @@ class ClockedSteps : public ServiceWaitSteps {
   int queries = 0;
 
  private:
+  uint32_t pollMs_;
   uint32_t base_;
   uint32_t now_ = 0;
   std::vector<Report> reports_;
@@ -77,6 +80,10 @@ struct WaitCase {
 const ServiceProgress kRunningNow{kRunning, 0, 0};
 const ServiceProgress kStoppedNow{kStopped, 0, 0};
 const Report kFailing{0, {}, true};
+
+// The rules of the steps, on a poll of 100 ms so that the times of the polls stand apart
+// from the times of the reports.
+constexpr uint32_t kRulesPollMs = 100;
 
 const WaitCase kCases[] = {
     {"AlreadyThereNeedsNoStep", kRunningNow, kRunning, {}, true, "", 0, 0},
@@ -121,16 +128,44 @@ const WaitCase kCases[] = {
      true, "0", 400, 4, 0xFFFFFF00u},
 };
 
+// Runs |c| through the wait with a query at least every |pollMs|, or through the wait
+// as the commands call it when |pollMs| is 0.
+void RunCase(const WaitCase& c, uint32_t pollMs) {
+  SCOPED_TRACE(c.name);
+  ClockedSteps steps(pollMs ? pollMs : kServicePollMs, c.clockBase, c.reports,
+                     c.sleepOvershootMs, c.queryCostMs);
+  ServiceProgress progress = c.start;
+  EXPECT_EQ(c.reached, pollMs ? WaitForServiceStateEvery(pollMs, c.target, &progress, &steps)
+                              : WaitForServiceState(c.target, &progress, &steps));
+  EXPECT_EQ(c.dots, steps.dots);
+  EXPECT_EQ(c.endMs, steps.elapsed());
+  EXPECT_EQ(c.queries, steps.queries);
+}
+
 TEST(ServiceWaitTest, FollowsTheSteps) {
-  for (const WaitCase& c : kCases) {
-    SCOPED_TRACE(c.name);
-    ClockedSteps steps(c.clockBase, c.reports, c.sleepOvershootMs, c.queryCostMs);
-    ServiceProgress progress = c.start;
-    EXPECT_EQ(c.reached, WaitForServiceState(c.target, &progress, &steps));
-    EXPECT_EQ(c.dots, steps.dots);
-    EXPECT_EQ(c.endMs, steps.elapsed());
-    EXPECT_EQ(c.queries, steps.queries);
-  }
+  for (const WaitCase& c : kCases) RunCase(c, kRulesPollMs);
+}
+
+// The commands' own poll: the same steps, dots and stall rule, and the wait ends within
+// one poll of the state.
+const WaitCase kCommandCases[] = {
+    {"AStartEndsWithinAPollOfRunning", {kStartPending, 1, 20000}, kRunning,
+     {{343, kRunningNow}}, true, "0", 350, 35},
+    {"AStopEndsWithinAPollOfStopped", {kStopPending, 7, 5000}, kStopped,
+     {{1301, kStoppedNow}}, true, "0", 1310, 131},
+    {"StepsStillLastHalfTheHintReadAtTheirStart", {kStartPending, 1, 2000}, kRunning,
+     {{500, {kStartPending, 2, 3000}}, {1200, {kStartPending, 3, 600}},
+      {3000, kRunningNow}},
+     true, "0 1000 2500 2800", 3000, 300},
+    {"TwoStepsWithoutProgressStillStall", {kStartPending, 1, 200}, kRunning,
+     {{0, {kStartPending, 1, 200}}}, false, "0 100", 200, 20},
+    {"SlowSleepsStillDoNotLengthenAStep", {kStartPending, 1, 2000}, kRunning,
+     {{0, {kStartPending, 1, 2000}}}, false, "0 1003", 2006, 118, 1000, 7},
+};
+
+TEST(ServiceWaitTest, TheCommandsPollWithinAFewMilliseconds) {
+  EXPECT_LE(kServicePollMs, 10u);
+  for (const WaitCase& c : kCommandCases) RunCase(c, 0);
 }
 
 }  // namespace
