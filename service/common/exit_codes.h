@@ -32,6 +32,8 @@ constexpr uint32_t kSpecificLauncherExit50 = 1;
 constexpr uint32_t kSpecificStartFailed = 2;
 constexpr uint32_t kSpecificRestartGaveUp = 3;
 constexpr uint32_t kSpecificLauncherExit10 = 4;
+// The running server ended with a code for which ExitActions says fail.
+constexpr uint32_t kSpecificExitActionFail = 5;
 constexpr uint32_t kSpecificLauncherTerminated = kLauncherExitCodeTerminated;
 
 // Win32 exit codes the wrapper reports to the Service Control Manager (and 1077, which the

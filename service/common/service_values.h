@@ -39,10 +39,14 @@ constexpr char kLogWrapperLinesValue[] = "LogWrapperLines";
 constexpr char kLogRotationMinutesValue[] = "LogRotationMinutes";
 constexpr char kLogRetentionDaysValue[] = "LogRetentionDays";
 constexpr char kLogCompressRotatedValue[] = "LogCompressRotated";
+constexpr char kServerEnvironmentValue[] = "ServerEnvironment";
+constexpr char kExitActionsValue[] = "ExitActions";
+constexpr char kLogCombinedValue[] = "LogCombined";
 
 // Registry types as the registry numbers them.
 constexpr uint32_t kRegSzType = 1;
 constexpr uint32_t kRegDwordType = 4;
+constexpr uint32_t kRegMultiSzType = 7;
 
 // The registry is asked for at most this many bytes of a number's text; a longer value
 // cannot be read and its default applies.
@@ -76,12 +80,16 @@ enum class ServiceValueId : uint8_t {
   kLogRotationMinutes,
   kLogRetentionDays,
   kLogCompressRotated,
+  kServerEnvironment,
+  kExitActions,
+  kLogCombined,
 };
 
 // How the stored bytes are read.
 enum class ValueType {
   kText,   // REG_SZ; a number's text is read from any type's bytes, up to the first zero
   kDword,  // REG_DWORD; at most 4 bytes of any type, a shorter value filled with zeros
+  kMultiText,  // REG_MULTI_SZ; its strings, read by the run at its start (service_strings.h)
 };
 
 enum class ValueUnit { kNone, kSeconds, kKilobytes, kMinutes, kDays };
@@ -111,6 +119,8 @@ enum class ValueUse {
   kFlag,       // nonzero means yes
   kArguments,  // tab-separated launcher arguments, read by the launcher's start itself
   kProbePath,  // the liveness probe's request path; REG_SZ only
+  kEnvironment,  // "NAME=value" strings for the launcher's environment (server_environment.h)
+  kExitActions,  // "<code>=<action>" strings (exit_actions.h)
 };
 
 // What a number below the minimum gives.
@@ -239,6 +249,23 @@ constexpr ServiceValue DwordFlagRow(ServiceValueId id, const char* name, ReadTim
           0};
 }
 
+// A REG_MULTI_SZ added since: silent, missing or empty means none. Its strings are read
+// apart from the numbers (service_strings.h), so it has no default number and no text size.
+constexpr ServiceValue MultiTextRow(ServiceValueId id, const char* name, ValueUse use) {
+  return {id,
+          name,
+          use,
+          ValueType::kMultiText,
+          ValueUnit::kNone,
+          0,
+          0,
+          BelowMinimum::kNoMinimum,
+          0,
+          ReadTiming::kAtServiceStart,
+          KeyFailure::kSilent,
+          0};
+}
+
 inline constexpr ServiceValue kServiceValues[] = {
     TextNumberRow(ServiceValueId::kStartTimeout, kStartTimeoutValue, ValueUnit::kSeconds, 240, 60,
                   BelowMinimum::kDefault, kLongestTimeoutSeconds, ReadTiming::kAtServiceStart,
@@ -293,6 +320,10 @@ inline constexpr ServiceValue kServiceValues[] = {
                    0, ReadTiming::kAtServiceStart),
     DwordFlagRow(ServiceValueId::kLogCompressRotated, kLogCompressRotatedValue,
                  ReadTiming::kAtServiceStart),
+    MultiTextRow(ServiceValueId::kServerEnvironment, kServerEnvironmentValue,
+                 ValueUse::kEnvironment),
+    MultiTextRow(ServiceValueId::kExitActions, kExitActionsValue, ValueUse::kExitActions),
+    DwordFlagRow(ServiceValueId::kLogCombined, kLogCombinedValue, ReadTiming::kAtServiceStart),
 };
 inline constexpr size_t kServiceValueCount = sizeof kServiceValues / sizeof kServiceValues[0];
 

@@ -123,7 +123,8 @@ void LauncherProcess::Close() {
 
 bool StartLauncherProcess(const ServiceContext& context, const OutputCapture& capture,
                           ProcessContainment& containment, bool start, DWORD extraCount,
-                          LPSTR* extraArguments, const char* eventName, LauncherProcess* process,
+                          LPSTR* extraArguments, const char* eventName,
+                          const char* environmentBlock, LauncherProcess* process,
                           DWORD* errorCode) {
   process->Close();
   bool consoleMode = context.consoleMode;
@@ -154,7 +155,8 @@ bool StartLauncherProcess(const ServiceContext& context, const OutputCapture& ca
   ScopedHandle nullInput(FillStartupInfo(capture, consoleMode, &startup));
   PROCESS_INFORMATION created = {};
   if (!CreateProcessA(applicationName, commandLine, nullptr, nullptr, TRUE,
-                      containment.LauncherCreationFlags(), nullptr, directory, &startup,
+                      containment.LauncherCreationFlags(),
+                      const_cast<char*>(environmentBlock), directory, &startup,
                       &created)) {
     return CreationFailed(context, GetLastError(), errorCode);
   }

@@ -81,6 +81,9 @@ struct OutputCapture::Pipes {
   const LocalClock clock;
   bool timestamps = false;
   bool wrapperLines = false;
+  // "LogCombined": the launcher's standard error is the output pipe too, so both streams
+  // reach the out log in the order they were written; the error log gets nothing.
+  bool combined = false;
   // Set by Stop; the copy threads end once their pipe holds nothing more.
   std::atomic<bool> stopFlag{false};
   CapturePipe output{CaptureStream::kOutput, ReportOutLogFailed, this};
@@ -514,6 +517,7 @@ void OutputCapture::Start(const ServiceContext& context) {
   pipes.context = context;
   pipes.timestamps = ReadServiceValue(context.serviceName, ServiceValueId::kLogTimestamps) != 0;
   pipes.wrapperLines = ReadServiceValue(context.serviceName, ServiceValueId::kLogWrapperLines) != 0;
+  pipes.combined = ReadServiceValue(context.serviceName, ServiceValueId::kLogCombined) != 0;
   pipes.stopFlag.store(false);
   pipes.started = true;
   char root[kNameBufferSize];
@@ -572,7 +576,7 @@ void OutputCapture::WriteWrapperLine(const WrapperLine& line) {
   char text[kWrapperLineSize];
   size_t length = FormatWrapperLine(line, text, sizeof text);
   uint64_t outNumber = pipes.output.lines.Post(text, length);
-  uint64_t errNumber = pipes.error.lines.Post(text, length);
+  uint64_t errNumber = pipes.combined ? 0 : pipes.error.lines.Post(text, length);
   DWORD started = GetTickCount();
   if (outNumber != 0) pipes.output.lines.Await(outNumber, pipes.output.thread.get(), started);
   if (errNumber != 0) pipes.error.lines.Await(errNumber, pipes.error.thread.get(), started);
@@ -580,7 +584,9 @@ void OutputCapture::WriteWrapperLine(const WrapperLine& line) {
 
 HANDLE OutputCapture::OutputWriteHandle() const { return pipes_->output.writeEnd.get(); }
 
-HANDLE OutputCapture::ErrorWriteHandle() const { return pipes_->error.writeEnd.get(); }
+HANDLE OutputCapture::ErrorWriteHandle() const {
+  return (pipes_->combined ? pipes_->output : pipes_->error).writeEnd.get();
+}
 
 const char* OutputCapture::OutLogPath() const { return pipes_->output.logPath; }
 

@@ -2,6 +2,7 @@
 
 #include "service/common/event_ids.h"
 #include "service/common/registry_settings.h"
+#include "service/common/server_environment.h"
 #include "service/common/service_settings.h"
 #include "service/common/service_values.h"
 #include "service/runtime/health_monitor.h"
@@ -20,6 +21,38 @@ void ReadRestartPolicy(const ServiceSettings& settings, RestartPolicy* policy) {
   policy->limit = settings.Number(ServiceValueId::kRestartLimit);
 }
 
+// Each string of |valueName| that could not be used, as its event.
+void ReportRefused(const ServiceContext& context, const char* valueName,
+                   const std::vector<std::string>& refused) {
+  for (const std::string& text : refused) {
+    ReportServiceStringRefused(*context.events, context.serviceName, valueName, text.c_str());
+  }
+}
+
+ExitActions ReadExitActions(const ServiceContext& context) {
+  ExitActionsParse parse =
+      ParseExitActions(ReadServiceStrings(context.serviceName, ServiceValueId::kExitActions));
+  ReportRefused(context, kExitActionsValue, parse.refused);
+  return parse.actions;
+}
+
+// The launchers' environment: the wrapper's own changed by "ServerEnvironment"; empty
+// without the value, so that they inherit the wrapper's as they always did.
+std::string LauncherEnvironment(const ServiceContext& context) {
+  std::vector<std::string> strings =
+      ReadServiceStrings(context.serviceName, ServiceValueId::kServerEnvironment);
+  if (strings.empty()) return "";
+  LPCH block = GetEnvironmentStringsA();
+  ServerEnvironmentResult result = ApplyServerEnvironment(EnvironmentFromBlock(block), strings);
+  if (block != nullptr) FreeEnvironmentStringsA(block);
+  // A string with an empty name is all value: it may be a secret, so it is not shown.
+  for (std::string& text : result.refused) {
+    if (!text.empty() && text[0] == '=') text = "=(value not shown)";
+  }
+  ReportRefused(context, kServerEnvironmentValue, result.refused);
+  return EnvironmentBlockOf(result.environment);
+}
+
 // Every value the run reads once, at its start.
 void ReadRunSettings(const ServiceContext& context, ProcessContainment& containment,
                      SupervisionSettings* run, HealthCheckSettings* health,
@@ -29,6 +62,7 @@ void ReadRunSettings(const ServiceContext& context, ProcessContainment& containm
   run->startTimeoutMs = settings.Number(ServiceValueId::kStartTimeout) * 1000;
   run->noRestart = settings.Number(ServiceValueId::kNoRestart) != 0;
   ReadRestartPolicy(settings, &run->restartPolicy);
+  run->exitActions = ReadExitActions(context);
   // Read now, so that no launcher start reads it later.
   containment.Enabled();
   ReadHealthCheckSettings(settings, health);
@@ -57,6 +91,8 @@ void ServiceRun::Supervise(DWORD argumentCount, LPSTR* arguments) {
   HealthCheckSettings health;
   bool stopOnPreshutdown = false;
   ReadRunSettings(context_, containment_, &settings, &health, &stopOnPreshutdown);
+  launcherEnvironment_ = LauncherEnvironment(context_);
+  host_.SetLauncherEnvironment(&launcherEnvironment_);
   // Only the service manager sends the pre-shutdown notice.
   if (stopOnPreshutdown && !context_.consoleMode) {
     status_.AcceptPreshutdown();

@@ -120,7 +120,11 @@ bool WindowsSupervisionHost::StartLauncher(Waitable slot, LauncherCommand comman
   DWORD code = 0;
   bool started = StartLauncherProcess(context_, capture_, containment_, start,
                                       start ? argumentCount_ : 0, start ? arguments_ : nullptr,
-                                      start ? startEventName_ : nullptr, ProcessIn(slot), &code);
+                                      start ? startEventName_ : nullptr,
+                                      environment_ != nullptr && !environment_->empty()
+                                          ? environment_->data()
+                                          : nullptr,
+                                      ProcessIn(slot), &code);
   *errorCode = code;
   return started;
 }

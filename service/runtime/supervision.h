@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <optional>
+#include <string>
 
 #include "service/common/scoped_handle.h"
 #include "service/common/service_context.h"
@@ -29,6 +30,10 @@ class WindowsSupervisionHost : public SupervisionHost {
   // once the loop has returned.
   void SetUp(DWORD argumentCount, LPSTR* arguments, const HealthCheckSettings& health,
              HealthMonitor* monitor);
+
+  // The launchers' environment block, made by the run before the loop starts; empty: the
+  // wrapper's own. It outlives the host's every launcher start.
+  void SetLauncherEnvironment(const std::string* block) { environment_ = block; }
 
   uint64_t TickCount() override;
   uint32_t Wait(const Waitable* set, uint32_t count, bool all, uint32_t timeoutMs) override;
@@ -69,6 +74,7 @@ class WindowsSupervisionHost : public SupervisionHost {
   HealthMonitor* monitor_ = nullptr;
   DWORD argumentCount_ = 0;
   LPSTR* arguments_ = nullptr;
+  const std::string* environment_ = nullptr;
   HealthCheckSettings health_;
   // Room for the service name and "-StartEvent".
   char startEventName_[kNameBufferSize + 16] = "";

@@ -233,8 +233,14 @@ bool Supervision::LauncherEnded(Loop* loop) {
   TellLauncherEnded(endedId, exitCode);
   ForgetLauncher();
   EndLeftovers(host_, endedId);
+  ExitAction exitAction = ExitActionFor(loop->settings.exitActions, exitCode);
   LauncherEndDecision decision =
-      DecideLauncherEnd(exitCode, loop->running, loop->settings.noRestart);
+      DecideLauncherEnd(exitCode, loop->running, loop->settings.noRestart, exitAction);
+  if (decision.action == LauncherEndAction::kStopCleanly ||
+      decision.action == LauncherEndAction::kFail) {
+    EndByExitAction(decision, exitCode);
+    return false;
+  }
   if (decision.action == LauncherEndAction::kStopService) {
     StopService(decision.event, decision.serviceSpecificExitCode);
     return false;
@@ -244,6 +250,10 @@ bool Supervision::LauncherEnded(Loop* loop) {
     host_.ReportStatus(kStateStopPending, 0, 0, 0);
     host_.EndProcess(kWrapperExitCodeFailure);
     return false;
+  }
+  if (exitAction == ExitAction::kRestart && decision.action == LauncherEndAction::kRestart) {
+    host_.WriteWrapperLine({WrapperLineKind::kExitAction, 0, exitCode,
+                            static_cast<uint32_t>(ExitAction::kRestart)});
   }
   // A hung server's run counts as short however long it lasted.
   uint64_t ranMs = loop->hung ? 0 : host_.TickCount() - loop->startEventAtMs;
@@ -270,6 +280,22 @@ bool Supervision::LauncherEnded(Loop* loop) {
   loop->remainingMs = CountdownFrom(loop->settings.startTimeoutMs);
   loop->slice = kWaitSliceMs;
   return true;
+}
+
+// ExitActions named the running server's exit code stop or fail: the service stops, with
+// success or with its own service-specific code.
+void Supervision::EndByExitAction(const LauncherEndDecision& decision, uint32_t exitCode) {
+  bool fail = decision.action == LauncherEndAction::kFail;
+  host_.WriteWrapperLine({WrapperLineKind::kExitAction, 0, exitCode,
+                          static_cast<uint32_t>(fail ? ExitAction::kFail : ExitAction::kStop)});
+  // In console mode the sink prints the event's line.
+  if (fail) {
+    ReportExitActionFail(events_, context_.serviceName, DecimalText(exitCode).text,
+                         DecimalText(decision.serviceSpecificExitCode).text);
+  } else {
+    ReportExitActionStop(events_, context_.serviceName, DecimalText(exitCode).text);
+  }
+  final_ = {true, 0, decision.serviceSpecificExitCode};
 }
 
 // The launcher signalled its start: the service runs, and the liveness probe begins.

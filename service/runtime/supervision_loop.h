@@ -13,15 +13,19 @@
 #include <mutex>
 
 #include "service/common/event_reports.h"
+#include "service/common/exit_actions.h"
 #include "service/common/service_context.h"
 #include "service/runtime/restart_policy.h"
 #include "service/runtime/supervision_host.h"
+#include "service/runtime/supervision_rules.h"
 
 // The values under the service key that one run reads once, at its start.
 struct SupervisionSettings {
   uint32_t startTimeoutMs = 0;
   bool noRestart = false;
   RestartPolicy restartPolicy;
+  // What the running server's exit codes mean (empty: restart, or NoRestart's end).
+  ExitActions exitActions;
 };
 
 class Supervision {
@@ -60,6 +64,7 @@ class Supervision {
   WaitOutcome Watch(Loop* loop);
   void LauncherStarted(Loop* loop);
   bool LauncherEnded(Loop* loop);
+  void EndByExitAction(const LauncherEndDecision& decision, uint32_t exitCode);
   void StopHungLauncher(Loop* loop);
   void StartTimedOut(Loop* loop);
   void GiveUp(const Loop& loop, uint32_t exitCode);

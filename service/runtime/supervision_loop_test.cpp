@@ -217,6 +217,90 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"NoRestartEndsTheProcess", 1, true, 1, kEventNoRestart, 4, 1, 0}),
     [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
 
+// ExitActions once the server runs: stop ends the service with success, fail with its own
+// code, restart restarts whatever NoRestart says; a code it does not name goes on as
+// without it; before the start event, and for 727727, the codes mean what they always did.
+struct ExitActionCase {
+  const char* name;
+  std::vector<std::string> actions;
+  uint32_t exitCode;
+  bool noRestart;
+  bool beforeStart;
+  size_t starts;
+  uint32_t eventId;
+  Strings eventStrings;
+  int64_t endedWith;       // EndProcess's code, -1 for none
+  uint32_t finalSpecific;  // of the last report when it is stopped (at 20 s by the stop)
+  uint32_t finalWin32;
+};
+
+class ExitActionTest : public ::testing::TestWithParam<ExitActionCase> {};
+
+TEST_P(ExitActionTest, TheActionForTheCodeDecides) {
+  const ExitActionCase& c = GetParam();
+  ServiceRunUnderTest run;
+  run.settings.noRestart = c.noRestart;
+  run.settings.exitActions = ParseExitActions(c.actions).actions;
+  FakeLaunch first = EndsAfter(4000, c.exitCode);
+  if (c.beforeStart) first.startEventAfterMs = kNever;
+  run.host.launches = {first, FakeLaunch()};
+  run.host.RequestStopAt(20000);
+  run.Go();
+  EXPECT_EQ(run.host.LauncherStarts().size(), c.starts);
+  ASSERT_EQ(run.WithId(c.eventId).size(), 1u);
+  EXPECT_EQ(run.Strings(c.eventId), c.eventStrings);
+  EXPECT_EQ(run.host.EndedProcessWith(), c.endedWith);
+  std::vector<SeenStatus> seen = run.host.Statuses();
+  ASSERT_FALSE(seen.empty());
+  if (c.endedWith < 0) {
+    EXPECT_EQ(seen.back().state, kStateStopped) << Describe(seen);
+    EXPECT_EQ(seen.back().win32ExitCode, c.finalWin32) << Describe(seen);
+    EXPECT_EQ(seen.back().specificExitCode, c.finalSpecific) << Describe(seen);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Actions, ExitActionTest,
+    ::testing::Values(
+        ExitActionCase{"StopEndsWithSuccess", {"0=stop", "42=fail"}, 0, false, false, 1,
+                       kEventExitActionStop, {kService, "0"}, -1, 0, 0},
+        ExitActionCase{"FailEndsWithItsOwnCode", {"0=stop", "42=fail"}, 42, false, false, 1,
+                       kEventExitActionFail, {kService, "42", "5"}, -1, 5, 0},
+        ExitActionCase{"HexAndDefault", {"0x2A=stop", "default=fail"}, 7, false, false, 1,
+                       kEventExitActionFail, {kService, "7", "5"}, -1, 5, 0},
+        ExitActionCase{"AnUnnamedCodeRestarts", {"0=stop", "42=fail"}, 1, false, false, 2,
+                       kEventLauncherRestarted, {kService}, -1, 0, 0},
+        ExitActionCase{"WithoutTheValueZeroRestarts", {}, 0, false, false, 2,
+                       kEventLauncherRestarted, {kService}, -1, 0, 0},
+        ExitActionCase{"WithoutTheValue42Restarts", {}, 42, false, false, 2,
+                       kEventLauncherRestarted, {kService}, -1, 0, 0},
+        ExitActionCase{"NoRestartEndsWhereNothingNamesTheCode", {"0=stop"}, 1, true, false, 1,
+                       kEventNoRestart, {kService}, 1, 0, 0},
+        ExitActionCase{"RestartOverridesNoRestart", {"1=restart"}, 1, true, false, 2,
+                       kEventLauncherRestarted, {kService}, -1, 0, 0},
+        ExitActionCase{"NoRestartYieldsToStop", {"1=stop"}, 1, true, false, 1,
+                       kEventExitActionStop, {kService, "1"}, -1, 0, 0},
+        ExitActionCase{"Code727727KeepsItsMeaning", {"default=stop"}, 727727, false, false, 1,
+                       kEventLauncherFailed, {kService}, -1, 727727, 0},
+        ExitActionCase{"BeforeTheStartAsAlways", {"0=stop"}, 0, false, true, 1,
+                       kEventLauncherEndedEarly, {kService}, -1, 2, 0}),
+    [](const ::testing::TestParamInfo<ExitActionCase>& info) {
+      return std::string(info.param.name);
+    });
+
+TEST(SupervisionLoop, AnExitActionTellsItsWrapperLine) {
+  ServiceRunUnderTest run;
+  run.settings.exitActions = ParseExitActions({"42=fail"}).actions;
+  run.host.launches = {EndsAfter(4000, 42)};
+  run.Go();
+  bool told = false;
+  for (const WrapperLine& line : run.host.WrapperLines()) {
+    told |= line == WrapperLine{WrapperLineKind::kExitAction, 0, 42,
+                                static_cast<uint32_t>(ExitAction::kFail)};
+  }
+  EXPECT_TRUE(told);
+}
+
 TEST(SupervisionLoop, ARestartReportsAFreshStartAndItsOwnRunning) {
   ServiceRunUnderTest run;
   run.host.launches = {EndsAfter(4000, 1), FakeLaunch()};

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "service/common/exit_actions.h"
+
 namespace {
 
 // A process's exit code while it runs.
@@ -50,6 +52,9 @@ int FormatWords(const WrapperLine& line, char* text, size_t size) {
     case WrapperLineKind::kLeftoversEnded:
       return snprintf(text, size, "leftovers ended: %lu processes left by process id %lu", count,
                       pid);
+    case WrapperLineKind::kExitAction:
+      return snprintf(text, size, "exit action: exit code %lu, ExitActions says %s", code,
+                      ExitActionWord(static_cast<ExitAction>(line.count)));
   }
   return snprintf(text, size, "?");
 }
