@@ -156,4 +156,30 @@ TEST_F(LifecycleTest, WithoutExitActionsZeroAnd42Restart) {
   EXPECT_TRUE(WithId(events, kEventExitActionFail).empty()) << Describe(events);
 }
 
+// LogCombined 1: 10,000 lines written in turn to standard output and standard error, each
+// with a write of its own, are in zandrel-out.log in the order written; zandrel-err.log gets
+// none.
+TEST_F(LifecycleTest, LogCombinedKeepsInterleavedLinesInOrder) {
+  constexpr int kLines = 10000;
+  ScriptedInstallation installation({"start interleave 10000 until-stop"});
+  ASSERT_TRUE(installation.scripted());
+  ScopedService service(installation, "Combined");
+  ASSERT_TRUE(service.installed());
+  ASSERT_TRUE(WriteRegistryDword(service.KeyPath(), "LogCombined", 1));
+  ASSERT_TRUE(StartServiceSerialised(service.name()));
+  auto logLines = [&] { return Lines(installation.tree().ReadFile("logs/zandrel-out.log")); };
+  ASSERT_TRUE(WaitUntil([&] { return logLines().size() >= static_cast<size_t>(kLines); }))
+      << "did not finish: " << logLines().size() << " lines";
+  EXPECT_TRUE(SendStopControl(service.name(), kPatienceMs));
+  ASSERT_TRUE(WaitForServiceState(service.name(), SERVICE_STOPPED, kPatienceMs))
+      << "did not finish";
+  std::vector<std::string> lines = logLines();
+  ASSERT_EQ(lines.size(), static_cast<size_t>(kLines));
+  for (int i = 0; i < kLines; ++i) {
+    std::string expected = std::to_string(i) + (i % 2 == 0 ? " out" : " err");
+    ASSERT_EQ(lines[i], expected) << "line " << i;
+  }
+  EXPECT_EQ(installation.tree().ReadFile("logs/zandrel-err.log"), "");
+}
+
 }  // namespace
