@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "service/common/exit_actions.h"
 #include "service/common/exit_codes.h"
 #include "service/common/service_settings.h"
 #include "service/common/setting_rules.h"
@@ -418,6 +419,10 @@ CheckLine JudgeServiceValue(const ServiceValue& value, const StoredValue& stored
       return JudgeArguments(value, stored);
     case ValueUse::kProbePath:
       return JudgeProbePath(value, stored);
+    case ValueUse::kEnvironment:
+      return JudgeServerEnvironment(stored, {}).front();
+    case ValueUse::kExitActions:
+      return JudgeExitActions(stored).front();
   }
   return Ok(value.name);
 }
@@ -456,4 +461,129 @@ CheckLine JudgeAccount(const std::string& account, const std::string& serviceNam
                   " obj= \"NT SERVICE\\" + serviceName +
                   "\", then let that account read the installation and write the logs directory "
                   "(operator guide, Running under a least-privilege account)");
+}
+
+namespace {
+
+// The strings of a REG_MULTI_SZ (or of a REG_SZ, one string) as the wrapper reads them;
+// false, with the line to print, when it is not set or of another type.
+bool StringsOfList(const char* name, const StoredValue& stored, const std::string& unset,
+                   std::vector<std::string>* strings, CheckLine* line) {
+  std::string text = name;
+  if (!stored.present) {
+    *line = Ok(text + ": not set, " + unset);
+    return false;
+  }
+  if (stored.type != kRegMultiSzType && stored.type != kRegSz) {
+    *line = Warn(text + ": stored as " + TypeName(stored.type) + ", which is not used; " + unset,
+                 "store it as REG_MULTI_SZ, one string a line (reg add ... /t REG_MULTI_SZ /d "
+                 "\"A\\0B\")");
+    return false;
+  }
+  if (stored.data.size() > kServiceStringsSize) {
+    *line = Warn(text + ": " + std::to_string(stored.data.size()) + " bytes, more than the " +
+                     std::to_string(kServiceStringsSize) + " the wrapper reads: not used",
+                 "shorten it");
+    return false;
+  }
+  *strings = MultiStringsFrom(stored.data.data(), stored.data.size());
+  if (stored.type == kRegSz && strings->size() > 1) strings->resize(1);
+  return true;
+}
+
+bool IsJavaOptionsVariable(const std::string& name) {
+  for (const char* option : {"JAVA_TOOL_OPTIONS", "_JAVA_OPTIONS", "JDK_JAVA_OPTIONS"}) {
+    if (SameVariableName(name, option)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::vector<CheckLine> JudgeServerEnvironment(const StoredValue& stored, const Environment& own) {
+  const std::string name = kServerEnvironmentValue;
+  std::vector<std::string> strings;
+  CheckLine line;
+  if (!StringsOfList(kServerEnvironmentValue, stored, "the launcher gets the wrapper's environment",
+                     &strings, &line)) {
+    return {line};
+  }
+  std::vector<CheckLine> lines;
+  ServerEnvironmentResult result = ApplyServerEnvironment(own, strings);
+  // Each name the strings touch, once, in the order they first do.
+  std::vector<std::string> names;
+  for (const std::string& entry : strings) {
+    size_t equals = entry.find('=');
+    if (equals == std::string::npos || equals == 0) continue;
+    std::string variable = entry.substr(0, equals);
+    bool seen = false;
+    for (const std::string& n : names) seen |= SameVariableName(n, variable);
+    if (!seen) names.push_back(variable);
+  }
+  for (const std::string& variable : names) {
+    const EnvironmentVariable* found = nullptr;
+    for (const EnvironmentVariable& v : result.environment) {
+      if (SameVariableName(v.name, variable)) found = &v;
+    }
+    if (found == nullptr) {
+      lines.push_back(Ok(name + ": the launcher gets no " + variable));
+      continue;
+    }
+    std::string value = IsSecretVariable(found->name) ? "(value not shown)" : found->value;
+    lines.push_back(Ok(name + ": the launcher gets " + found->name + "=" + value));
+    if (IsJavaOptionsVariable(found->name)) {
+      lines.push_back(Warn(name + " sets " + found->name +
+                               ", which changes the VM's options behind java.args",
+                           "put the options into java.args in config\\jvm.config instead"));
+    }
+  }
+  for (const std::string& entry : result.refused) {
+    std::string shown = !entry.empty() && entry[0] == '=' ? "=(value not shown)" : entry;
+    lines.push_back(Warn(name + ": the string \"" + shown + "\" has no NAME= and is left out",
+                         "write each string as NAME=value, or NAME= to remove a variable"));
+  }
+  if (lines.empty()) lines.push_back(Ok(name + ": set, with no strings"));
+  lines.push_back(Warn(name + ": every user of this machine may read the service's key",
+                       "keep passwords and other secrets out of it: let the server read them "
+                       "from a file only the service's account may read"));
+  return lines;
+}
+
+std::vector<CheckLine> JudgeExitActions(const StoredValue& stored) {
+  const std::string name = kExitActionsValue;
+  std::vector<std::string> strings;
+  CheckLine line;
+  if (!StringsOfList(kExitActionsValue, stored,
+                     "every end of the running server is restarted (or ends the service with "
+                     "NoRestart)",
+                     &strings, &line)) {
+    return {line};
+  }
+  ExitActionsParse parse = ParseExitActions(strings);
+  std::vector<CheckLine> lines;
+  std::string said;
+  for (const ExitActions::Entry& entry : parse.actions.entries) {
+    // The last string for a code is the one that counts.
+    if (ExitActionFor(parse.actions, entry.code) != entry.action) continue;
+    std::string one = std::to_string(entry.code) + " " + ExitActionWord(entry.action);
+    if (said.find(one) != std::string::npos) continue;
+    said += (said.empty() ? "" : ", ") + one;
+    if (entry.code == kLauncherExitCodeTerminated) {
+      lines.push_back(Warn(name + ": " + std::to_string(entry.code) + " is not used: " +
+                               "a server that ends with it is never restarted and stops the "
+                               "service with code 727727",
+                           "leave 727727 out of ExitActions"));
+    }
+  }
+  if (parse.actions.fallback != ExitAction::kNone) {
+    said += (said.empty() ? "" : ", ") + std::string("any other code ") +
+            ExitActionWord(parse.actions.fallback);
+  }
+  for (const std::string& entry : parse.refused) {
+    lines.push_back(Warn(name + ": the string \"" + entry + "\" is no <code>=<action> and is left out",
+                         "write <code>=restart, stop or fail, or default=<action>; codes in "
+                         "decimal or 0x hex"));
+  }
+  lines.insert(lines.begin(), Ok(name + ": " + (said.empty() ? "no code named" : said)));
+  return lines;
 }

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <string>
+
+#include "service/common/server_environment.h"
 #include <vector>
 
 #include "check/check_line.h"
@@ -32,6 +34,18 @@ struct StoredValue {
 };
 CheckLine JudgeServiceValue(const ServiceValue& value, const StoredValue& stored,
                             const std::string& serviceName);
+
+// ServerEnvironment as the launcher would get it: not set, or for each name its strings
+// change the variable as it would be (expanded against |own|, this program's environment,
+// which stands for the wrapper's; a name holding PASSWORD, SECRET, TOKEN or KEY without
+// its value) or that it is removed; WARN for a string left out, for a value of another
+// type, for JAVA_TOOL_OPTIONS, _JAVA_OPTIONS or JDK_JAVA_OPTIONS set there, and, once the
+// value is set, that every user may read the service's key.
+std::vector<CheckLine> JudgeServerEnvironment(const StoredValue& stored, const Environment& own);
+
+// ExitActions as the loop reads it: not set, or each code with its action; WARN for a
+// string left out, a value of another type, and a 727727 that keeps its own meaning.
+std::vector<CheckLine> JudgeExitActions(const StoredValue& stored);
 
 // RestartDelayMax below RestartDelay, both as the wrapper reads them: the ceiling wins.
 // Empty when the two fit together.

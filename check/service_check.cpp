@@ -137,6 +137,19 @@ void CheckValues(const std::string& keyName, ServiceCheckResult* result) {
   }
   for (size_t i = 0; i < kServiceValueCount; ++i) {
     StoredValue stored = ReadValue(key.get(), kServiceValues[i].name);
+    if (kServiceValues[i].use == ValueUse::kEnvironment) {
+      LPCH block = GetEnvironmentStringsA();
+      Environment own = EnvironmentFromBlock(block);
+      if (block != nullptr) FreeEnvironmentStringsA(block);
+      for (const CheckLine& line : JudgeServerEnvironment(stored, own)) {
+        result->lines.push_back(line);
+      }
+      continue;
+    }
+    if (kServiceValues[i].use == ValueUse::kExitActions) {
+      for (const CheckLine& line : JudgeExitActions(stored)) result->lines.push_back(line);
+      continue;
+    }
     result->lines.push_back(JudgeServiceValue(kServiceValues[i], stored, keyName));
     CheckLine password;
     if (std::strcmp(kServiceValues[i].name, "Parameters") == 0 &&

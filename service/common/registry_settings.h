@@ -31,7 +31,6 @@ bool StoredNumberAppliesNow(const char* serviceName, ServiceValueId id);
 // The strings of the REG_MULTI_SZ row |id| (a REG_SZ counts as one string), read now and
 // silently: none when the key, the value or another type is there, or the value is larger
 // than kServiceStringsSize bytes.
-constexpr size_t kServiceStringsSize = 65536;
 std::vector<std::string> ReadServiceStrings(const char* serviceName, ServiceValueId id);
 
 // Stores |text| as the REG_SZ value |valueName| of the service |serviceName|. False (after

@@ -51,6 +51,8 @@ constexpr uint32_t kRegMultiSzType = 7;
 // The registry is asked for at most this many bytes of a number's text; a longer value
 // cannot be read and its default applies.
 constexpr uint32_t kSettingTextSize = 255;
+// A REG_MULTI_SZ of more bytes cannot be read and counts as not set.
+constexpr size_t kServiceStringsSize = 65536;
 // The stop sequence counts the remaining time down in a signed 32-bit number of
 // milliseconds, so longer time-outs are held at this many seconds (about 24.8 days).
 constexpr uint32_t kLongestTimeoutSeconds = 2147483;

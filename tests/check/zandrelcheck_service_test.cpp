@@ -123,6 +123,35 @@ TEST(ZandrelcheckServiceTest, ACeilingBelowTheFirstRestartDelayWarns) {
                                      "/v RestartDelayMax /t REG_DWORD");
 }
 
+// ServerEnvironment and ExitActions as the wrapper would read them, secrets not shown, and
+// the warnings that come with them.
+TEST(ZandrelcheckServiceTest, TheServerEnvironmentAndExitActionsAreShownAsTheWrapperReadsThem) {
+  CheckInstallation installation;
+  ASSERT_TRUE(installation.ready);
+  std::string name = UniqueServiceName("Che");
+  ASSERT_TRUE(InstallFrom(installation, name));
+  bool written =
+      WriteRegistryMultiString(ServiceKeyPath(name), "ServerEnvironment",
+                               {"FOO=bar", "TMP=", "API_TOKEN=s3cret", "_JAVA_OPTIONS=-Xmx1g"}) &&
+      WriteRegistryMultiString(ServiceKeyPath(name), "ExitActions", {"0=stop", "0x2A=fail"});
+  CheckReport report = RunCheck(installation, {name});
+  RemoveServiceQuietly(name);
+  ASSERT_TRUE(written);
+  ASSERT_FALSE(report.run.timedOut) << "zandrelcheck did not finish";
+  EXPECT_EQ(0u, report.run.exitCode) << Printed(report);
+  for (const char* part :
+       {"OK    ServerEnvironment: the launcher gets FOO=bar",
+        "OK    ServerEnvironment: the launcher gets no TMP",
+        "OK    ServerEnvironment: the launcher gets API_TOKEN=(value not shown)",
+        "WARN  ServerEnvironment sets _JAVA_OPTIONS, which changes the VM's options behind "
+        "java.args",
+        "WARN  ServerEnvironment: every user of this machine may read the service's key",
+        "OK    ExitActions: 0 stop, 42 fail"}) {
+    EXPECT_NE(std::string::npos, report.run.out.find(part)) << part << "\n" << Printed(report);
+  }
+  EXPECT_EQ(std::string::npos, report.run.out.find("s3cret")) << Printed(report);
+}
+
 bool StartByName(const std::string& name) {
   SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT);
   SC_HANDLE service = manager ? OpenServiceA(manager, name.c_str(), SERVICE_START) : nullptr;
