@@ -569,10 +569,10 @@ std::vector<CheckLine> JudgeExitActions(const StoredValue& stored) {
     if (said.find(one) != std::string::npos) continue;
     said += (said.empty() ? "" : ", ") + one;
     if (entry.code == kLauncherExitCodeTerminated) {
-      lines.push_back(Warn(name + ": " + std::to_string(entry.code) + " is not used: " +
-                               "a server that ends with it is never restarted and stops the "
-                               "service with code 727727",
-                           "leave 727727 out of ExitActions"));
+      std::string code = std::to_string(entry.code);
+      lines.push_back(Warn(name + ": " + code + " is not used: a server that ends with it is " +
+                               "never restarted and stops the service with code " + code,
+                           "leave " + code + " out of ExitActions"));
     }
   }
   if (parse.actions.fallback != ExitAction::kNone) {

@@ -42,6 +42,11 @@ constexpr char kLogCompressRotatedValue[] = "LogCompressRotated";
 constexpr char kServerEnvironmentValue[] = "ServerEnvironment";
 constexpr char kExitActionsValue[] = "ExitActions";
 constexpr char kLogCombinedValue[] = "LogCombined";
+constexpr char kPreStartCommandValue[] = "PreStartCommand";
+constexpr char kPostStartCommandValue[] = "PostStartCommand";
+constexpr char kPreStopCommandValue[] = "PreStopCommand";
+constexpr char kPostStopCommandValue[] = "PostStopCommand";
+constexpr char kHookTimeoutValue[] = "HookTimeout";
 
 // Registry types as the registry numbers them.
 constexpr uint32_t kRegSzType = 1;
@@ -85,6 +90,11 @@ enum class ServiceValueId : uint8_t {
   kServerEnvironment,
   kExitActions,
   kLogCombined,
+  kPreStartCommand,
+  kPostStartCommand,
+  kPreStopCommand,
+  kPostStopCommand,
+  kHookTimeout,
 };
 
 // How the stored bytes are read.
@@ -123,6 +133,7 @@ enum class ValueUse {
   kProbePath,  // the liveness probe's request path; REG_SZ only
   kEnvironment,  // "NAME=value" strings for the launcher's environment (server_environment.h)
   kExitActions,  // "<code>=<action>" strings (exit_actions.h)
+  kCommand,      // a hook's command line, REG_SZ, run by the wrapper (lifecycle_hooks.h)
 };
 
 // What a number below the minimum gives.
@@ -268,6 +279,23 @@ constexpr ServiceValue MultiTextRow(ServiceValueId id, const char* name, ValueUs
           0};
 }
 
+// A hook's command line (REG_SZ), added since: silent, missing or empty means none; read as
+// its strings are (service_strings.h).
+constexpr ServiceValue CommandRow(ServiceValueId id, const char* name) {
+  return {id,
+          name,
+          ValueUse::kCommand,
+          ValueType::kText,
+          ValueUnit::kNone,
+          0,
+          0,
+          BelowMinimum::kNoMinimum,
+          0,
+          ReadTiming::kAtServiceStart,
+          KeyFailure::kSilent,
+          0};
+}
+
 inline constexpr ServiceValue kServiceValues[] = {
     TextNumberRow(ServiceValueId::kStartTimeout, kStartTimeoutValue, ValueUnit::kSeconds, 240, 60,
                   BelowMinimum::kDefault, kLongestTimeoutSeconds, ReadTiming::kAtServiceStart,
@@ -326,6 +354,12 @@ inline constexpr ServiceValue kServiceValues[] = {
                  ValueUse::kEnvironment),
     MultiTextRow(ServiceValueId::kExitActions, kExitActionsValue, ValueUse::kExitActions),
     DwordFlagRow(ServiceValueId::kLogCombined, kLogCombinedValue, ReadTiming::kAtServiceStart),
+    CommandRow(ServiceValueId::kPreStartCommand, kPreStartCommandValue),
+    CommandRow(ServiceValueId::kPostStartCommand, kPostStartCommandValue),
+    CommandRow(ServiceValueId::kPreStopCommand, kPreStopCommandValue),
+    CommandRow(ServiceValueId::kPostStopCommand, kPostStopCommandValue),
+    DwordNumberRow(ServiceValueId::kHookTimeout, kHookTimeoutValue, ValueUnit::kSeconds, 30, 1,
+                   ReadTiming::kAtServiceStart),
 };
 inline constexpr size_t kServiceValueCount = sizeof kServiceValues / sizeof kServiceValues[0];
 

@@ -327,6 +327,45 @@ uint32_t FakeSupervisionHost::EndLeftovers(uint32_t processId) {
   return found->second.launch->leftovers;
 }
 
+bool FakeSupervisionHost::StartHook(Waitable slot, Hook hook, uint32_t* errorCode) {
+  std::lock_guard<std::mutex> guard(lock_);
+  Called();
+  auto found = hooks.find(hook);
+  *errorCode = found == hooks.end() ? 0 : found->second.startFailsWith;
+  if (found == hooks.end() || found->second.startFailsWith != 0) return false;
+  uint32_t id = nextId_++;
+  Process process;
+  process.hook = &found->second;
+  if (found->second.endsAfterMs != kNever) {
+    EndProcessAt(&process, now_ + found->second.endsAfterMs, found->second.exitCode);
+  }
+  processes_[id] = process;
+  slots_[slot] = id;
+  seenHooks_.push_back({hook, true, now_});
+  Notify();
+  return true;
+}
+
+std::string FakeSupervisionHost::EndHook(Waitable slot) {
+  std::lock_guard<std::mutex> guard(lock_);
+  Called();
+  Process* process = InSlot(slot);
+  std::string output;
+  if (process != nullptr && process->hook != nullptr) {
+    output = process->hook->output;
+    for (auto& entry : hooks) {
+      if (&entry.second == process->hook) seenHooks_.push_back({entry.first, false, now_});
+    }
+  }
+  slots_.erase(slot);
+  return output;
+}
+
+std::vector<SeenHook> FakeSupervisionHost::Hooks() {
+  std::lock_guard<std::mutex> guard(lock_);
+  return seenHooks_;
+}
+
 void FakeSupervisionHost::StartCapture() {
   std::lock_guard<std::mutex> guard(lock_);
   Called();

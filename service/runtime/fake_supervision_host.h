@@ -36,6 +36,21 @@ struct FakeLaunch {
   uint32_t leftovers = 0;
 };
 
+// What one hook does each time it runs.
+struct FakeHook {
+  int64_t endsAfterMs = 0;  // kNever: it hangs until it is ended
+  uint32_t exitCode = 0;
+  std::string output;
+  uint32_t startFailsWith = 0;  // nonzero: it cannot be started, with this error
+};
+
+// A hook's start or end as the host saw it.
+struct SeenHook {
+  Hook hook;
+  bool started;  // false: its end (EndHook)
+  int64_t atMs;
+};
+
 struct SeenStatus {
   uint32_t state, win32ExitCode, specificExitCode, waitHint;
   int64_t atMs;
@@ -78,6 +93,8 @@ class FakeSupervisionHost : public SupervisionHost {
   bool probeOn = false;
   // The probe as a thread of its own that touches the host until it is stopped.
   bool probeThread = false;
+  // The hooks that are set; the others are not.
+  std::map<Hook, FakeHook> hooks;
   // Stops requested at these times.
   void RequestStopAt(int64_t atMs);
 
@@ -103,6 +120,7 @@ class FakeSupervisionHost : public SupervisionHost {
   bool ProbeRanAtStopped();
   bool Deadlocked();
   uint32_t HungReports();
+  std::vector<SeenHook> Hooks();
 
   uint64_t TickCount() override;
   uint32_t Wait(const Waitable* set, uint32_t count, bool all, uint32_t timeoutMs) override;
@@ -121,6 +139,8 @@ class FakeSupervisionHost : public SupervisionHost {
   bool TerminateTree(Waitable slot, uint32_t exitCode) override;
   void Release(Waitable slot) override;
   uint32_t EndLeftovers(uint32_t processId) override;
+  bool StartHook(Waitable slot, Hook hook, uint32_t* errorCode) override;
+  std::string EndHook(Waitable slot) override;
   void StartCapture() override;
   void StopCapture() override;
   void WriteWrapperLine(const WrapperLine& line) override;
@@ -136,7 +156,8 @@ class FakeSupervisionHost : public SupervisionHost {
     uint32_t exitCode = kStillActive;
     int64_t endsAt = kNever;
     uint32_t endCode = 0;
-    const FakeLaunch* launch = nullptr;  // null for a stop command
+    const FakeLaunch* launch = nullptr;  // null for a stop command or a hook
+    const FakeHook* hook = nullptr;
   };
 
   struct Waiter {
@@ -190,6 +211,7 @@ class FakeSupervisionHost : public SupervisionHost {
   bool stopped_ = false;
   bool probeRanAtStopped_ = false;
   uint32_t hungReports_ = 0;
+  std::vector<SeenHook> seenHooks_;
 
   std::atomic<bool> probeQuit_{false};
   std::thread probe_;

@@ -11,11 +11,6 @@
 #include "service/common/text_buffers.h"
 #include "service/runtime/supervision_rules.h"
 
-namespace {
-
-// A job that ends its processes once its last handle closes; the handle is not
-// inheritable, so only the wrapper holds it. None when it cannot be made (the last error
-// says why).
 ScopedJob CreateKillOnCloseJob() {
   ScopedJob job(CreateJobObjectA(nullptr, nullptr));
   if (!job.valid()) return job;
@@ -27,6 +22,8 @@ ScopedJob CreateKillOnCloseJob() {
   }
   return job;
 }
+
+namespace {
 
 // Whether |processId| runs in |job|.
 bool RunsInJob(DWORD processId, HANDLE job) {

@@ -15,6 +15,11 @@
 // The jobs of one run's launchers. Any thread may call; the object must outlive every
 // thread that does (the supervision loop, the stop sequence). Destroying it closes the
 // jobs it still holds, which ends their processes.
+// A job that ends its processes once its last handle closes; the handle is not
+// inheritable, so only the wrapper holds it. None when it cannot be made (the last error
+// says why).
+ScopedJob CreateKillOnCloseJob();
+
 class ProcessContainment {
  public:
   // |context| outlives the object; its service name is read at the first use.

@@ -53,6 +53,15 @@ std::string LauncherEnvironment(const ServiceContext& context) {
   return EnvironmentBlockOf(result.environment);
 }
 
+// The hooks' command lines, by Hook.
+void ReadHookCommands(const ServiceContext& context, std::string (&commands)[kHookCount]) {
+  for (size_t i = 0; i < kHookCount; ++i) {
+    std::vector<std::string> strings =
+        ReadServiceStrings(context.serviceName, HookValueId(static_cast<Hook>(i)));
+    commands[i] = strings.empty() ? "" : strings[0];
+  }
+}
+
 // Every value the run reads once, at its start.
 void ReadRunSettings(const ServiceContext& context, ProcessContainment& containment,
                      SupervisionSettings* run, HealthCheckSettings* health,
@@ -63,6 +72,8 @@ void ReadRunSettings(const ServiceContext& context, ProcessContainment& containm
   run->noRestart = settings.Number(ServiceValueId::kNoRestart) != 0;
   ReadRestartPolicy(settings, &run->restartPolicy);
   run->exitActions = ReadExitActions(context);
+  uint64_t hookTimeoutMs = settings.Number(ServiceValueId::kHookTimeout) * 1000ull;
+  run->hookTimeoutMs = static_cast<uint32_t>(hookTimeoutMs < INT32_MAX ? hookTimeoutMs : INT32_MAX);
   // Read now, so that no launcher start reads it later.
   containment.Enabled();
   ReadHealthCheckSettings(settings, health);
@@ -93,6 +104,8 @@ void ServiceRun::Supervise(DWORD argumentCount, LPSTR* arguments) {
   ReadRunSettings(context_, containment_, &settings, &health, &stopOnPreshutdown);
   launcherEnvironment_ = LauncherEnvironment(context_);
   host_.SetLauncherEnvironment(&launcherEnvironment_);
+  ReadHookCommands(context_, hookCommands_);
+  host_.SetHookCommands(hookCommands_);
   // Only the service manager sends the pre-shutdown notice.
   if (stopOnPreshutdown && !context_.consoleMode) {
     status_.AcceptPreshutdown();

@@ -63,6 +63,7 @@ class ServiceRun {
   ProcessContainment containment_;
   // The launchers' environment block for the run; empty: the wrapper's own.
   std::string launcherEnvironment_;
+  std::string hookCommands_[kHookCount];
   WindowsSupervisionHost host_;
   Supervision supervision_;
 

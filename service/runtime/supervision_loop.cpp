@@ -78,9 +78,13 @@ Supervision::Supervision(const ServiceContext& context, SupervisionHost& host)
 void Supervision::Run(const SupervisionSettings& settings) {
   Loop loop;
   loop.settings = settings;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    hookTimeoutMs_ = settings.hookTimeoutMs;
+  }
   if (SetUp(&loop)) {
     do {
-      if (!StartOnce(&loop)) break;
+      if (!RunPreStartHook(&loop) || !StartOnce(&loop)) break;
       host_.WriteWrapperLine(
           {WrapperLineKind::kLauncherStarted, RunningLauncherId(), 0, ++loop.runs});
     } while (Watch(&loop) == WaitOutcome::kRestart);
@@ -137,6 +141,48 @@ bool Supervision::StartOnce(Loop* loop) {
   loop->running = false;
   loop->hung = false;
   return true;
+}
+
+// PreStartCommand before each launcher start. A failure counts as a short run that ended
+// before the start event: with RestartDelay it waits its back-off and tries again (and gives
+// up at RestartLimit); without, the service stops as for a launcher that ended before its
+// start. True when the launcher may start.
+bool Supervision::RunPreStartHook(Loop* loop) {
+  for (;;) {
+    HookOutcome outcome = RunHook(host_, Waitable::kHook, Hook::kPreStart,
+                                  loop->settings.hookTimeoutMs, kStateStartPending);
+    if (!outcome.failed) return true;
+    ReportPreStartHookFailed(events_, context_.serviceName, HookValueName(Hook::kPreStart),
+                             HookEndText(outcome, loop->settings.hookTimeoutMs).c_str(),
+                             outcome.lastLine.c_str());
+    if (StopIsSet()) return false;
+    RestartStep step = DecideRestart(loop->settings.restartPolicy, loop->shortRuns, 0);
+    if (step.action == RestartAction::kRestartNow) {
+      final_ = {true, 0, kSpecificStartFailed};
+      return false;
+    }
+    if (loop->shortRuns == 0) loop->firstShortRunAtMs = host_.TickCount();
+    loop->shortRuns = step.shortRuns;
+    if (step.action == RestartAction::kGiveUp) {
+      GiveUp(*loop, outcome.exitCode);
+      return false;
+    }
+    if (!DelayRestart(*loop, step.delaySeconds, outcome.exitCode)) return false;
+  }
+}
+
+// PostStartCommand, PreStopCommand and PostStopCommand: a failure is reported and the
+// sequence goes on.
+void Supervision::RunOtherHook(Waitable slot, Hook hook, uint32_t pendingState) {
+  uint32_t timeoutMs = 0;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    timeoutMs = hookTimeoutMs_;
+  }
+  HookOutcome outcome = RunHook(host_, slot, hook, timeoutMs, pendingState);
+  if (!outcome.failed) return;
+  ReportHookFailed(events_, context_.serviceName, HookValueName(hook),
+                   HookEndText(outcome, timeoutMs).c_str(), outcome.lastLine.c_str());
 }
 
 void Supervision::StopService(OneStringEvent event, uint32_t specificExitCode) {
@@ -304,6 +350,7 @@ void Supervision::LauncherStarted(Loop* loop) {
   host_.ReportStatus(kStateRunning, 0, 0, 0);
   ReportServiceRunning(events_, context_.serviceName, DecimalText(launcherId_).text);
   host_.WriteWrapperLine({WrapperLineKind::kStartEventSeen, launcherId_});
+  RunOtherHook(Waitable::kHook, Hook::kPostStart, 0);
   loop->running = true;
   loop->slice = kWaitForever;
   // The start event stays signalled: it leaves the wait set, and the probe's event takes
@@ -433,6 +480,7 @@ void Supervision::Stop() {
   }
   LauncherStop stop(host_, events_, context_.serviceName, Waitable::kStoppingLauncher,
                     Waitable::kStopCommand);
+  RunOtherHook(Waitable::kStopHook, Hook::kPreStop, kStateStopPending);
   if (stop.StartCommand()) {
     host_.ReportStatus(kStateStopPending, 0, 0, kWaitSliceMs);
     SliceRule rule(host_, remainingMs);
@@ -446,6 +494,7 @@ void Supervision::Stop() {
     // Before the capture stops: a leftover that holds the pipes would keep it waiting.
     EndLeftovers(host_, launcherId);
     stop.EndCommandLeftovers();
+    RunOtherHook(Waitable::kStopHook, Hook::kPostStop, kStateStopPending);
     host_.StopCapture();
   } else {
     stop.EndLauncher(kTerminatedExitCode);

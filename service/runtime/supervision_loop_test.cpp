@@ -301,6 +301,122 @@ TEST(SupervisionLoop, AnExitActionTellsItsWrapperLine) {
   EXPECT_TRUE(told);
 }
 
+std::string Describe(const std::vector<SeenHook>& hooks) {
+  std::string text;
+  for (const SeenHook& h : hooks) {
+    text += std::string(HookValueName(h.hook)) + (h.started ? " started @" : " ended @") +
+            std::to_string(h.atMs) + " ";
+  }
+  return text;
+}
+
+// A pre-start hook that hangs past HookTimeout is ended with its tree at the time-out; the
+// start fails with its event, the back-off applies (1 s, then the give-up at RestartLimit 2),
+// and no launcher starts. Start pending is reported every second meanwhile.
+TEST(SupervisionLoop, AHangingPreStartHookEndsAtItsTimeOutAndCountsForTheBackOff) {
+  ServiceRunUnderTest run;
+  run.settings.restartPolicy = {1, 300, 600, 2};
+  run.settings.hookTimeoutMs = 30000;
+  run.host.hooks[Hook::kPreStart] = {kNever, 0, "waiting for the database\r\n"};
+  run.host.launches = {FakeLaunch()};
+  run.Go();
+  EXPECT_TRUE(run.host.LauncherStarts().empty());
+  std::vector<Termination> ended = run.host.Terminations();
+  ASSERT_EQ(ended.size(), 2u);
+  EXPECT_EQ(ended[0].exitCode, kHookTimedOutExitCode);
+  ASSERT_EQ(run.WithId(kEventPreStartHookFailed).size(), 2u);
+  EXPECT_EQ(run.Strings(kEventPreStartHookFailed),
+            (Strings{kService, "PreStartCommand", "timed out after 30 s",
+                     "waiting for the database"}));
+  EXPECT_EQ(run.WithId(kEventPreStartHookFailed)[0].type, 1u);
+  EXPECT_EQ(run.Strings(kEventRestartDelayed), (Strings{kService, "1", "1", "2"}));
+  EXPECT_EQ(run.Strings(kEventRestartGaveUp)[1], "2");
+  std::vector<SeenHook> hooks = run.host.Hooks();
+  ASSERT_EQ(hooks.size(), 4u) << Describe(hooks);
+  EXPECT_EQ(hooks[1].atMs, 30000);
+  EXPECT_EQ(hooks[2].atMs, 31000) << "after the back-off's second";
+  std::vector<SeenStatus> seen = run.host.Statuses();
+  size_t pending = 0;
+  for (const SeenStatus& s : seen) pending += s.state == kStateStartPending && s.atMs < 30000;
+  EXPECT_GE(pending, 29u) << Describe(seen);
+  EXPECT_EQ(seen.back(), (SeenStatus{kStateStopped, 0, kGaveUpExitCode, 0, 61000}))
+      << Describe(seen);
+}
+
+// Without back-off a failing pre-start hook stops the service as a launcher that ended before
+// its start does, without starting one; one that succeeds lets the launcher start after it.
+TEST(SupervisionLoop, APreStartHookDecidesWhetherTheLauncherStarts) {
+  {
+    ServiceRunUnderTest run;
+    run.host.hooks[Hook::kPreStart] = {500, 3, "no licence\n"};
+    run.host.launches = {FakeLaunch()};
+    run.Go();
+    EXPECT_TRUE(run.host.LauncherStarts().empty());
+    EXPECT_EQ(run.Strings(kEventPreStartHookFailed),
+              (Strings{kService, "PreStartCommand", "exit code 3", "no licence"}));
+    EXPECT_EQ(run.host.Statuses().back().specificExitCode, kSpecificStartFailed);
+    EXPECT_EQ(run.supervision.ConsoleExitCode(), static_cast<int>(kSpecificStartFailed));
+  }
+  {
+    ServiceRunUnderTest run;
+    run.host.hooks[Hook::kPreStart] = {500, 0, "ready\n"};
+    run.host.launches = {FakeLaunch()};
+    run.host.RequestStopAt(10000);
+    run.Go();
+    EXPECT_EQ(run.host.LauncherStarts(), (std::vector<int64_t>{500}));
+    EXPECT_TRUE(run.WithId(kEventPreStartHookFailed).empty());
+  }
+}
+
+// Each hook at its place: pre-start before the launcher, post-start once it runs, pre-stop
+// before the stop command, post-stop once the launcher has ended; the wrapper lines tell
+// each. A failing post-start or pre-stop hook is reported and the sequence goes on.
+TEST(SupervisionLoop, EveryHookRunsInItsPlaceAndTheOthersFailuresDoNotStopTheSequence) {
+  ServiceRunUnderTest run;
+  run.host.hooks[Hook::kPreStart] = {100, 0, ""};
+  run.host.hooks[Hook::kPostStart] = {100, 1, "warm-up failed\n"};
+  run.host.hooks[Hook::kPreStop] = {kNever, 0, "draining\n"};
+  run.host.hooks[Hook::kPostStop] = {100, 0, ""};
+  run.settings.hookTimeoutMs = 5000;
+  run.host.launches = {FakeLaunch()};
+  run.host.RequestStopAt(10000);
+  run.Go();
+  std::vector<SeenHook> hooks = run.host.Hooks();
+  ASSERT_EQ(hooks.size(), 8u) << Describe(hooks);
+  const Hook order[] = {Hook::kPreStart, Hook::kPostStart, Hook::kPreStop, Hook::kPostStop};
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(hooks[2 * i].hook, order[i]) << Describe(hooks);
+    EXPECT_TRUE(hooks[2 * i].started);
+  }
+  EXPECT_EQ(run.host.LauncherStarts(), (std::vector<int64_t>{100}));
+  EXPECT_EQ(hooks[2].atMs, 1100) << "once the start event came";
+  EXPECT_EQ(hooks[4].atMs, 10000);
+  EXPECT_EQ(hooks[5].atMs, 15000) << "the pre-stop hook's time-out";
+  ASSERT_EQ(run.WithId(kEventHookFailed).size(), 2u);
+  EXPECT_EQ(run.Strings(kEventHookFailed, 0),
+            (Strings{kService, "PostStartCommand", "exit code 1", "warm-up failed"}));
+  EXPECT_EQ(run.Strings(kEventHookFailed, 1),
+            (Strings{kService, "PreStopCommand", "timed out after 5 s", "draining"}));
+  EXPECT_EQ(run.WithId(kEventHookFailed)[0].type, 2u);
+  EXPECT_EQ(run.host.StopCommandsStarted(), 1u);
+  EXPECT_EQ(run.Strings(kEventServiceStopped), Strings{kService});
+  std::vector<WrapperLine> lines = run.host.WrapperLines();
+  std::vector<WrapperLineKind> kinds;
+  for (const WrapperLine& line : lines) {
+    if (line.kind == WrapperLineKind::kHookStarted || line.kind == WrapperLineKind::kHookEnded ||
+        line.kind == WrapperLineKind::kLauncherStarted ||
+        line.kind == WrapperLineKind::kStopAskedFor ||
+        line.kind == WrapperLineKind::kStopCommandEnded) {
+      kinds.push_back(line.kind);
+    }
+  }
+  using K = WrapperLineKind;
+  EXPECT_EQ(kinds, (std::vector<K>{K::kHookStarted, K::kHookEnded, K::kLauncherStarted,
+                                   K::kHookStarted, K::kHookEnded, K::kStopAskedFor,
+                                   K::kHookStarted, K::kHookEnded, K::kStopCommandEnded,
+                                   K::kHookStarted, K::kHookEnded}));
+}
+
 TEST(SupervisionLoop, ARestartReportsAFreshStartAndItsOwnRunning) {
   ServiceRunUnderTest run;
   run.host.launches = {EndsAfter(4000, 1), FakeLaunch()};

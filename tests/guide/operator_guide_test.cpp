@@ -169,7 +169,7 @@ TEST(OperatorGuideTest, TheRegistryTableMatchesTheRows) {
               : row.type == ValueType::kMultiText ? "REG_MULTI_SZ"
                                                   : "REG_DWORD",
               cells[1]);
-    std::string defaultText = row.use == ValueUse::kArguments ||
+    std::string defaultText = row.use == ValueUse::kArguments || row.use == ValueUse::kCommand ||
                                       row.type == ValueType::kMultiText
                                   ? "none"
                               : row.use == ValueUse::kProbePath ? std::string("`") +

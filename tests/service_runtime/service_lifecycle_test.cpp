@@ -182,4 +182,135 @@ TEST_F(LifecycleTest, LogCombinedKeepsInterleavedLinesInOrder) {
   EXPECT_EQ(installation.tree().ReadFile("logs/zandrel-err.log"), "");
 }
 
+// "<bin>\zandrel.exe" -hook <name> <words>: the scripted stand-in as a hook.
+std::string HookCommand(ScriptedInstallation& installation, const std::string& words) {
+  return "\"" + installation.tree().Path("bin/zandrel.exe") + "\" -hook " + words;
+}
+
+// The process ids hooks.txt records with |kind| ("hook", "hook-grandchild", "hook-end").
+std::vector<DWORD> HookRecords(ScriptedInstallation& installation, const std::string& kind) {
+  std::vector<DWORD> ids;
+  for (const std::string& line : Lines(installation.tree().ReadFile("bin/hooks.txt"))) {
+    if (line.rfind(kind + " ", 0) != 0) continue;
+    ids.push_back(std::stoul(line.substr(line.rfind(' ') + 1)));
+  }
+  return ids;
+}
+
+// A pre-start hook that starts a grandchild and sleeps past HookTimeout (2 s) is ended with
+// its tree; the start fails with the event naming the hook, how it ended and its output's
+// last line; the back-off applies (1 s, then the give-up at RestartLimit 2), and no launcher
+// starts. Its output is in the out log between the wrapper's lines.
+TEST_F(LifecycleTest, AHangingPreStartHookIsEndedWithItsTreeAndCountsForTheBackOff) {
+  ScriptedInstallation installation({"start until-stop"});
+  ASSERT_TRUE(installation.scripted());
+  ScopedService service(installation, "HookHang");
+  ASSERT_TRUE(service.installed());
+  ASSERT_TRUE(WriteRegistryString(
+      service.KeyPath(), "PreStartCommand",
+      HookCommand(installation, "pre grandchild say waiting-for-the-database sleep 600000")));
+  ASSERT_TRUE(WriteRegistryDword(service.KeyPath(), "HookTimeout", 2));
+  ASSERT_TRUE(WriteRegistryDword(service.KeyPath(), "RestartDelay", 1));
+  ASSERT_TRUE(WriteRegistryDword(service.KeyPath(), "RestartLimit", 2));
+  ASSERT_TRUE(WriteRegistryDword(service.KeyPath(), "LogWrapperLines", 1));
+  ASSERT_NO_FATAL_FAILURE(RunUntilStopped(service));
+
+  SERVICE_STATUS status = {};
+  ASSERT_TRUE(QueryStatus(service.name(), &status));
+  EXPECT_EQ(status.dwWin32ExitCode, kServiceSpecific);
+  EXPECT_EQ(status.dwServiceSpecificExitCode, 3u) << "gave up after two failed starts";
+  ASSERT_TRUE(trace.WaitForEvent(service.name(), kEventRestartGaveUp, 10000));
+  std::vector<TracedEvent> events = trace.EventsOf(service.name());
+  std::vector<TracedEvent> failed = WithId(events, kEventPreStartHookFailed);
+  ASSERT_EQ(failed.size(), 2u) << Describe(events);
+  EXPECT_EQ(failed[0].strings, (std::vector<std::string>{service.name(), "PreStartCommand",
+                                                          "timed out after 2 s",
+                                                          "waiting-for-the-database"}));
+  EXPECT_EQ(failed[0].type, 1u);
+  ASSERT_EQ(WithId(events, kEventRestartDelayed).size(), 1u) << Describe(events);
+  EXPECT_TRUE(installation.Launches().empty()) << "no launcher started";
+
+  // Both runs of the hook and both grandchildren ended; none reached its own end.
+  std::vector<DWORD> started = HookRecords(installation, "hook");
+  std::vector<DWORD> grandchildren = HookRecords(installation, "hook-grandchild");
+  ASSERT_EQ(started.size(), 2u);
+  ASSERT_EQ(grandchildren.size(), 2u);
+  EXPECT_TRUE(HookRecords(installation, "hook-end").empty());
+  for (DWORD id : grandchildren) {
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, id);
+    if (process == nullptr) continue;  // gone, and its id not yet given again
+    EXPECT_EQ(WaitForSingleObject(process, 0), WAIT_OBJECT_0) << "grandchild " << id << " runs";
+    CloseHandle(process);
+  }
+
+  std::vector<std::string> log = Lines(installation.tree().ReadFile("logs/zandrel-out.log"));
+  std::vector<std::string> hookLines;
+  for (const std::string& line : log) {
+    if (Contains(line, "hook PreStartCommand") || line == "waiting-for-the-database") {
+      hookLines.push_back(line.substr(0, line.find(':')));
+    }
+  }
+  const std::vector<std::string> once = {"[zandrelsvc] hook PreStartCommand started",
+                                         "waiting-for-the-database",
+                                         "[zandrelsvc] hook PreStartCommand ended"};
+  std::vector<std::string> twice = once;
+  twice.insert(twice.end(), once.begin(), once.end());
+  EXPECT_EQ(hookLines, twice);
+}
+
+// Each hook in its place against the wrapper's lines: pre-start before the launcher starts,
+// post-start after its start event, pre-stop before the stop command, post-stop after the
+// launcher ended; a failing post-start hook is reported and the service runs on.
+TEST_F(LifecycleTest, EveryHookRunsInItsPlaceBetweenTheWrapperLines) {
+  ScriptedInstallation installation({"start until-stop"});
+  ASSERT_TRUE(installation.scripted());
+  ScopedService service(installation, "HookOrder");
+  ASSERT_TRUE(service.installed());
+  const char* hooks[][2] = {{"PreStartCommand", "pre say pre-start"},
+                            {"PostStartCommand", "post say post-start code 4"},
+                            {"PreStopCommand", "prestop say pre-stop"},
+                            {"PostStopCommand", "poststop say post-stop"}};
+  for (const auto& hook : hooks) {
+    ASSERT_TRUE(WriteRegistryString(service.KeyPath(), hook[0], HookCommand(installation, hook[1])));
+  }
+  ASSERT_TRUE(WriteRegistryDword(service.KeyPath(), "LogWrapperLines", 1));
+  ASSERT_TRUE(StartServiceSerialised(service.name()));
+  ASSERT_TRUE(WaitUntil([&] { return HookRecords(installation, "hook-end").size() >= 2; }))
+      << "did not finish";
+  ASSERT_TRUE(WaitForServiceState(service.name(), SERVICE_RUNNING, kPatienceMs));
+  EXPECT_TRUE(SendStopControl(service.name(), kPatienceMs));
+  ASSERT_TRUE(WaitForServiceState(service.name(), SERVICE_STOPPED, kPatienceMs))
+      << "did not finish";
+  SERVICE_STATUS status = {};
+  ASSERT_TRUE(QueryStatus(service.name(), &status));
+  EXPECT_EQ(status.dwWin32ExitCode, 0u);
+
+  std::vector<std::string> order;
+  for (const std::string& line : Lines(installation.tree().ReadFile("logs/zandrel-out.log"))) {
+    for (const char* mark : {"hook ", "launcher started", "start event seen", "stop asked for",
+                             "stop command ended", "pre-start", "post-start", "pre-stop",
+                             "post-stop"}) {
+      if (Contains(line, mark)) {
+        order.push_back(line.substr(0, line.find(':')));
+        break;
+      }
+    }
+  }
+  const std::vector<std::string> expected = {
+      "[zandrelsvc] hook PreStartCommand started",  "pre-start",
+      "[zandrelsvc] hook PreStartCommand ended",    "[zandrelsvc] launcher started",
+      "[zandrelsvc] start event seen",              "[zandrelsvc] hook PostStartCommand started",
+      "post-start",                                 "[zandrelsvc] hook PostStartCommand ended",
+      "[zandrelsvc] stop asked for",                "[zandrelsvc] hook PreStopCommand started",
+      "pre-stop",                                   "[zandrelsvc] hook PreStopCommand ended",
+      "[zandrelsvc] stop command ended",            "[zandrelsvc] hook PostStopCommand started",
+      "post-stop",                                  "[zandrelsvc] hook PostStopCommand ended"};
+  EXPECT_EQ(order, expected);
+  std::vector<TracedEvent> events = trace.EventsOf(service.name());
+  std::vector<TracedEvent> failed = WithId(events, kEventHookFailed);
+  ASSERT_EQ(failed.size(), 1u) << Describe(events);
+  EXPECT_EQ(failed[0].strings, (std::vector<std::string>{service.name(), "PostStartCommand",
+                                                          "exit code 4", "post-start"}));
+}
+
 }  // namespace

@@ -18,6 +18,10 @@
 //                  between standard output and standard error ("<i> out", "<i> err")
 // A stop line (one with -stop) records itself, creates stop-requested and ends with 0.
 //
+// As a hook of the wrapper: "-hook NAME word..." records "hook NAME <pid>" in hooks.txt,
+// then does its words: grandchild (as above, recorded as "hook-grandchild NAME <pid>"),
+// say TEXT (a line on standard output), sleep MS, code N; it ends with "hook-end NAME <pid>".
+//
 // launches.txt beside it gets, as they happen:
 //   start <process id> <milliseconds since 1601>   when a start line begins
 //   grandchild <process id>                         the grandchild it started
@@ -193,11 +197,39 @@ int RunStart(const std::string& self, const char* eventName) {
   return End(record, exitCode);
 }
 
+int RunHook(const std::string& self, int argc, char** argv, int first) {
+  std::string record = DirectoryOf(self) + "\\hooks.txt";
+  std::string name = first < argc ? argv[first] : "?";
+  std::string pid = std::to_string(GetCurrentProcessId());
+  Append(record, "hook " + name + " " + pid + "\n");
+  int exitCode = 0;
+  for (int i = first + 1; i < argc; ++i) {
+    std::string word = argv[i];
+    std::string next = i + 1 < argc ? argv[i + 1] : "";
+    if (word == "grandchild") {
+      Append(record, "hook-grandchild " + name + " " + std::to_string(StartGrandchild(self)) + "\n");
+    } else if (word == "say") {
+      printf("%s\n", next.c_str());
+      fflush(stdout);
+      ++i;
+    } else if (word == "sleep") {
+      Sleep(strtoul(next.c_str(), nullptr, 10));
+      ++i;
+    } else if (word == "code") {
+      exitCode = atoi(next.c_str());
+      ++i;
+    }
+  }
+  Append(record, "hook-end " + name + " " + pid + "\n");
+  return exitCode;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string self = OwnPath();
   for (int i = 1; i < argc; ++i) {
+    if (strcmp(argv[i], "-hook") == 0) return RunHook(self, argc, argv, i + 1);
     if (strcmp(argv[i], "-grandchild") == 0) {
       Sleep(kGrandchildLifeMs);
       return 0;
