@@ -423,6 +423,8 @@ CheckLine JudgeServiceValue(const ServiceValue& value, const StoredValue& stored
       return JudgeServerEnvironment(stored, {}).front();
     case ValueUse::kExitActions:
       return JudgeExitActions(stored).front();
+    case ValueUse::kCommand:
+      return JudgeHookCommand(value, stored, {}).front();
   }
   return Ok(value.name);
 }
@@ -586,4 +588,43 @@ std::vector<CheckLine> JudgeExitActions(const StoredValue& stored) {
   }
   lines.insert(lines.begin(), Ok(name + ": " + (said.empty() ? "no code named" : said)));
   return lines;
+}
+
+HookProgram HookProgramOf(const std::string& commandLine) {
+  HookProgram found;
+  size_t start = commandLine.find_first_not_of(" \t");
+  if (start == std::string::npos) return found;
+  if (commandLine[start] == '"') {
+    size_t close = commandLine.find('"', start + 1);
+    found.quoted = true;
+    found.program = commandLine.substr(start + 1, close == std::string::npos
+                                                      ? std::string::npos
+                                                      : close - start - 1);
+    return found;
+  }
+  size_t end = commandLine.find_first_of(" \t", start);
+  found.program = commandLine.substr(start, end == std::string::npos ? end : end - start);
+  return found;
+}
+
+std::vector<CheckLine> JudgeHookCommand(const ServiceValue& value, const StoredValue& stored,
+                                        const HookProgramFound& found) {
+  const std::string name = value.name;
+  if (!stored.present || AsText(stored.data).empty()) return {Ok(name + ": not set")};
+  if (stored.type != kRegSz && stored.type != kRegExpandSz) {
+    return {Warn(name + ": stored as " + TypeName(stored.type) + ", which is not used",
+                 "store the command line as REG_SZ")};
+  }
+  HookProgram program = HookProgramOf(AsText(stored.data));
+  if (!found.unquotedMeant.empty()) {
+    return {Fail(name + ": the program " + found.unquotedMeant +
+                     " holds a blank and is not quoted, so Windows runs " + program.program,
+                 "put the program in quotes: \"" + found.unquotedMeant + "\" ...")};
+  }
+  if (found.resolved.empty()) {
+    return {Fail(name + ": the program " + program.program + " is not found",
+                 "give the program's full path, in quotes when it holds a blank; a relative "
+                 "one is taken in bin")};
+  }
+  return {Ok(name + ": runs " + found.resolved)};
 }

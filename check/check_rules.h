@@ -47,6 +47,27 @@ std::vector<CheckLine> JudgeServerEnvironment(const StoredValue& stored, const E
 // string left out, a value of another type, and a 727727 that keeps its own meaning.
 std::vector<CheckLine> JudgeExitActions(const StoredValue& stored);
 
+// A hook's command line as CreateProcess reads it: its program (between the first pair of
+// quotes, or up to the first blank) and whether it was quoted.
+struct HookProgram {
+  std::string program;
+  bool quoted = false;
+};
+HookProgram HookProgramOf(const std::string& commandLine);
+
+// What zandrelcheck found of a hook's program: its full path as the wrapper would find it
+// (empty: not found), and, for an unquoted one that is not found, a longer path up to a
+// later blank that names a file (the program meant, unquoted).
+struct HookProgramFound {
+  std::string resolved;
+  std::string unquotedMeant;
+};
+
+// A hook value (PreStartCommand and the like): not set; set, with its program; WARN for
+// another type; FAIL for a program not found, and for one with a blank that is not quoted.
+std::vector<CheckLine> JudgeHookCommand(const ServiceValue& value, const StoredValue& stored,
+                                        const HookProgramFound& found);
+
 // RestartDelayMax below RestartDelay, both as the wrapper reads them: the ceiling wins.
 // Empty when the two fit together.
 std::vector<CheckLine> JudgeRestartDelays(const StoredValue& delay, const StoredValue& delayMax,

@@ -94,3 +94,59 @@ TEST(LifecycleCheckTest, ExitActionsNamesEachCodeWithItsAction) {
 }
 
 }  // namespace
+
+namespace {
+
+StoredValue Text(const std::string& text, uint32_t type = 1) {
+  StoredValue stored;
+  stored.present = true;
+  stored.type = type;
+  stored.data = text + '\0';
+  return stored;
+}
+
+TEST(LifecycleCheckTest, AHooksProgramIsFoundAndQuotedWhereItHoldsABlank) {
+  const struct {
+    std::string commandLine;
+    std::string program;
+    bool quoted;
+  } splits[] = {
+      {"\"C:\\Program Files\\x\\check.exe\" -a", "C:\\Program Files\\x\\check.exe", true},
+      {"  check.cmd a b", "check.cmd", false},
+      {"cmd.exe", "cmd.exe", false},
+      {"\"unclosed", "unclosed", true},
+      {"", "", false},
+  };
+  for (const auto& c : splits) {
+    HookProgram program = HookProgramOf(c.commandLine);
+    EXPECT_EQ(c.program, program.program) << c.commandLine;
+    EXPECT_EQ(c.quoted, program.quoted) << c.commandLine;
+  }
+  const ServiceValue& row = ServiceValueRow(ServiceValueId::kPreStartCommand);
+  const struct {
+    StoredValue stored;
+    HookProgramFound found;
+    std::string line;
+  } cases[] = {
+      {StoredValue(), {}, "OK    PreStartCommand: not set"},
+      {Text(""), {}, "OK    PreStartCommand: not set"},
+      {Text("check.cmd --db"), {"C:\\z\\bin\\check.cmd", ""},
+       "OK    PreStartCommand: runs C:\\z\\bin\\check.cmd"},
+      {Text("nothing.exe"), {},
+       "FAIL  PreStartCommand: the program nothing.exe is not found -- give the program's full "
+       "path, in quotes when it holds a blank; a relative one is taken in bin"},
+      {Text("C:\\Program Files\\x\\check.exe -a"), {"", "C:\\Program Files\\x\\check.exe"},
+       "FAIL  PreStartCommand: the program C:\\Program Files\\x\\check.exe holds a blank and is "
+       "not quoted, so Windows runs C:\\Program -- put the program in quotes: \"C:\\Program "
+       "Files\\x\\check.exe\" ..."},
+      {Text("x", 4), {}, "WARN  PreStartCommand: stored as REG_DWORD, which is not used -- "
+                         "store the command line as REG_SZ"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> lines = Shown(JudgeHookCommand(row, c.stored, c.found));
+    ASSERT_EQ(1u, lines.size());
+    EXPECT_EQ(c.line, lines[0]);
+  }
+}
+
+}  // namespace

@@ -152,6 +152,35 @@ TEST(ZandrelcheckServiceTest, TheServerEnvironmentAndExitActionsAreShownAsTheWra
   EXPECT_EQ(std::string::npos, report.run.out.find("s3cret")) << Printed(report);
 }
 
+// Each hook's program is judged as code: found (a relative one in bin), not found, or with a
+// blank and no quotes.
+TEST(ZandrelcheckServiceTest, EachHooksProgramIsFoundOrItsFaultNamed) {
+  CheckInstallation installation;
+  ASSERT_TRUE(installation.ready);
+  ASSERT_TRUE(installation.tree.CopyFileFrom(installation.tree.Path("bin/zandrel.exe"),
+                                             "my tools/check.exe"));
+  std::string name = UniqueServiceName("Chh");
+  ASSERT_TRUE(InstallFrom(installation, name));
+  std::string spaced = installation.tree.Path("my tools/check.exe");
+  bool written =
+      WriteRegistryString(ServiceKeyPath(name), "PreStartCommand", "zandrel.exe -hook pre") &&
+      WriteRegistryString(ServiceKeyPath(name), "PostStartCommand", "missing-program.exe") &&
+      WriteRegistryString(ServiceKeyPath(name), "PreStopCommand", spaced + " -a") &&
+      WriteRegistryString(ServiceKeyPath(name), "PostStopCommand", "\"" + spaced + "\" -a");
+  CheckReport report = RunCheck(installation, {name});
+  RemoveServiceQuietly(name);
+  ASSERT_TRUE(written);
+  ASSERT_FALSE(report.run.timedOut) << "zandrelcheck did not finish";
+  EXPECT_EQ(1u, report.run.exitCode) << Printed(report);
+  for (const std::string& part :
+       {"OK    PreStartCommand: runs " + installation.tree.Path("bin/zandrel.exe"),
+        std::string("FAIL  PostStartCommand: the program missing-program.exe is not found"),
+        "FAIL  PreStopCommand: the program " + spaced + " holds a blank and is not quoted",
+        "OK    PostStopCommand: runs " + spaced}) {
+    EXPECT_NE(std::string::npos, report.run.out.find(part)) << part << "\n" << Printed(report);
+  }
+}
+
 bool StartByName(const std::string& name) {
   SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT);
   SC_HANDLE service = manager ? OpenServiceA(manager, name.c_str(), SERVICE_START) : nullptr;
