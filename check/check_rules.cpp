@@ -11,6 +11,7 @@
 #include "service/common/service_settings.h"
 #include "service/common/setting_rules.h"
 #include "service/runtime/health_probe_rules.h"
+#include "service/runtime/launcher_placement.h"
 #include "service/runtime/launcher_command_line.h"
 
 namespace {
@@ -406,6 +407,20 @@ std::vector<CheckLine> JudgePorts(const PortFacts& facts) {
   return lines;
 }
 
+// ProcessPriority: not set, a class the wrapper gives, or a word it does not take.
+CheckLine JudgeProcessPriority(const ServiceValue& value, const StoredValue& stored) {
+  std::string name = value.name;
+  if (!stored.present) return Ok(name + ": not set, the launcher runs at normal priority");
+  std::string word = AsText(stored.data);
+  if (stored.type != kRegSz || PriorityClassOf(word) == 0) {
+    return Warn(name + ": \"" + word + "\" (" + TypeName(stored.type) +
+                    ") is not used; the launcher runs at normal priority",
+                "store one of idle, below_normal, normal, above_normal, high as REG_SZ "
+                "(realtime is never given)");
+  }
+  return Ok(name + ": " + word);
+}
+
 CheckLine JudgeServiceValue(const ServiceValue& value, const StoredValue& stored,
                             const std::string& serviceName) {
   switch (value.use) {
@@ -425,6 +440,8 @@ CheckLine JudgeServiceValue(const ServiceValue& value, const StoredValue& stored
       return JudgeExitActions(stored).front();
     case ValueUse::kCommand:
       return JudgeHookCommand(value, stored, {}).front();
+    case ValueUse::kPriority:
+      return JudgeProcessPriority(value, stored);
   }
   return Ok(value.name);
 }

@@ -47,6 +47,8 @@ constexpr char kPostStartCommandValue[] = "PostStartCommand";
 constexpr char kPreStopCommandValue[] = "PreStopCommand";
 constexpr char kPostStopCommandValue[] = "PostStopCommand";
 constexpr char kHookTimeoutValue[] = "HookTimeout";
+constexpr char kProcessPriorityValue[] = "ProcessPriority";
+constexpr char kCpuAffinityValue[] = "CpuAffinity";
 
 // Registry types as the registry numbers them.
 constexpr uint32_t kRegSzType = 1;
@@ -95,6 +97,8 @@ enum class ServiceValueId : uint8_t {
   kPreStopCommand,
   kPostStopCommand,
   kHookTimeout,
+  kProcessPriority,
+  kCpuAffinity,
 };
 
 // How the stored bytes are read.
@@ -134,6 +138,7 @@ enum class ValueUse {
   kEnvironment,  // "NAME=value" strings for the launcher's environment (server_environment.h)
   kExitActions,  // "<code>=<action>" strings (exit_actions.h)
   kCommand,      // a hook's command line, REG_SZ, run by the wrapper (lifecycle_hooks.h)
+  kPriority,     // a priority class's word (launcher_placement.h)
 };
 
 // What a number below the minimum gives.
@@ -359,6 +364,11 @@ inline constexpr ServiceValue kServiceValues[] = {
     CommandRow(ServiceValueId::kPreStopCommand, kPreStopCommandValue),
     CommandRow(ServiceValueId::kPostStopCommand, kPostStopCommandValue),
     DwordNumberRow(ServiceValueId::kHookTimeout, kHookTimeoutValue, ValueUnit::kSeconds, 30, 1,
+                   ReadTiming::kAtServiceStart),
+    {ServiceValueId::kProcessPriority, kProcessPriorityValue, ValueUse::kPriority,
+     ValueType::kText, ValueUnit::kNone, 0, 0, BelowMinimum::kNoMinimum, 0,
+     ReadTiming::kAtServiceStart, KeyFailure::kSilent, 0},
+    DwordNumberRow(ServiceValueId::kCpuAffinity, kCpuAffinityValue, ValueUnit::kNone, 0, 0,
                    ReadTiming::kAtServiceStart),
 };
 inline constexpr size_t kServiceValueCount = sizeof kServiceValues / sizeof kServiceValues[0];

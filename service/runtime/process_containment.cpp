@@ -81,10 +81,31 @@ void ProcessContainment::Keep(DWORD processId, ScopedJob job) {
   overflow_.push_back(std::move(job));
 }
 
+// The job's limits for ProcessPriority and CpuAffinity, so that what the launcher starts
+// runs as it does; the job's own limits stay. False with the last error when refused.
+bool LimitJobPlacement(HANDLE job, const LauncherPlacement& placement) {
+  if (placement.priorityClass == 0 && placement.affinityMask == 0) return true;
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
+  if (!QueryInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits,
+                                 nullptr)) {
+    return false;
+  }
+  if (placement.priorityClass != 0) {
+    limits.BasicLimitInformation.LimitFlags |= JOB_OBJECT_LIMIT_PRIORITY_CLASS;
+    limits.BasicLimitInformation.PriorityClass = placement.priorityClass;
+  }
+  if (placement.affinityMask != 0) {
+    limits.BasicLimitInformation.LimitFlags |= JOB_OBJECT_LIMIT_AFFINITY;
+    limits.BasicLimitInformation.Affinity = static_cast<ULONG_PTR>(placement.affinityMask);
+  }
+  return SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits,
+                                 sizeof limits) != FALSE;
+}
+
 // Places the suspended process; the Windows error code, 0 on success.
 DWORD ProcessContainment::Place(const PROCESS_INFORMATION& process) {
   ScopedJob job = CreateKillOnCloseJob();
-  if (!job.valid()) return GetLastError();
+  if (!job.valid() || !LimitJobPlacement(job.get(), placement_)) return GetLastError();
   if (!AssignProcessToJobObject(job.get(), process.hProcess)) {
     DWORD error = GetLastError();
     return error != 0 ? error : ERROR_ACCESS_DENIED;

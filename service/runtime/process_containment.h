@@ -11,6 +11,7 @@
 
 #include "service/common/scoped_handle.h"
 #include "service/common/service_context.h"
+#include "service/runtime/launcher_placement.h"
 
 // The jobs of one run's launchers. Any thread may call; the object must outlive every
 // thread that does (the supervision loop, the stop sequence). Destroying it closes the
@@ -26,6 +27,10 @@ class ProcessContainment {
   explicit ProcessContainment(const ServiceContext& context) : context_(context) {}
   ProcessContainment(const ProcessContainment&) = delete;
   ProcessContainment& operator=(const ProcessContainment&) = delete;
+
+  // ProcessPriority and CpuAffinity for every job made from now on (0: the system's); set
+  // by the run before the first launcher start.
+  void SetPlacement(const LauncherPlacement& placement) { placement_ = placement; }
 
   // KillProcessTree (DWORD under the service key, default on), read on the first call.
   bool Enabled();
@@ -69,6 +74,7 @@ class ProcessContainment {
   // Jobs that found no free slot: they stay open for the run's life, since closing one
   // would end its launcher.
   std::vector<ScopedJob> overflow_;
+  LauncherPlacement placement_;
   std::once_flag settingRead_;
   bool enabled_ = true;
 };

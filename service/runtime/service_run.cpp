@@ -1,5 +1,7 @@
 #include "service/runtime/service_run.h"
 
+#include <cstdio>
+
 #include "service/common/event_ids.h"
 #include "service/common/registry_settings.h"
 #include "service/common/server_environment.h"
@@ -19,6 +21,12 @@ void ReadRestartPolicy(const ServiceSettings& settings, RestartPolicy* policy) {
   policy->delayMaxSeconds = settings.Number(ServiceValueId::kRestartDelayMax);
   policy->resetSeconds = settings.Number(ServiceValueId::kRestartResetTime);
   policy->limit = settings.Number(ServiceValueId::kRestartLimit);
+}
+
+std::string HexText(uint64_t number) {
+  char text[24];
+  snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(number));
+  return text;
 }
 
 // Each string of |valueName| that could not be used, as its event.
@@ -53,6 +61,28 @@ std::string LauncherEnvironment(const ServiceContext& context) {
   return EnvironmentBlockOf(result.environment);
 }
 
+// ProcessPriority and CpuAffinity as they apply; a word or mask that cannot is reported.
+LauncherPlacement ReadLauncherPlacement(const ServiceContext& context,
+                                        const ServiceSettings& settings) {
+  LauncherPlacement placement;
+  std::vector<std::string> priority =
+      ReadServiceStrings(context.serviceName, ServiceValueId::kProcessPriority);
+  if (!priority.empty()) {
+    placement.priorityClass = PriorityClassOf(priority[0]);
+    if (placement.priorityClass == 0) ReportRefused(context, kProcessPriorityValue, priority);
+  }
+  DWORD_PTR processMask = 0, systemMask = 0;
+  GetProcessAffinityMask(GetCurrentProcess(), &processMask, &systemMask);
+  uint32_t requested = settings.Number(ServiceValueId::kCpuAffinity);
+  AffinityDecision affinity = DecideAffinity(requested, systemMask);
+  if (affinity.refused) {
+    ReportCpuAffinityRefused(*context.events, context.serviceName, HexText(requested).c_str(),
+                             HexText(systemMask).c_str());
+  }
+  placement.affinityMask = affinity.mask;
+  return placement;
+}
+
 // The hooks' command lines, by Hook.
 void ReadHookCommands(const ServiceContext& context, std::string (&commands)[kHookCount]) {
   for (size_t i = 0; i < kHookCount; ++i) {
@@ -65,8 +95,10 @@ void ReadHookCommands(const ServiceContext& context, std::string (&commands)[kHo
 // Every value the run reads once, at its start.
 void ReadRunSettings(const ServiceContext& context, ProcessContainment& containment,
                      SupervisionSettings* run, HealthCheckSettings* health,
-                     bool* stopOnPreshutdown) {
+                     bool* stopOnPreshutdown, LauncherPlacement* placement) {
   ServiceSettings settings = ReadServiceSettings(context.serviceName);
+  *placement = ReadLauncherPlacement(context, settings);
+  containment.SetPlacement(*placement);
   *stopOnPreshutdown = settings.Number(ServiceValueId::kStopOnPreshutdown) != 0;
   run->startTimeoutMs = settings.Number(ServiceValueId::kStartTimeout) * 1000;
   run->noRestart = settings.Number(ServiceValueId::kNoRestart) != 0;
@@ -101,7 +133,9 @@ void ServiceRun::Supervise(DWORD argumentCount, LPSTR* arguments) {
   SupervisionSettings settings;
   HealthCheckSettings health;
   bool stopOnPreshutdown = false;
-  ReadRunSettings(context_, containment_, &settings, &health, &stopOnPreshutdown);
+  LauncherPlacement placement;
+  ReadRunSettings(context_, containment_, &settings, &health, &stopOnPreshutdown, &placement);
+  host_.SetLauncherPlacement(placement);
   launcherEnvironment_ = LauncherEnvironment(context_);
   host_.SetLauncherEnvironment(&launcherEnvironment_);
   ReadHookCommands(context_, hookCommands_);

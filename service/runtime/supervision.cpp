@@ -129,7 +129,7 @@ bool WindowsSupervisionHost::StartLauncher(Waitable slot, LauncherCommand comman
                                       environment_ != nullptr && !environment_->empty()
                                           ? environment_->data()
                                           : nullptr,
-                                      ProcessIn(slot), &code);
+                                      placement_, ProcessIn(slot), &code);
   *errorCode = code;
   return started;
 }

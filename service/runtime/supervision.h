@@ -38,6 +38,8 @@ class WindowsSupervisionHost : public SupervisionHost {
   // The hooks' command lines, indexed by Hook (empty: not set); read by the run at its start
   // and set before the loop runs.
   void SetHookCommands(const std::string* commands) { hookCommands_ = commands; }
+  // ProcessPriority and CpuAffinity for every launcher start.
+  void SetLauncherPlacement(const LauncherPlacement& placement) { placement_ = placement; }
 
   uint64_t TickCount() override;
   uint32_t Wait(const Waitable* set, uint32_t count, bool all, uint32_t timeoutMs) override;
@@ -82,6 +84,7 @@ class WindowsSupervisionHost : public SupervisionHost {
   LPSTR* arguments_ = nullptr;
   const std::string* environment_ = nullptr;
   const std::string* hookCommands_ = nullptr;
+  LauncherPlacement placement_;
   // kHook (the loop's), kStopHook (the stop sequence's).
   HookProcess hooks_[2];
   HealthCheckSettings health_;

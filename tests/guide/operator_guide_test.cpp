@@ -170,6 +170,7 @@ TEST(OperatorGuideTest, TheRegistryTableMatchesTheRows) {
                                                   : "REG_DWORD",
               cells[1]);
     std::string defaultText = row.use == ValueUse::kArguments || row.use == ValueUse::kCommand ||
+                                      row.use == ValueUse::kPriority ||
                                       row.type == ValueType::kMultiText
                                   ? "none"
                               : row.use == ValueUse::kProbePath ? std::string("`") +

@@ -313,4 +313,58 @@ TEST_F(LifecycleTest, EveryHookRunsInItsPlaceBetweenTheWrapperLines) {
                                                           "exit code 4", "post-start"}));
 }
 
+// ProcessPriority and CpuAffinity as the launcher reads them of itself; a mask beyond the
+// machine's processors is refused with its event and the launcher runs on every processor.
+TEST_F(LifecycleTest, TheLauncherRunsAtItsPriorityOnItsProcessors) {
+  const struct {
+    const char* tag;
+    const char* priority;
+    DWORD affinity;
+    unsigned long long priorityClass;
+    bool refused;
+  } cases[] = {
+      {"PrioLow", "below_normal", 1, BELOW_NORMAL_PRIORITY_CLASS, false},
+      {"PrioHigh", "HIGH", 0x80000000u, HIGH_PRIORITY_CLASS, true},
+  };
+  DWORD_PTR ownMask = 0, systemMask = 0;
+  ASSERT_TRUE(GetProcessAffinityMask(GetCurrentProcess(), &ownMask, &systemMask));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tag);
+    if (c.refused && (systemMask & c.affinity) != 0) GTEST_SKIP() << "a machine of 32 processors";
+    ScriptedInstallation installation({"start placement until-stop"});
+    ASSERT_TRUE(installation.scripted());
+    ScopedService service(installation, c.tag);
+    ASSERT_TRUE(service.installed());
+    ASSERT_TRUE(WriteRegistryString(service.KeyPath(), "ProcessPriority", c.priority));
+    ASSERT_TRUE(WriteRegistryDword(service.KeyPath(), "CpuAffinity", c.affinity));
+    ASSERT_TRUE(StartServiceSerialised(service.name()));
+    std::string placement;
+    ASSERT_TRUE(WaitUntil([&] {
+      for (const std::string& line : Lines(installation.tree().ReadFile("bin/launches.txt"))) {
+        if (line.rfind("placement ", 0) == 0) placement = line;
+      }
+      return !placement.empty();
+    })) << "did not finish";
+    EXPECT_TRUE(SendStopControl(service.name(), kPatienceMs));
+    ASSERT_TRUE(WaitForServiceState(service.name(), SERVICE_STOPPED, kPatienceMs))
+        << "did not finish";
+    std::vector<std::string> words;
+    for (size_t at = 0, blank; at != std::string::npos; at = blank == std::string::npos ? blank : blank + 1) {
+      blank = placement.find(' ', at);
+      words.push_back(placement.substr(at, blank == std::string::npos ? blank : blank - at));
+    }
+    ASSERT_EQ(words.size(), 4u) << placement;
+    EXPECT_EQ(std::stoull(words[2]), c.priorityClass) << placement;
+    unsigned long long mask = std::stoull(words[3]);
+    printf("%s: priority class %s, affinity mask 0x%llx (machine 0x%llx)\n", c.tag,
+           words[2].c_str(), mask, static_cast<unsigned long long>(systemMask));
+    std::vector<TracedEvent> refused = WithId(trace.EventsOf(service.name()), kEventCpuAffinityRefused);
+    EXPECT_EQ(refused.size(), c.refused ? 1u : 0u);
+    if (c.refused) {
+      EXPECT_EQ(refused[0].strings[1], "0x80000000");
+      EXPECT_EQ(mask, static_cast<unsigned long long>(systemMask)) << "every processor";
+    }
+  }
+}
+
 }  // namespace

@@ -12,6 +12,8 @@
 //   ignore-stop    never end by itself
 //   after-running  wait (up to two minutes) until the service manager shows the service
 //                  (its start event's name less "-StartEvent") running
+//   placement      record "placement <pid> <priority class> <affinity mask>" (decimal)
+//                  in launches.txt, as the process reads them of itself
 //   env            write its environment into environment.txt beside it, one NAME=value
 //                  a line, as GetEnvironmentStrings gives it
 //   interleave N   write N numbered lines, each with a write of its own, taking turns
@@ -182,6 +184,12 @@ int RunStart(const std::string& self, const char* eventName) {
       DeleteFileA(stopFile.c_str());
       Sleep(lingerMs);
       return End(record, exitCode);
+    } else if (word == "placement") {
+      DWORD_PTR mask = 0, system = 0;
+      GetProcessAffinityMask(GetCurrentProcess(), &mask, &system);
+      Append(record, "placement " + std::to_string(GetCurrentProcessId()) + " " +
+                         std::to_string(GetPriorityClass(GetCurrentProcess())) + " " +
+                         std::to_string(static_cast<unsigned long long>(mask)) + "\n");
     } else if (word == "after-running") {
       AwaitRunning(eventName);
     } else if (word == "env") {
