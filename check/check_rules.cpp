@@ -12,6 +12,7 @@
 #include "service/common/setting_rules.h"
 #include "service/runtime/health_probe_rules.h"
 #include "service/runtime/launcher_placement.h"
+#include "service/runtime/output_capture_rules.h"
 #include "service/runtime/launcher_command_line.h"
 
 namespace {
@@ -421,6 +422,23 @@ CheckLine JudgeProcessPriority(const ServiceValue& value, const StoredValue& sto
   return Ok(name + ": " + word);
 }
 
+// LogDirectory: not set, an absolute directory (checked with the logs' own lines), or a
+// value the wrapper does not take.
+CheckLine JudgeLogDirectory(const ServiceValue& value, const StoredValue& stored) {
+  std::string name = value.name;
+  if (!stored.present || AsText(stored.data).empty()) {
+    return Ok(name + ": not set, the logs go into logs beside bin");
+  }
+  std::string path = AsText(stored.data);
+  if ((stored.type != kRegSz && stored.type != kRegExpandSz) ||
+      !IsAbsoluteDirectory(path.c_str())) {
+    return Warn(name + ": \"" + path + "\" (" + TypeName(stored.type) +
+                    ") is not used; the logs go into logs beside bin",
+                "store an absolute directory as REG_SZ, such as D:\\logs\\zandrel");
+  }
+  return Ok(name + ": " + path);
+}
+
 CheckLine JudgeServiceValue(const ServiceValue& value, const StoredValue& stored,
                             const std::string& serviceName) {
   switch (value.use) {
@@ -442,6 +460,8 @@ CheckLine JudgeServiceValue(const ServiceValue& value, const StoredValue& stored
       return JudgeHookCommand(value, stored, {}).front();
     case ValueUse::kPriority:
       return JudgeProcessPriority(value, stored);
+    case ValueUse::kDirectory:
+      return JudgeLogDirectory(value, stored);
   }
   return Ok(value.name);
 }

@@ -13,6 +13,7 @@
 #include "launcher/control/application_properties.h"
 #include "service/common/exit_codes.h"
 #include "service/common/module_names.h"
+#include "service/common/registry_settings.h"
 #include "service/common/scoped_handle.h"
 #include "service/common/service_values.h"
 #include "service/runtime/output_capture_rules.h"
@@ -473,6 +474,12 @@ ServiceCheckResult CheckService(const std::string& name, const std::string& wrap
   CheckHookPrograms(keyName, wrapperPath, descriptors, &result);
   CheckShutdownWord(wrapperPath, &result);
   CheckEventSource(keyName, wrapperPath, &result);
+  // LogDirectory, when it is set as the wrapper takes it, is where the logs go.
+  std::vector<std::string> logDirectory =
+      ReadServiceStrings(keyName.c_str(), ServiceValueId::kLogDirectory);
+  if (!logDirectory.empty() && IsAbsoluteDirectory(logDirectory[0].c_str())) {
+    logs = logDirectory[0];
+  }
   if (!logs.empty()) {
     CheckLogsDirectory(logs, &result);
     CheckAccountRights(account, root, logs, &result);

@@ -49,6 +49,7 @@ constexpr char kPostStopCommandValue[] = "PostStopCommand";
 constexpr char kHookTimeoutValue[] = "HookTimeout";
 constexpr char kProcessPriorityValue[] = "ProcessPriority";
 constexpr char kCpuAffinityValue[] = "CpuAffinity";
+constexpr char kLogDirectoryValue[] = "LogDirectory";
 
 // Registry types as the registry numbers them.
 constexpr uint32_t kRegSzType = 1;
@@ -99,6 +100,7 @@ enum class ServiceValueId : uint8_t {
   kHookTimeout,
   kProcessPriority,
   kCpuAffinity,
+  kLogDirectory,
 };
 
 // How the stored bytes are read.
@@ -139,6 +141,7 @@ enum class ValueUse {
   kExitActions,  // "<code>=<action>" strings (exit_actions.h)
   kCommand,      // a hook's command line, REG_SZ, run by the wrapper (lifecycle_hooks.h)
   kPriority,     // a priority class's word (launcher_placement.h)
+  kDirectory,    // an absolute directory (LogDirectory)
 };
 
 // What a number below the minimum gives.
@@ -370,6 +373,9 @@ inline constexpr ServiceValue kServiceValues[] = {
      ReadTiming::kAtServiceStart, KeyFailure::kSilent, 0},
     DwordNumberRow(ServiceValueId::kCpuAffinity, kCpuAffinityValue, ValueUnit::kNone, 0, 0,
                    ReadTiming::kAtServiceStart),
+    {ServiceValueId::kLogDirectory, kLogDirectoryValue, ValueUse::kDirectory, ValueType::kText,
+     ValueUnit::kNone, 0, 0, BelowMinimum::kNoMinimum, 0, ReadTiming::kAtServiceStart,
+     KeyFailure::kSilent, 0},
 };
 inline constexpr size_t kServiceValueCount = sizeof kServiceValues / sizeof kServiceValues[0];
 

@@ -4,9 +4,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "service/common/event_reporting.h"
+#include "service/common/event_reports.h"
 #include "service/common/registry_settings.h"
 #include "service/common/scoped_handle.h"
 #include "service/common/setting_rules.h"
@@ -488,6 +491,18 @@ void AwaitThreadsLeftRunning(OutputCapture::Pipes* pipes) {
   pipes->threadsLeftRunning = false;
 }
 
+// "LogDirectory", read at each service start: the directory it names, or "" for the logs
+// directory beside bin (also when it is not absolute, which is reported).
+std::string LogDirectoryOf(const ServiceContext& context) {
+  std::vector<std::string> strings =
+      ReadServiceStrings(context.serviceName, ServiceValueId::kLogDirectory);
+  if (strings.empty() || strings[0].empty()) return "";
+  if (IsAbsoluteDirectory(strings[0].c_str())) return strings[0];
+  ReportServiceStringRefused(*context.events, context.serviceName, kLogDirectoryValue,
+                             strings[0].c_str());
+  return "";
+}
+
 // "LogCompressRotated", read at each service start.
 void StartCompression(OutputCapture::Pipes& pipes) {
   if (ReadServiceValue(pipes.context.serviceName, ServiceValueId::kLogCompressRotated) == 0) return;
@@ -522,11 +537,16 @@ void OutputCapture::Start(const ServiceContext& context) {
   pipes.started = true;
   char root[kNameBufferSize];
   bool rootFits = GetLogRootDirectory(context, root, sizeof root);
+  std::string directory = LogDirectoryOf(context);
   for (CapturePipe* pipe : {&pipes.output, &pipes.error}) {
     pipe->logPath[0] = '\0';
     // A log whose path would be cut could land anywhere: its chunks are reported lost.
-    pipe->logPathFits = rootFits && FormatLogPath(root, context.launcherBaseName, pipe->stream,
-                                                  pipe->logPath, sizeof pipe->logPath);
+    pipe->logPathFits =
+        !directory.empty()
+            ? FormatLogPathIn(directory.c_str(), context.launcherBaseName, pipe->stream,
+                              pipe->logPath, sizeof pipe->logPath)
+            : rootFits && FormatLogPath(root, context.launcherBaseName, pipe->stream,
+                                        pipe->logPath, sizeof pipe->logPath);
     pipe->wakeUpWritten.store(false);
     pipe->lastWrite = {};
     pipe->size = LogSize();
@@ -539,6 +559,8 @@ void OutputCapture::Start(const ServiceContext& context) {
   }
   pipes.rotation.Start(pipes.context, pipes.output.logPath, pipes.error.logPath);
   if (context.consoleMode) return;
+  // Made now, with the service's rights, rather than at the first chunk.
+  if (pipes.output.logPathFits) CreateParentDirectories(*context.events, pipes.output.logPath);
   StartCompression(pipes);
   StartCopyThread(pipes.output);
   StartCopyThread(pipes.error);

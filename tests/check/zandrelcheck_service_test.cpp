@@ -181,6 +181,29 @@ TEST(ZandrelcheckServiceTest, EachHooksProgramIsFoundOrItsFaultNamed) {
   }
 }
 
+// LogDirectory names where the logs go: its own line, and the logs' lines for that folder.
+TEST(ZandrelcheckServiceTest, LogDirectoryIsCheckedWhereItPoints) {
+  CheckInstallation installation;
+  ASSERT_TRUE(installation.ready);
+  std::string name = UniqueServiceName("Chl");
+  ASSERT_TRUE(InstallFrom(installation, name));
+  std::string elsewhere = installation.tree.Path("elsewhere");
+  bool written = WriteRegistryString(ServiceKeyPath(name), "LogDirectory", elsewhere);
+  CheckReport report = RunCheck(installation, {name});
+  bool relativeWritten = WriteRegistryString(ServiceKeyPath(name), "LogDirectory", "logs2");
+  CheckReport relative = RunCheck(installation, {name});
+  RemoveServiceQuietly(name);
+  ASSERT_TRUE(written && relativeWritten);
+  ASSERT_FALSE(report.run.timedOut || relative.run.timedOut) << "zandrelcheck did not finish";
+  EXPECT_NE(std::string::npos, report.run.out.find("OK    LogDirectory: " + elsewhere))
+      << Printed(report);
+  EXPECT_NE(std::string::npos, report.run.out.find("OK    logs directory " + elsewhere))
+      << Printed(report);
+  EXPECT_NE(std::string::npos,
+            relative.run.out.find("WARN  LogDirectory: \"logs2\" (REG_SZ) is not used"))
+      << Printed(relative);
+}
+
 bool StartByName(const std::string& name) {
   SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT);
   SC_HANDLE service = manager ? OpenServiceA(manager, name.c_str(), SERVICE_START) : nullptr;

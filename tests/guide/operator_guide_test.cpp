@@ -171,6 +171,7 @@ TEST(OperatorGuideTest, TheRegistryTableMatchesTheRows) {
               cells[1]);
     std::string defaultText = row.use == ValueUse::kArguments || row.use == ValueUse::kCommand ||
                                       row.use == ValueUse::kPriority ||
+                                      row.use == ValueUse::kDirectory ||
                                       row.type == ValueType::kMultiText
                                   ? "none"
                               : row.use == ValueUse::kProbePath ? std::string("`") +

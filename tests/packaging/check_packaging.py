@@ -77,7 +77,7 @@ def check_value(where, rows, name, registry, data):
         number = int(str(data), 0)
     except ValueError:
         if (name not in ("Parameters", "HealthCheckPath") and expected != "REG_MULTI_SZ"
-                and not name.endswith("Command") and name != "ProcessPriority"):
+                and not name.endswith("Command") and name not in ("ProcessPriority", "LogDirectory")):
             find(f"{where}: {name} = {data!r} is no number")
         return
     if number < minimum:

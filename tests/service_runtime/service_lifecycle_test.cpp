@@ -367,4 +367,29 @@ TEST_F(LifecycleTest, TheLauncherRunsAtItsPriorityOnItsProcessors) {
   }
 }
 
+// LogDirectory on another folder, not there yet: both logs go there, made at the start, and
+// nothing into logs beside bin.
+TEST_F(LifecycleTest, LogDirectoryTakesBothLogsToAnotherFolder) {
+  ScriptedInstallation installation({"start interleave 4 until-stop"});
+  ASSERT_TRUE(installation.scripted());
+  ScopedService service(installation, "LogDir");
+  ASSERT_TRUE(service.installed());
+  ASSERT_TRUE(WriteRegistryString(service.KeyPath(), "LogDirectory",
+                                  installation.tree().Path("elsewhere/server logs")));
+  ASSERT_TRUE(StartServiceSerialised(service.name()));
+  auto lines = [&](const char* log) {
+    return Lines(installation.tree().ReadFile(std::string("elsewhere/server logs/") + log));
+  };
+  ASSERT_TRUE(WaitUntil([&] {
+    return lines("zandrel-out.log").size() >= 2 && lines("zandrel-err.log").size() >= 2;
+  })) << "did not finish";
+  EXPECT_TRUE(SendStopControl(service.name(), kPatienceMs));
+  ASSERT_TRUE(WaitForServiceState(service.name(), SERVICE_STOPPED, kPatienceMs))
+      << "did not finish";
+  EXPECT_EQ(lines("zandrel-out.log"), (std::vector<std::string>{"0 out", "2 out"}));
+  EXPECT_EQ(lines("zandrel-err.log"), (std::vector<std::string>{"1 err", "3 err"}));
+  EXPECT_FALSE(installation.tree().Exists("logs/zandrel-out.log"));
+  EXPECT_FALSE(installation.tree().Exists("logs/zandrel-err.log"));
+}
+
 }  // namespace
