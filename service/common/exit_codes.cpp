@@ -63,6 +63,10 @@ const ExitCodeMeaning kLauncher[] = {
      "the wrapper terminated the launcher of a server that stopped answering its liveness probes "
      "and did not stop in time; it is restarted",
      "read " ZANDREL_BOTH_LOGS " for why the server hung"},
+    {kLauncherExitCodeMemoryLimit,
+     "the wrapper terminated the launcher and everything it started because their committed "
+     "memory passed JobMemoryLimitMB; it is restarted",
+     "raise JobMemoryLimitMB, or find what in the server takes the memory"},
 };
 
 const ExitCodeMeaning kWrapper[] = {

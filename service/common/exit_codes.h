@@ -26,6 +26,8 @@ constexpr uint32_t kLauncherExitCodeTerminated = 727727;
 // Given to a launcher whose server stopped answering its liveness probes and did not end
 // through the stop command in time.
 constexpr uint32_t kLauncherExitCodeHung = 727728;
+// Given to a launcher whose job passed JobMemoryLimitMB; it is restarted.
+constexpr uint32_t kLauncherExitCodeMemoryLimit = 727729;
 
 // Service-specific exit codes (with Win32 exit code kWin32ExitCodeServiceSpecific).
 constexpr uint32_t kSpecificLauncherExit50 = 1;

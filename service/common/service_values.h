@@ -50,6 +50,7 @@ constexpr char kHookTimeoutValue[] = "HookTimeout";
 constexpr char kProcessPriorityValue[] = "ProcessPriority";
 constexpr char kCpuAffinityValue[] = "CpuAffinity";
 constexpr char kLogDirectoryValue[] = "LogDirectory";
+constexpr char kJobMemoryLimitMBValue[] = "JobMemoryLimitMB";
 
 // Registry types as the registry numbers them.
 constexpr uint32_t kRegSzType = 1;
@@ -101,6 +102,7 @@ enum class ServiceValueId : uint8_t {
   kProcessPriority,
   kCpuAffinity,
   kLogDirectory,
+  kJobMemoryLimitMB,
 };
 
 // How the stored bytes are read.
@@ -110,10 +112,10 @@ enum class ValueType {
   kMultiText,  // REG_MULTI_SZ; its strings, read by the run at its start (service_strings.h)
 };
 
-enum class ValueUnit { kNone, kSeconds, kKilobytes, kMinutes, kDays };
+enum class ValueUnit { kNone, kSeconds, kKilobytes, kMinutes, kDays, kMegabytes };
 
 // How the guide and zandrelcheck write a number's unit after it: " s", " KB", " min",
-// " days" or nothing.
+// " days", " MB" or nothing.
 constexpr const char* UnitSuffix(ValueUnit unit) {
   switch (unit) {
     case ValueUnit::kSeconds:
@@ -124,6 +126,8 @@ constexpr const char* UnitSuffix(ValueUnit unit) {
       return " min";
     case ValueUnit::kDays:
       return " days";
+    case ValueUnit::kMegabytes:
+      return " MB";
     case ValueUnit::kNone:
       break;
   }
@@ -376,6 +380,8 @@ inline constexpr ServiceValue kServiceValues[] = {
     {ServiceValueId::kLogDirectory, kLogDirectoryValue, ValueUse::kDirectory, ValueType::kText,
      ValueUnit::kNone, 0, 0, BelowMinimum::kNoMinimum, 0, ReadTiming::kAtServiceStart,
      KeyFailure::kSilent, 0},
+    DwordNumberRow(ServiceValueId::kJobMemoryLimitMB, kJobMemoryLimitMBValue,
+                   ValueUnit::kMegabytes, 0, 0, ReadTiming::kAtServiceStart),
 };
 inline constexpr size_t kServiceValueCount = sizeof kServiceValues / sizeof kServiceValues[0];
 

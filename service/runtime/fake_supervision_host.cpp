@@ -97,6 +97,8 @@ bool FakeSupervisionHost::Signalled(Waitable object) {
       return hungAt_ != kNever && now_ >= hungAt_;
     case Waitable::kLoopEnded:
       return loopEnded_;
+    case Waitable::kMemoryLimitEvent:
+      return memoryLimitAt_ != kNever && now_ >= memoryLimitAt_;
     default: {
       Process* process = InSlot(object);
       return process != nullptr && process->ended;
@@ -124,6 +126,7 @@ int64_t FakeSupervisionHost::NextChange() {
   }
   consider(startEventAt_);
   consider(hungAt_);
+  consider(memoryLimitAt_);
   for (int64_t at : stopsAt_) consider(at < now_ ? now_ + 1 : at);
   return next;
 }
@@ -257,6 +260,8 @@ bool FakeSupervisionHost::StartLauncher(Waitable slot, LauncherCommand command,
     process.launch = &launch;
     if (launch.endsAfterMs != kNever) EndProcessAt(&process, now_ + launch.endsAfterMs, launch.exitCode);
     startEventAt_ = launch.startEventAfterMs == kNever ? kNever : now_ + launch.startEventAfterMs;
+    memoryLimitAt_ =
+        launch.memoryLimitAfterMs == kNever ? kNever : now_ + launch.memoryLimitAfterMs;
     launcherStarts_.push_back(now_);
   } else {
     ++stopCommands_;
@@ -364,6 +369,12 @@ std::string FakeSupervisionHost::EndHook(Waitable slot) {
 std::vector<SeenHook> FakeSupervisionHost::Hooks() {
   std::lock_guard<std::mutex> guard(lock_);
   return seenHooks_;
+}
+
+void FakeSupervisionHost::ResetMemoryLimitEvent() {
+  std::lock_guard<std::mutex> guard(lock_);
+  Called();
+  memoryLimitAt_ = kNever;
 }
 
 void FakeSupervisionHost::StartCapture() {

@@ -32,6 +32,8 @@ struct FakeLaunch {
   uint32_t stopExitCode = 0;
   // With the probe on: its server counts as hung this long after the start event.
   int64_t hungAfterStartMs = kNever;
+  // Its job passes JobMemoryLimitMB this long after its start (kNever: never).
+  int64_t memoryLimitAfterMs = kNever;
   // What EndLeftovers finds left after it.
   uint32_t leftovers = 0;
 };
@@ -131,6 +133,7 @@ class FakeSupervisionHost : public SupervisionHost {
   void SetStopEvent() override;
   void ResetStartEvent() override;
   void CloseRunEvents() override;
+  void ResetMemoryLimitEvent() override;
   void SignalLoopEnded() override;
   bool StartLauncher(Waitable slot, LauncherCommand command, uint32_t* errorCode) override;
   bool OpenLauncher(Waitable slot, uint32_t processId) override;
@@ -193,6 +196,7 @@ class FakeSupervisionHost : public SupervisionHost {
   bool loopEnded_ = false;
   int64_t startEventAt_ = kNever;
   int64_t hungAt_ = kNever;
+  int64_t memoryLimitAt_ = kNever;
   std::map<uint32_t, Process> processes_;
   std::map<Waitable, uint32_t> slots_;
   uint32_t nextId_ = 100;

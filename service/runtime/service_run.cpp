@@ -99,6 +99,12 @@ void ReadRunSettings(const ServiceContext& context, ProcessContainment& containm
   ServiceSettings settings = ReadServiceSettings(context.serviceName);
   *placement = ReadLauncherPlacement(context, settings);
   containment.SetPlacement(*placement);
+  run->jobMemoryLimitMB = settings.Number(ServiceValueId::kJobMemoryLimitMB);
+  // The limit lives on the launcher's job: without one (KillProcessTree 0) nothing is held.
+  if (!containment.Enabled()) run->jobMemoryLimitMB = 0;
+  containment.SetJobMemoryLimit(run->jobMemoryLimitMB);
+  // Nothing to watch when its port or event could not be made.
+  if (containment.MemoryLimitEvent() == INVALID_HANDLE_VALUE) run->jobMemoryLimitMB = 0;
   *stopOnPreshutdown = settings.Number(ServiceValueId::kStopOnPreshutdown) != 0;
   run->startTimeoutMs = settings.Number(ServiceValueId::kStartTimeout) * 1000;
   run->noRestart = settings.Number(ServiceValueId::kNoRestart) != 0;

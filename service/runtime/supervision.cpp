@@ -54,6 +54,8 @@ HANDLE WindowsSupervisionHost::HandleOf(Waitable object) {
       return monitor_ != nullptr ? monitor_->HungEvent() : INVALID_HANDLE_VALUE;
     case Waitable::kLoopEnded:
       return loopEnded_.get();
+    case Waitable::kMemoryLimitEvent:
+      return containment_.MemoryLimitEvent();
     default:
       return ProcessIn(object)->handle();
   }
@@ -241,4 +243,9 @@ std::string WindowsSupervisionHost::EndHook(Waitable slot) {
     WriteFile(log, output.data(), static_cast<DWORD>(output.size()), &written, nullptr);
   }
   return output;
+}
+
+void WindowsSupervisionHost::ResetMemoryLimitEvent() {
+  HANDLE event = containment_.MemoryLimitEvent();
+  if (event != INVALID_HANDLE_VALUE) ResetEvent(event);
 }

@@ -50,6 +50,7 @@ class WindowsSupervisionHost : public SupervisionHost {
   void SetStopEvent() override;
   void ResetStartEvent() override;
   void CloseRunEvents() override;
+  void ResetMemoryLimitEvent() override;
   void SignalLoopEnded() override;
   bool StartLauncher(Waitable slot, LauncherCommand command, uint32_t* errorCode) override;
   bool OpenLauncher(Waitable slot, uint32_t processId) override;

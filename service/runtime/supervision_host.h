@@ -24,6 +24,7 @@ enum class Waitable : uint8_t {
   kHungStopCommand,
   kStoppingLauncher,
   kStopCommand,
+  kMemoryLimitEvent,  // set when the launcher's job passed JobMemoryLimitMB
   kHook,      // the hook the loop runs now
   kStopHook,  // the hook the stop sequence runs now
 };
@@ -64,6 +65,8 @@ class SupervisionHost {
   virtual void SetStopEvent() = 0;
   virtual void ResetStartEvent() = 0;
   virtual void CloseRunEvents() = 0;
+  // Clears kMemoryLimitEvent once the loop has acted on it.
+  virtual void ResetMemoryLimitEvent() = 0;
   // Sets kLoopEnded, which exists from the host's start to its end.
   virtual void SignalLoopEnded() = 0;
 

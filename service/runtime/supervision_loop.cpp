@@ -15,6 +15,8 @@ namespace {
 // Slots of the loop's wait set; a lower slot wins when several are signalled. Once the
 // launcher has signalled its start, the start event's slot holds the probe's hung event.
 enum Slot : uint32_t { kStopSlot = 0, kLauncherSlot = 1, kStartSlot = 2, kHungSlot = 2 };
+// No memory slot: JobMemoryLimitMB is not set.
+constexpr uint32_t kNoSlot = 0xFFFFFFFE;
 
 // The hung-server stop's waits: one, up to its deadline.
 class DeadlineRule : public StopWaitRule {
@@ -68,8 +70,10 @@ struct Supervision::Loop {
   uint64_t firstShortRunAtMs = 0;   // the start of the first of those short runs
   bool running = false;             // the launcher signalled its start
   bool hung = false;  // the probe found its server hung: a short run, however long
-  Waitable waitSet[3] = {Waitable::kStopEvent, Waitable::kLauncher, Waitable::kStartEvent};
+  Waitable waitSet[4] = {Waitable::kStopEvent, Waitable::kLauncher, Waitable::kStartEvent,
+                         Waitable::kMemoryLimitEvent};
   uint32_t waitCount = 3;
+  uint32_t memorySlot = kNoSlot;  // where kMemoryLimitEvent is in the wait set
 };
 
 Supervision::Supervision(const ServiceContext& context, SupervisionHost& host)
@@ -140,6 +144,7 @@ bool Supervision::StartOnce(Loop* loop) {
   loop->waitCount = 3;
   loop->running = false;
   loop->hung = false;
+  WatchMemoryLimit(loop);
   return true;
 }
 
@@ -360,6 +365,7 @@ void Supervision::LauncherStarted(Loop* loop) {
     loop->waitSet[kHungSlot] = Waitable::kHungEvent;
     loop->waitCount = 3;
   }
+  WatchMemoryLimit(loop);
 }
 
 bool Supervision::StopIsSet() {
@@ -400,6 +406,33 @@ void Supervision::StopHungLauncher(Loop* loop) {
   stop.EndLauncher(kHungExitCode);
 }
 
+// With JobMemoryLimitMB set, the memory event takes the slot after the others.
+void Supervision::WatchMemoryLimit(Loop* loop) {
+  loop->memorySlot = kNoSlot;
+  if (loop->settings.jobMemoryLimitMB == 0) return;
+  if (loop->memorySlot == kNoSlot && loop->waitCount < 4) {
+    loop->memorySlot = loop->waitCount;
+    loop->waitSet[loop->memorySlot] = Waitable::kMemoryLimitEvent;
+    ++loop->waitCount;
+  }
+}
+
+// The launcher's job passed JobMemoryLimitMB: its tree is ended, which the wrapper reports
+// as its own; the launcher's end then comes to the loop like any other, and the restart
+// policy applies.
+void Supervision::EndLauncherPastMemoryLimit(Loop* loop) {
+  host_.ResetMemoryLimitEvent();
+  uint32_t processId = launcherId_;
+  if (!TerminateLauncher(host_, events_, context_.serviceName, Waitable::kLauncher,
+                         kLauncherExitCodeMemoryLimit)) {
+    return;
+  }
+  ReportJobMemoryLimitReached(events_, context_.serviceName, DecimalText(processId).text,
+                              DecimalText(loop->settings.jobMemoryLimitMB).text);
+  // Counted as short however long it ran, as a hung server's run.
+  loop->hung = true;
+}
+
 // Waits on the launcher until it has to be started again or the loop is over.
 Supervision::WaitOutcome Supervision::Watch(Loop* loop) {
   for (;;) {
@@ -412,6 +445,8 @@ Supervision::WaitOutcome Supervision::Watch(Loop* loop) {
       host_.ReportStatus(kStateStartPending, 0, 0, kWaitSliceMs);
     } else if (result == kStartSlot && !loop->running) {
       LauncherStarted(loop);
+    } else if (result == loop->memorySlot) {
+      EndLauncherPastMemoryLimit(loop);
     } else if (result == kHungSlot) {
       StopHungLauncher(loop);
     } else if (result == kLauncherSlot) {

@@ -27,6 +27,8 @@ struct SupervisionSettings {
   RestartPolicy restartPolicy;
   // What the running server's exit codes mean (empty: restart, or NoRestart's end).
   ExitActions exitActions;
+  // JobMemoryLimitMB: 0 none; otherwise the loop also waits on kMemoryLimitEvent.
+  uint32_t jobMemoryLimitMB = 0;
   // HookTimeout, for each hook the loop and the stop sequence run.
   uint32_t hookTimeoutMs = ServiceValueRow(ServiceValueId::kHookTimeout).defaultValue * 1000;
 };
@@ -71,6 +73,8 @@ class Supervision {
   bool LauncherEnded(Loop* loop);
   void EndByExitAction(const LauncherEndDecision& decision, uint32_t exitCode);
   void StopHungLauncher(Loop* loop);
+  void EndLauncherPastMemoryLimit(Loop* loop);
+  void WatchMemoryLimit(Loop* loop);
   void StartTimedOut(Loop* loop);
   void GiveUp(const Loop& loop, uint32_t exitCode);
   bool DelayRestart(const Loop& loop, uint32_t delaySeconds, uint32_t exitCode);

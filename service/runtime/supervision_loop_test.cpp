@@ -417,6 +417,37 @@ TEST(SupervisionLoop, EveryHookRunsInItsPlaceAndTheOthersFailuresDoNotStopTheSeq
                                    K::kHookStarted, K::kHookEnded}));
 }
 
+// A launcher whose job passes JobMemoryLimitMB is ended with its tree (727729), reported as
+// the wrapper's own event, then restarted as a short run; without the value nothing is
+// watched.
+TEST(SupervisionLoop, AJobPastItsMemoryLimitIsEndedThenRestartedByThePolicy) {
+  ServiceRunUnderTest run;
+  run.settings.jobMemoryLimitMB = 512;
+  run.settings.restartPolicy = {1, 300, 600, 0};
+  FakeLaunch greedy;
+  greedy.memoryLimitAfterMs = 5000;
+  greedy.endsAfterStopMs = kNever;
+  run.host.launches = {greedy, FakeLaunch()};
+  run.host.RequestStopAt(20000);
+  run.Go();
+  std::vector<Termination> ended = run.host.Terminations();
+  ASSERT_FALSE(ended.empty());
+  EXPECT_EQ(ended[0].processId, kFirstId);
+  EXPECT_EQ(ended[0].exitCode, kLauncherExitCodeMemoryLimit);
+  EXPECT_EQ(run.Strings(kEventJobMemoryLimitReached), (Strings{kService, "100", "512"}));
+  EXPECT_EQ(run.Strings(kEventRestartDelayed), (Strings{kService, "1", "1", "727729"}))
+      << "a short run, whatever its length";
+  EXPECT_EQ(run.host.LauncherStarts().size(), 2u);
+
+  ServiceRunUnderTest unwatched;
+  unwatched.host.launches = {greedy, FakeLaunch()};
+  unwatched.host.launches[0].endsAfterStopMs = 500;
+  unwatched.host.RequestStopAt(20000);
+  unwatched.Go();
+  EXPECT_TRUE(unwatched.WithId(kEventJobMemoryLimitReached).empty());
+  EXPECT_EQ(unwatched.host.LauncherStarts().size(), 1u);
+}
+
 TEST(SupervisionLoop, ARestartReportsAFreshStartAndItsOwnRunning) {
   ServiceRunUnderTest run;
   run.host.launches = {EndsAfter(4000, 1), FakeLaunch()};

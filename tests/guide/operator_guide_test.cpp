@@ -237,7 +237,7 @@ TEST(OperatorGuideTest, TheSettingCommandTableMatchesTheRows) {
 TEST(OperatorGuideTest, ExitCodesAreWrittenOnlyInExitCodes) {
   std::regex comment("//[^\n]*");
   std::regex anywhere(
-      R"re(\b(727727|727728|1066|1077|170)\b|SERVICE_STOPPED,\s*([1-9]\d*|[^,]+,\s*[1-9]\d*)\s*,|ExitProcess\(\s*\d)re");
+      R"re(\b(727727|727728|727729|1066|1077|170)\b|SERVICE_STOPPED,\s*([1-9]\d*|[^,]+,\s*[1-9]\d*)\s*,|ExitProcess\(\s*\d)re");
   std::regex returned(R"re(return \d+;)re");
   const std::regex exitCodeFiles(
       R"re(/(service_control|setting_command|command_dispatch|service_main|check_main|check_line)\.cpp$)re");

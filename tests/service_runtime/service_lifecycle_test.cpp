@@ -39,12 +39,16 @@ class LifecycleTest : public testing::Test {
     EXPECT_TRUE(StartServiceSerialised(service.name()));
     EXPECT_TRUE(WaitUntil([&] { return installation.tree().Exists("bin/environment.txt"); }))
         << "did not finish";
-    EXPECT_TRUE(SendStopControl(service.name(), kPatienceMs));
-    EXPECT_TRUE(WaitForServiceState(service.name(), SERVICE_STOPPED, kPatienceMs))
-        << "did not finish";
+    StopAndAwait(service);
     std::vector<std::string> lines = Lines(installation.tree().ReadFile("bin/environment.txt"));
     std::sort(lines.begin(), lines.end());
     return lines;
+  }
+
+  void StopAndAwait(ScopedService& service) {
+    EXPECT_TRUE(SendStopControl(service.name(), kPatienceMs));
+    ASSERT_TRUE(WaitForServiceState(service.name(), SERVICE_STOPPED, kPatienceMs))
+        << "did not finish";
   }
 
   void RunUntilStopped(ScopedService& service) {
@@ -148,9 +152,7 @@ TEST_F(LifecycleTest, WithoutExitActionsZeroAnd42Restart) {
     return WithId(trace.EventsOf(service.name()), kEventLauncherRestarted).size() >= 2;
   })) << "did not finish\n"
       << Describe(trace.EventsOf(service.name()));
-  EXPECT_TRUE(SendStopControl(service.name(), kPatienceMs));
-  ASSERT_TRUE(WaitForServiceState(service.name(), SERVICE_STOPPED, kPatienceMs))
-      << "did not finish";
+  ASSERT_NO_FATAL_FAILURE(StopAndAwait(service));
   std::vector<TracedEvent> events = trace.EventsOf(service.name());
   EXPECT_TRUE(WithId(events, kEventExitActionStop).empty()) << Describe(events);
   EXPECT_TRUE(WithId(events, kEventExitActionFail).empty()) << Describe(events);
@@ -170,9 +172,7 @@ TEST_F(LifecycleTest, LogCombinedKeepsInterleavedLinesInOrder) {
   auto logLines = [&] { return Lines(installation.tree().ReadFile("logs/zandrel-out.log")); };
   ASSERT_TRUE(WaitUntil([&] { return logLines().size() >= static_cast<size_t>(kLines); }))
       << "did not finish: " << logLines().size() << " lines";
-  EXPECT_TRUE(SendStopControl(service.name(), kPatienceMs));
-  ASSERT_TRUE(WaitForServiceState(service.name(), SERVICE_STOPPED, kPatienceMs))
-      << "did not finish";
+  ASSERT_NO_FATAL_FAILURE(StopAndAwait(service));
   std::vector<std::string> lines = logLines();
   ASSERT_EQ(lines.size(), static_cast<size_t>(kLines));
   for (int i = 0; i < kLines; ++i) {
@@ -278,9 +278,7 @@ TEST_F(LifecycleTest, EveryHookRunsInItsPlaceBetweenTheWrapperLines) {
   ASSERT_TRUE(WaitUntil([&] { return HookRecords(installation, "hook-end").size() >= 2; }))
       << "did not finish";
   ASSERT_TRUE(WaitForServiceState(service.name(), SERVICE_RUNNING, kPatienceMs));
-  EXPECT_TRUE(SendStopControl(service.name(), kPatienceMs));
-  ASSERT_TRUE(WaitForServiceState(service.name(), SERVICE_STOPPED, kPatienceMs))
-      << "did not finish";
+  ASSERT_NO_FATAL_FAILURE(StopAndAwait(service));
   SERVICE_STATUS status = {};
   ASSERT_TRUE(QueryStatus(service.name(), &status));
   EXPECT_EQ(status.dwWin32ExitCode, 0u);
@@ -345,9 +343,7 @@ TEST_F(LifecycleTest, TheLauncherRunsAtItsPriorityOnItsProcessors) {
       }
       return !placement.empty();
     })) << "did not finish";
-    EXPECT_TRUE(SendStopControl(service.name(), kPatienceMs));
-    ASSERT_TRUE(WaitForServiceState(service.name(), SERVICE_STOPPED, kPatienceMs))
-        << "did not finish";
+    ASSERT_NO_FATAL_FAILURE(StopAndAwait(service));
     std::vector<std::string> words;
     for (size_t at = 0, blank; at != std::string::npos; at = blank == std::string::npos ? blank : blank + 1) {
       blank = placement.find(' ', at);
@@ -383,13 +379,32 @@ TEST_F(LifecycleTest, LogDirectoryTakesBothLogsToAnotherFolder) {
   ASSERT_TRUE(WaitUntil([&] {
     return lines("zandrel-out.log").size() >= 2 && lines("zandrel-err.log").size() >= 2;
   })) << "did not finish";
-  EXPECT_TRUE(SendStopControl(service.name(), kPatienceMs));
-  ASSERT_TRUE(WaitForServiceState(service.name(), SERVICE_STOPPED, kPatienceMs))
-      << "did not finish";
+  ASSERT_NO_FATAL_FAILURE(StopAndAwait(service));
   EXPECT_EQ(lines("zandrel-out.log"), (std::vector<std::string>{"0 out", "2 out"}));
   EXPECT_EQ(lines("zandrel-err.log"), (std::vector<std::string>{"1 err", "3 err"}));
   EXPECT_FALSE(installation.tree().Exists("logs/zandrel-out.log"));
   EXPECT_FALSE(installation.tree().Exists("logs/zandrel-err.log"));
+}
+
+// JobMemoryLimitMB under Wine, which accepts a job's memory limit and never enforces it: the
+// launcher is still placed in its job (no containment warning) and runs until the stop.
+TEST_F(LifecycleTest, AJobMemoryLimitLeavesTheLauncherInItsJob) {
+  ScriptedInstallation installation({"start until-stop"});
+  ASSERT_TRUE(installation.scripted());
+  ScopedService service(installation, "MemLimit");
+  ASSERT_TRUE(service.installed());
+  ASSERT_TRUE(WriteRegistryDword(service.KeyPath(), "JobMemoryLimitMB", 256));
+  ASSERT_TRUE(StartServiceSerialised(service.name()));
+  ASSERT_TRUE(WaitForServiceState(service.name(), SERVICE_RUNNING, kPatienceMs))
+      << "did not finish";
+  ASSERT_NO_FATAL_FAILURE(StopAndAwait(service));
+  SERVICE_STATUS status = {};
+  ASSERT_TRUE(QueryStatus(service.name(), &status));
+  EXPECT_EQ(status.dwWin32ExitCode, 0u);
+  std::vector<TracedEvent> events = trace.EventsOf(service.name());
+  EXPECT_TRUE(WithId(events, kEventContainmentFailed).empty()) << Describe(events);
+  EXPECT_TRUE(WithId(events, kEventJobMemoryLimitReached).empty()) << Describe(events);
+  EXPECT_EQ(installation.Launches().size(), 1u);
 }
 
 }  // namespace
