@@ -559,8 +559,11 @@ void OutputCapture::Start(const ServiceContext& context) {
   }
   pipes.rotation.Start(pipes.context, pipes.output.logPath, pipes.error.logPath);
   if (context.consoleMode) return;
-  // Made now, with the service's rights, rather than at the first chunk.
-  if (pipes.output.logPathFits) CreateParentDirectories(*context.events, pipes.output.logPath);
+  // A LogDirectory is made now, with the service's rights; the logs beside bin are made at
+  // their first chunk, as they always were.
+  if (!directory.empty() && pipes.output.logPathFits) {
+    CreateParentDirectories(*context.events, pipes.output.logPath);
+  }
   StartCompression(pipes);
   StartCopyThread(pipes.output);
   StartCopyThread(pipes.error);
