@@ -407,4 +407,34 @@ TEST_F(LifecycleTest, AJobMemoryLimitLeavesTheLauncherInItsJob) {
   EXPECT_EQ(installation.Launches().size(), 1u);
 }
 
+// While a pre-start hook runs (here 5 s) the service reports start pending with a check
+// point that rises; the launcher starts once it has ended.
+TEST_F(LifecycleTest, APreStartHookKeepsTheServiceStartPendingWithRisingCheckPoints) {
+  ScriptedInstallation installation({"start until-stop"});
+  ASSERT_TRUE(installation.scripted());
+  ScopedService service(installation, "HookPend");
+  ASSERT_TRUE(service.installed());
+  ASSERT_TRUE(WriteRegistryString(service.KeyPath(), "PreStartCommand",
+                                  HookCommand(installation, "pre sleep 5000")));
+  std::vector<SeenStatus> seen;
+  {
+    StatusRecorder recorder(service.name());
+    ASSERT_TRUE(StartServiceSerialised(service.name()));
+    ASSERT_TRUE(WaitForServiceState(service.name(), SERVICE_RUNNING, kPatienceMs))
+        << "did not finish";
+    seen = recorder.Seen();
+  }
+  ASSERT_NO_FATAL_FAILURE(StopAndAwait(service));
+  std::vector<DWORD> checkPoints;
+  for (const SeenStatus& s : seen) {
+    if (s.state == SERVICE_START_PENDING) checkPoints.push_back(s.checkPoint);
+  }
+  ASSERT_GE(checkPoints.size(), 3u) << Describe(seen);
+  for (size_t i = 1; i < checkPoints.size(); ++i) {
+    EXPECT_GT(checkPoints[i], checkPoints[i - 1]) << Describe(seen);
+  }
+  EXPECT_EQ(HookRecords(installation, "hook-end").size(), 1u);
+  EXPECT_EQ(installation.Launches().size(), 1u);
+}
+
 }  // namespace
