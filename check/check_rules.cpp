@@ -10,10 +10,13 @@
 #include "launcher/control/launch_configuration.h"
 #include "launcher/control/watchdog_rules.h"
 #include "service/common/edit_distance.h"
+#include "service/common/exit_actions.h"
 #include "service/common/exit_codes.h"
 #include "service/common/service_settings.h"
 #include "service/common/setting_rules.h"
 #include "service/runtime/health_probe_rules.h"
+#include "service/runtime/launcher_placement.h"
+#include "service/runtime/output_capture_rules.h"
 #include "service/runtime/launcher_command_line.h"
 
 StoredBytes BytesOf(const StoredValue& stored) {
@@ -481,6 +484,37 @@ std::vector<CheckLine> JudgePorts(const PortFacts& facts) {
   return lines;
 }
 
+// ProcessPriority: not set, a class the wrapper gives, or a word it does not take.
+CheckLine JudgeProcessPriority(const ServiceValue& value, const StoredValue& stored) {
+  std::string name = value.name;
+  if (!stored.present) return Ok(name + ": not set, the launcher runs at normal priority");
+  std::string word = AsText(stored.data);
+  if (stored.type != kRegSz || PriorityClassOf(word) == 0) {
+    return Warn(name + ": \"" + word + "\" (" + RegistryTypeName(stored.type) +
+                    ") is not used; the launcher runs at normal priority",
+                "store one of idle, below_normal, normal, above_normal, high as REG_SZ "
+                "(realtime is never given)");
+  }
+  return Ok(name + ": " + word);
+}
+
+// LogDirectory: not set, an absolute directory (checked with the logs' own lines), or a
+// value the wrapper does not take.
+CheckLine JudgeLogDirectory(const ServiceValue& value, const StoredValue& stored) {
+  std::string name = value.name;
+  if (!stored.present || AsText(stored.data).empty()) {
+    return Ok(name + ": not set, the logs go into logs beside bin");
+  }
+  std::string path = AsText(stored.data);
+  if ((stored.type != kRegSz && stored.type != kRegExpandSz) ||
+      !IsAbsoluteDirectory(path.c_str())) {
+    return Warn(name + ": \"" + path + "\" (" + RegistryTypeName(stored.type) +
+                    ") is not used; the logs go into logs beside bin",
+                "store an absolute directory as REG_SZ, such as D:\\logs\\zandrel");
+  }
+  return Ok(name + ": " + path);
+}
+
 CheckLine JudgeServiceValue(const ServiceValue& value, const StoredValue& stored,
                             const std::string& serviceName) {
   switch (value.use) {
@@ -494,6 +528,16 @@ CheckLine JudgeServiceValue(const ServiceValue& value, const StoredValue& stored
       return JudgeArguments(value, stored);
     case ValueUse::kProbePath:
       return JudgeProbePath(value, stored);
+    case ValueUse::kEnvironment:
+      return JudgeServerEnvironment(stored, {}).front();
+    case ValueUse::kExitActions:
+      return JudgeExitActions(stored).front();
+    case ValueUse::kCommand:
+      return JudgeHookCommand(value, stored, {}).front();
+    case ValueUse::kPriority:
+      return JudgeProcessPriority(value, stored);
+    case ValueUse::kDirectory:
+      return JudgeLogDirectory(value, stored);
   }
   return Ok(value.name);
 }
@@ -547,4 +591,167 @@ std::vector<CheckLine> JudgeHealthKeys(const LaunchSettings& settings) {
                          "write a path that starts with /, such as health.path=/"));
   }
   return lines;
+}
+namespace {
+
+// The strings of a REG_MULTI_SZ (or of a REG_SZ, one string) as the wrapper reads them;
+// false, with the line to print, when it is not set or of another type.
+bool StringsOfList(const char* name, const StoredValue& stored, const std::string& unset,
+                   std::vector<std::string>* strings, CheckLine* line) {
+  std::string text = name;
+  if (!stored.present) {
+    *line = Ok(text + ": not set, " + unset);
+    return false;
+  }
+  if (stored.type != kRegMultiSzType && stored.type != kRegSz) {
+    *line = Warn(text + ": stored as " + RegistryTypeName(stored.type) + ", which is not used; " + unset,
+                 "store it as REG_MULTI_SZ, one string a line (reg add ... /t REG_MULTI_SZ /d "
+                 "\"A\\0B\")");
+    return false;
+  }
+  if (stored.data.size() > kServiceStringsSize) {
+    *line = Warn(text + ": " + std::to_string(stored.data.size()) + " bytes, more than the " +
+                     std::to_string(kServiceStringsSize) + " the wrapper reads: not used",
+                 "shorten it");
+    return false;
+  }
+  *strings = MultiStringsFrom(stored.data.data(), stored.data.size());
+  if (stored.type == kRegSz && strings->size() > 1) strings->resize(1);
+  return true;
+}
+
+bool IsJavaOptionsVariable(const std::string& name) {
+  for (const char* option : {"JAVA_TOOL_OPTIONS", "_JAVA_OPTIONS", "JDK_JAVA_OPTIONS"}) {
+    if (SameVariableName(name, option)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::vector<CheckLine> JudgeServerEnvironment(const StoredValue& stored, const Environment& own) {
+  const std::string name = kServerEnvironmentValue;
+  std::vector<std::string> strings;
+  CheckLine line;
+  if (!StringsOfList(kServerEnvironmentValue, stored, "the launcher gets the wrapper's environment",
+                     &strings, &line)) {
+    return {line};
+  }
+  std::vector<CheckLine> lines;
+  ServerEnvironmentResult result = ApplyServerEnvironment(own, strings);
+  // Each name the strings touch, once, in the order they first do.
+  std::vector<std::string> names;
+  for (const std::string& entry : strings) {
+    size_t equals = entry.find('=');
+    if (equals == std::string::npos || equals == 0) continue;
+    std::string variable = entry.substr(0, equals);
+    bool seen = false;
+    for (const std::string& n : names) seen |= SameVariableName(n, variable);
+    if (!seen) names.push_back(variable);
+  }
+  for (const std::string& variable : names) {
+    const EnvironmentVariable* found = nullptr;
+    for (const EnvironmentVariable& v : result.environment) {
+      if (SameVariableName(v.name, variable)) found = &v;
+    }
+    if (found == nullptr) {
+      lines.push_back(Ok(name + ": the launcher gets no " + variable));
+      continue;
+    }
+    std::string value = IsSecretVariable(found->name) ? "(value not shown)" : found->value;
+    lines.push_back(Ok(name + ": the launcher gets " + found->name + "=" + value));
+    if (IsJavaOptionsVariable(found->name)) {
+      lines.push_back(Warn(name + " sets " + found->name +
+                               ", which changes the VM's options behind java.args",
+                           "put the options into java.args in config\\jvm.config instead"));
+    }
+  }
+  for (const std::string& entry : result.refused) {
+    std::string shown = !entry.empty() && entry[0] == '=' ? "=(value not shown)" : entry;
+    lines.push_back(Warn(name + ": the string \"" + shown + "\" has no NAME= and is left out",
+                         "write each string as NAME=value, or NAME= to remove a variable"));
+  }
+  if (lines.empty()) lines.push_back(Ok(name + ": set, with no strings"));
+  lines.push_back(Warn(name + ": every user of this machine may read the service's key",
+                       "keep passwords and other secrets out of it: let the server read them "
+                       "from a file only the service's account may read"));
+  return lines;
+}
+
+std::vector<CheckLine> JudgeExitActions(const StoredValue& stored) {
+  const std::string name = kExitActionsValue;
+  std::vector<std::string> strings;
+  CheckLine line;
+  if (!StringsOfList(kExitActionsValue, stored,
+                     "every end of the running server is restarted (or ends the service with "
+                     "NoRestart)",
+                     &strings, &line)) {
+    return {line};
+  }
+  ExitActionsParse parse = ParseExitActions(strings);
+  std::vector<CheckLine> lines;
+  std::string said;
+  for (const ExitActions::Entry& entry : parse.actions.entries) {
+    // The last string for a code is the one that counts.
+    if (ExitActionFor(parse.actions, entry.code) != entry.action) continue;
+    std::string one = std::to_string(entry.code) + " " + ExitActionWord(entry.action);
+    if (said.find(one) != std::string::npos) continue;
+    said += (said.empty() ? "" : ", ") + one;
+    if (entry.code == kLauncherExitCodeTerminated) {
+      std::string code = std::to_string(entry.code);
+      lines.push_back(Warn(name + ": " + code + " is not used: a server that ends with it is " +
+                               "never restarted and stops the service with code " + code,
+                           "leave " + code + " out of ExitActions"));
+    }
+  }
+  if (parse.actions.fallback != ExitAction::kNone) {
+    said += (said.empty() ? "" : ", ") + std::string("any other code ") +
+            ExitActionWord(parse.actions.fallback);
+  }
+  for (const std::string& entry : parse.refused) {
+    lines.push_back(Warn(name + ": the string \"" + entry + "\" is no <code>=<action> and is left out",
+                         "write <code>=restart, stop or fail, or default=<action>; codes in "
+                         "decimal or 0x hex"));
+  }
+  lines.insert(lines.begin(), Ok(name + ": " + (said.empty() ? "no code named" : said)));
+  return lines;
+}
+
+HookProgram HookProgramOf(const std::string& commandLine) {
+  HookProgram found;
+  size_t start = commandLine.find_first_not_of(" \t");
+  if (start == std::string::npos) return found;
+  if (commandLine[start] == '"') {
+    size_t close = commandLine.find('"', start + 1);
+    found.quoted = true;
+    found.program = commandLine.substr(start + 1, close == std::string::npos
+                                                      ? std::string::npos
+                                                      : close - start - 1);
+    return found;
+  }
+  size_t end = commandLine.find_first_of(" \t", start);
+  found.program = commandLine.substr(start, end == std::string::npos ? end : end - start);
+  return found;
+}
+
+std::vector<CheckLine> JudgeHookCommand(const ServiceValue& value, const StoredValue& stored,
+                                        const HookProgramFound& found) {
+  const std::string name = value.name;
+  if (!stored.present || AsText(stored.data).empty()) return {Ok(name + ": not set")};
+  if (stored.type != kRegSz && stored.type != kRegExpandSz) {
+    return {Warn(name + ": stored as " + RegistryTypeName(stored.type) + ", which is not used",
+                 "store the command line as REG_SZ")};
+  }
+  HookProgram program = HookProgramOf(AsText(stored.data));
+  if (!found.unquotedMeant.empty()) {
+    return {Fail(name + ": the program " + found.unquotedMeant +
+                     " holds a blank and is not quoted, so Windows runs " + program.program,
+                 "put the program in quotes: \"" + found.unquotedMeant + "\" ...")};
+  }
+  if (found.resolved.empty()) {
+    return {Fail(name + ": the program " + program.program + " is not found",
+                 "give the program's full path, in quotes when it holds a blank; a relative "
+                 "one is taken in bin")};
+  }
+  return {Ok(name + ": runs " + found.resolved)};
 }

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <map>
 #include <string>
+
+#include "service/common/server_environment.h"
 #include <vector>
 
 #include "check/check_line.h"
@@ -37,6 +39,39 @@ std::string RegistryTypeName(uint32_t type);
 StoredBytes BytesOf(const StoredValue& stored);
 CheckLine JudgeServiceValue(const ServiceValue& value, const StoredValue& stored,
                             const std::string& serviceName);
+
+// ServerEnvironment as the launcher would get it: not set, or for each name its strings
+// change the variable as it would be (expanded against |own|, this program's environment,
+// which stands for the wrapper's; a name holding PASSWORD, SECRET, TOKEN or KEY without
+// its value) or that it is removed; WARN for a string left out, for a value of another
+// type, for JAVA_TOOL_OPTIONS, _JAVA_OPTIONS or JDK_JAVA_OPTIONS set there, and, once the
+// value is set, that every user may read the service's key.
+std::vector<CheckLine> JudgeServerEnvironment(const StoredValue& stored, const Environment& own);
+
+// ExitActions as the loop reads it: not set, or each code with its action; WARN for a
+// string left out, a value of another type, and a 727727 that keeps its own meaning.
+std::vector<CheckLine> JudgeExitActions(const StoredValue& stored);
+
+// A hook's command line as CreateProcess reads it: its program (between the first pair of
+// quotes, or up to the first blank) and whether it was quoted.
+struct HookProgram {
+  std::string program;
+  bool quoted = false;
+};
+HookProgram HookProgramOf(const std::string& commandLine);
+
+// What zandrelcheck found of a hook's program: its full path as the wrapper would find it
+// (empty: not found), and, for an unquoted one that is not found, a longer path up to a
+// later blank that names a file (the program meant, unquoted).
+struct HookProgramFound {
+  std::string resolved;
+  std::string unquotedMeant;
+};
+
+// A hook value (PreStartCommand and the like): not set; set, with its program; WARN for
+// another type; FAIL for a program not found, and for one with a blank that is not quoted.
+std::vector<CheckLine> JudgeHookCommand(const ServiceValue& value, const StoredValue& stored,
+                                        const HookProgramFound& found);
 
 // RestartDelayMax below RestartDelay, both as the wrapper reads them: the ceiling wins.
 // Empty when the two fit together.

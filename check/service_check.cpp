@@ -14,6 +14,7 @@
 #include "launcher/control/application_properties.h"
 #include "service/common/exit_codes.h"
 #include "service/common/module_names.h"
+#include "service/common/registry_settings.h"
 #include "service/common/scoped_handle.h"
 #include "service/common/service_values.h"
 #include "service/runtime/output_capture_rules.h"
@@ -139,6 +140,21 @@ void CheckValues(const std::string& keyName, ServiceCheckResult* result) {
   }
   for (size_t i = 0; i < kServiceValueCount; ++i) {
     StoredValue stored = ReadValue(key.get(), kServiceValues[i].name);
+    if (kServiceValues[i].use == ValueUse::kEnvironment) {
+      LPCH block = GetEnvironmentStringsA();
+      Environment own = EnvironmentFromBlock(block);
+      if (block != nullptr) FreeEnvironmentStringsA(block);
+      for (const CheckLine& line : JudgeServerEnvironment(stored, own)) {
+        result->lines.push_back(line);
+      }
+      continue;
+    }
+    // Judged with their programs, by CheckHookPrograms.
+    if (kServiceValues[i].use == ValueUse::kCommand) continue;
+    if (kServiceValues[i].use == ValueUse::kExitActions) {
+      for (const CheckLine& line : JudgeExitActions(stored)) result->lines.push_back(line);
+      continue;
+    }
     result->lines.push_back(JudgeServiceValue(kServiceValues[i], stored, keyName));
     CheckLine password;
     if (std::strcmp(kServiceValues[i].name, "Parameters") == 0 &&
@@ -354,6 +370,72 @@ SC_HANDLE OpenServiceByEitherName(SC_HANDLE manager, const std::string& name,
   return OpenServiceA(manager, key, access);
 }
 
+bool IsFile(const std::string& path) {
+  DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// |program| as the wrapper's hook start finds it: a relative path in bin (its current
+// directory), a bare name there or on the search path, ".exe" added where it has none.
+std::string ResolveHookProgram(const std::string& program, const std::string& bin) {
+  if (program.empty()) return "";
+  bool absolute = (program.size() > 1 && program[1] == ':') || program.rfind("\\\\", 0) == 0;
+  std::string base = absolute ? program : bin + "\\" + program;
+  for (const char* extension : {"", ".exe"}) {
+    if (IsFile(base + extension)) return base + extension;
+  }
+  if (program.find_first_of("\\/:") != std::string::npos) return "";
+  char found[MAX_PATH];
+  DWORD length = SearchPathA(nullptr, program.c_str(), ".exe", sizeof found, found, nullptr);
+  return length > 0 && length < sizeof found ? std::string(found, length) : "";
+}
+
+// For an unquoted command line whose first word is no program: the longest prefix up to a
+// later blank (or the whole line) that names one, which is what was meant; else "".
+std::string UnquotedProgramMeant(const std::string& commandLine, const std::string& bin) {
+  size_t start = commandLine.find_first_not_of(" \t");
+  if (start == std::string::npos) return "";
+  std::string text = commandLine.substr(start);
+  std::string meant;
+  for (size_t blank = text.find(' '); blank != std::string::npos; blank = text.find(' ', blank + 1)) {
+    size_t next = text.find(' ', blank + 1);
+    std::string longer = text.substr(0, next);
+    if (!ResolveHookProgram(longer, bin).empty()) meant = longer;
+  }
+  return meant;
+}
+
+// Each hook's line, and who may change its program: the hook runs as the service does.
+void CheckHookPrograms(const std::string& keyName, const std::string& wrapperPath,
+                       const DescriptorSource& descriptors, ServiceCheckResult* result) {
+  ScopedKey key;
+  std::string path = kServicesKey + keyName;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_QUERY_VALUE, key.Receive()) !=
+      ERROR_SUCCESS) {
+    return;  // CheckValues has said so
+  }
+  std::string bin = wrapperPath.substr(0, wrapperPath.find_last_of('\\'));
+  for (const ServiceValue& row : kServiceValues) {
+    if (row.use != ValueUse::kCommand) continue;
+    StoredValue stored = ReadValue(key.get(), row.name);
+    std::string text = stored.data.substr(0, strnlen(stored.data.data(), stored.data.size()));
+    HookProgram program = HookProgramOf(text);
+    HookProgramFound found;
+    found.resolved = ResolveHookProgram(program.program, bin);
+    if (!program.quoted && found.resolved.empty()) {
+      found.unquotedMeant = UnquotedProgramMeant(text, bin);
+    }
+    for (const CheckLine& line : JudgeHookCommand(row, stored, found)) {
+      result->lines.push_back(line);
+    }
+    if (!found.resolved.empty() && descriptors) {
+      for (const CheckLine& line : JudgeCodePaths({{found.resolved, false}}, descriptors)) {
+        result->lines.push_back(line);
+      }
+    }
+  }
+}
+
 }  // namespace
 
 ServiceCheckResult CheckService(const std::string& name, const std::string& wrapperPath,
@@ -391,8 +473,15 @@ ServiceCheckResult CheckService(const std::string& name, const std::string& wrap
   CheckStatus(service.get(), &result);
   CheckValues(keyName, &result);
   CheckServiceSecurity(keyName, descriptors, &result);
+  CheckHookPrograms(keyName, wrapperPath, descriptors, &result);
   CheckShutdownWord(wrapperPath, &result);
   CheckEventSource(keyName, wrapperPath, &result);
+  // LogDirectory, when it is set as the wrapper takes it, is where the logs go.
+  std::vector<std::string> logDirectory =
+      ReadServiceStrings(keyName.c_str(), ServiceValueId::kLogDirectory);
+  if (!logDirectory.empty() && IsAbsoluteDirectory(logDirectory[0].c_str())) {
+    logs = logDirectory[0];
+  }
   if (!logs.empty()) {
     CheckLogsDirectory(logs, &result);
     CheckAccountRights(account, root, logs, &result);

@@ -25,6 +25,9 @@ const ExitCodeMeaning kSpecific[] = {
     {kSpecificLauncherTerminated,
      "the running server ended with exit code 727727, which asks not to be restarted",
      "read " ZANDREL_BOTH_LOGS "; start the service again when the cause is gone"},
+    {kSpecificExitActionFail,
+     "the running server ended with an exit code for which ExitActions says fail",
+     "the error event 0xC0010500 names the server's exit code; read " ZANDREL_BOTH_LOGS},
 };
 
 const ExitCodeMeaning kWin32[] = {
@@ -60,6 +63,10 @@ const ExitCodeMeaning kLauncher[] = {
      "the wrapper terminated the launcher of a server that stopped answering its liveness probes "
      "and did not stop in time; it is restarted",
      "read " ZANDREL_BOTH_LOGS " for why the server hung"},
+    {kLauncherExitCodeMemoryLimit,
+     "the wrapper terminated the launcher and everything it started because their committed "
+     "memory passed JobMemoryLimitMB; it is restarted",
+     "raise JobMemoryLimitMB, or find what in the server takes the memory"},
 };
 
 const ExitCodeMeaning kWrapper[] = {
@@ -92,6 +99,9 @@ const ExitCodeMeaning kConsole[] = {
      "read the server's messages"},
     {kSpecificLauncherTerminated,
      "the running server ended with exit code 727727, which asks not to be restarted", ""},
+    {kSpecificExitActionFail,
+     "the running server ended with an exit code for which ExitActions says fail",
+     "read the line printed before it for the server's exit code"},
 };
 
 const ExitCodeMeaning kCtl[] = {

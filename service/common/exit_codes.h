@@ -26,12 +26,16 @@ constexpr uint32_t kLauncherExitCodeTerminated = 727727;
 // Given to a launcher whose server stopped answering its liveness probes and did not end
 // through the stop command in time.
 constexpr uint32_t kLauncherExitCodeHung = 727728;
+// Given to a launcher whose job passed JobMemoryLimitMB; it is restarted.
+constexpr uint32_t kLauncherExitCodeMemoryLimit = 727729;
 
 // Service-specific exit codes (with Win32 exit code kWin32ExitCodeServiceSpecific).
 constexpr uint32_t kSpecificLauncherExit50 = 1;
 constexpr uint32_t kSpecificStartFailed = 2;
 constexpr uint32_t kSpecificRestartGaveUp = 3;
 constexpr uint32_t kSpecificLauncherExit10 = 4;
+// The running server ended with a code for which ExitActions says fail.
+constexpr uint32_t kSpecificExitActionFail = 5;
 constexpr uint32_t kSpecificLauncherTerminated = kLauncherExitCodeTerminated;
 
 // Win32 exit codes the wrapper reports to the Service Control Manager (and 1077, which the

@@ -5,6 +5,7 @@
 
 #include "service/common/event_reporting.h"
 #include "service/common/scoped_handle.h"
+#include "service/common/server_environment.h"
 
 namespace {
 
@@ -121,4 +122,19 @@ bool SetServiceStringValue(const char* service, const char* valueName, const cha
 bool SetCurrentOverwriteLog(const char* service, DWORD number) {
   return SetServiceValue(service, kCurrentOverwriteLogValue, REG_DWORD,
                          reinterpret_cast<const BYTE*>(&number), sizeof number);
+}
+
+std::vector<std::string> ReadServiceStrings(const char* service, ServiceValueId id) {
+  const ServiceValue& row = ServiceValueRow(id);
+  ScopedKey key;
+  if (!OpenServiceKey(service, KEY_QUERY_VALUE, &key)) return {};
+  std::vector<char> bytes(kServiceStringsSize);
+  DWORD type = 0;
+  DWORD size = static_cast<DWORD>(bytes.size());
+  LONG status = RegQueryValueExA(key.get(), row.name, nullptr, &type,
+                                 reinterpret_cast<BYTE*>(bytes.data()), &size);
+  if (status != ERROR_SUCCESS || (type != REG_MULTI_SZ && type != REG_SZ)) return {};
+  std::vector<std::string> strings = MultiStringsFrom(bytes.data(), size);
+  if (type == REG_SZ && strings.size() > 1) strings.resize(1);
+  return strings;
 }

@@ -7,6 +7,9 @@
 
 #include <windows.h>
 
+#include <string>
+#include <vector>
+
 #include "service/common/service_settings.h"
 
 // The readers never fail: a key that cannot be opened prints console message 12 with
@@ -24,6 +27,11 @@ uint32_t ReadServiceValue(const char* serviceName, ServiceValueId id);
 // Whether the reader applies the number now stored as row |id| (StoredNumberApplies), read
 // without any output; false when the key cannot be opened.
 bool StoredNumberAppliesNow(const char* serviceName, ServiceValueId id);
+
+// The strings of the REG_MULTI_SZ row |id| (a REG_SZ counts as one string), read now and
+// silently: none when the key, the value or another type is there, or the value is larger
+// than kServiceStringsSize bytes.
+std::vector<std::string> ReadServiceStrings(const char* serviceName, ServiceValueId id);
 
 // Stores |text| as the REG_SZ value |valueName| of the service |serviceName|. False (after
 // printing console message 12, and with the failure's code as the last error) when the key

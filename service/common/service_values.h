@@ -39,14 +39,29 @@ constexpr char kLogWrapperLinesValue[] = "LogWrapperLines";
 constexpr char kLogRotationMinutesValue[] = "LogRotationMinutes";
 constexpr char kLogRetentionDaysValue[] = "LogRetentionDays";
 constexpr char kLogCompressRotatedValue[] = "LogCompressRotated";
+constexpr char kServerEnvironmentValue[] = "ServerEnvironment";
+constexpr char kExitActionsValue[] = "ExitActions";
+constexpr char kLogCombinedValue[] = "LogCombined";
+constexpr char kPreStartCommandValue[] = "PreStartCommand";
+constexpr char kPostStartCommandValue[] = "PostStartCommand";
+constexpr char kPreStopCommandValue[] = "PreStopCommand";
+constexpr char kPostStopCommandValue[] = "PostStopCommand";
+constexpr char kHookTimeoutValue[] = "HookTimeout";
+constexpr char kProcessPriorityValue[] = "ProcessPriority";
+constexpr char kCpuAffinityValue[] = "CpuAffinity";
+constexpr char kLogDirectoryValue[] = "LogDirectory";
+constexpr char kJobMemoryLimitMBValue[] = "JobMemoryLimitMB";
 
 // Registry types as the registry numbers them.
 constexpr uint32_t kRegSzType = 1;
 constexpr uint32_t kRegDwordType = 4;
+constexpr uint32_t kRegMultiSzType = 7;
 
 // The registry is asked for at most this many bytes of a number's text; a longer value
 // cannot be read and its default applies.
 constexpr uint32_t kSettingTextSize = 255;
+// A REG_MULTI_SZ of more bytes cannot be read and counts as not set.
+constexpr size_t kServiceStringsSize = 65536;
 // The stop sequence counts the remaining time down in a signed 32-bit number of
 // milliseconds, so longer time-outs are held at this many seconds (about 24.8 days).
 constexpr uint32_t kLongestTimeoutSeconds = 2147483;
@@ -76,18 +91,31 @@ enum class ServiceValueId : uint8_t {
   kLogRotationMinutes,
   kLogRetentionDays,
   kLogCompressRotated,
+  kServerEnvironment,
+  kExitActions,
+  kLogCombined,
+  kPreStartCommand,
+  kPostStartCommand,
+  kPreStopCommand,
+  kPostStopCommand,
+  kHookTimeout,
+  kProcessPriority,
+  kCpuAffinity,
+  kLogDirectory,
+  kJobMemoryLimitMB,
 };
 
 // How the stored bytes are read.
 enum class ValueType {
   kText,   // REG_SZ; a number's text is read from any type's bytes, up to the first zero
   kDword,  // REG_DWORD; at most 4 bytes of any type, a shorter value filled with zeros
+  kMultiText,  // REG_MULTI_SZ; its strings, read by the run at its start (service_strings.h)
 };
 
-enum class ValueUnit { kNone, kSeconds, kKilobytes, kMinutes, kDays };
+enum class ValueUnit { kNone, kSeconds, kKilobytes, kMinutes, kDays, kMegabytes };
 
 // How the guide and zandrelcheck write a number's unit after it: " s", " KB", " min",
-// " days" or nothing.
+// " days", " MB" or nothing.
 constexpr const char* UnitSuffix(ValueUnit unit) {
   switch (unit) {
     case ValueUnit::kSeconds:
@@ -98,6 +126,8 @@ constexpr const char* UnitSuffix(ValueUnit unit) {
       return " min";
     case ValueUnit::kDays:
       return " days";
+    case ValueUnit::kMegabytes:
+      return " MB";
     case ValueUnit::kNone:
       break;
   }
@@ -111,6 +141,11 @@ enum class ValueUse {
   kFlag,       // nonzero means yes
   kArguments,  // tab-separated launcher arguments, read by the launcher's start itself
   kProbePath,  // the liveness probe's request path; REG_SZ only
+  kEnvironment,  // "NAME=value" strings for the launcher's environment (server_environment.h)
+  kExitActions,  // "<code>=<action>" strings (exit_actions.h)
+  kCommand,      // a hook's command line, REG_SZ, run by the wrapper (lifecycle_hooks.h)
+  kPriority,     // a priority class's word (launcher_placement.h)
+  kDirectory,    // an absolute directory (LogDirectory)
 };
 
 // What a number below the minimum gives.
@@ -239,6 +274,40 @@ constexpr ServiceValue DwordFlagRow(ServiceValueId id, const char* name, ReadTim
           0};
 }
 
+// A REG_MULTI_SZ added since: silent, missing or empty means none. Its strings are read
+// apart from the numbers (service_strings.h), so it has no default number and no text size.
+constexpr ServiceValue MultiTextRow(ServiceValueId id, const char* name, ValueUse use) {
+  return {id,
+          name,
+          use,
+          ValueType::kMultiText,
+          ValueUnit::kNone,
+          0,
+          0,
+          BelowMinimum::kNoMinimum,
+          0,
+          ReadTiming::kAtServiceStart,
+          KeyFailure::kSilent,
+          0};
+}
+
+// A hook's command line (REG_SZ), added since: silent, missing or empty means none; read as
+// its strings are (service_strings.h).
+constexpr ServiceValue CommandRow(ServiceValueId id, const char* name) {
+  return {id,
+          name,
+          ValueUse::kCommand,
+          ValueType::kText,
+          ValueUnit::kNone,
+          0,
+          0,
+          BelowMinimum::kNoMinimum,
+          0,
+          ReadTiming::kAtServiceStart,
+          KeyFailure::kSilent,
+          0};
+}
+
 inline constexpr ServiceValue kServiceValues[] = {
     TextNumberRow(ServiceValueId::kStartTimeout, kStartTimeoutValue, ValueUnit::kSeconds, 240, 60,
                   BelowMinimum::kDefault, kLongestTimeoutSeconds, ReadTiming::kAtServiceStart,
@@ -293,6 +362,26 @@ inline constexpr ServiceValue kServiceValues[] = {
                    0, ReadTiming::kAtServiceStart),
     DwordFlagRow(ServiceValueId::kLogCompressRotated, kLogCompressRotatedValue,
                  ReadTiming::kAtServiceStart),
+    MultiTextRow(ServiceValueId::kServerEnvironment, kServerEnvironmentValue,
+                 ValueUse::kEnvironment),
+    MultiTextRow(ServiceValueId::kExitActions, kExitActionsValue, ValueUse::kExitActions),
+    DwordFlagRow(ServiceValueId::kLogCombined, kLogCombinedValue, ReadTiming::kAtServiceStart),
+    CommandRow(ServiceValueId::kPreStartCommand, kPreStartCommandValue),
+    CommandRow(ServiceValueId::kPostStartCommand, kPostStartCommandValue),
+    CommandRow(ServiceValueId::kPreStopCommand, kPreStopCommandValue),
+    CommandRow(ServiceValueId::kPostStopCommand, kPostStopCommandValue),
+    DwordNumberRow(ServiceValueId::kHookTimeout, kHookTimeoutValue, ValueUnit::kSeconds, 30, 1,
+                   ReadTiming::kAtServiceStart),
+    {ServiceValueId::kProcessPriority, kProcessPriorityValue, ValueUse::kPriority,
+     ValueType::kText, ValueUnit::kNone, 0, 0, BelowMinimum::kNoMinimum, 0,
+     ReadTiming::kAtServiceStart, KeyFailure::kSilent, 0},
+    DwordNumberRow(ServiceValueId::kCpuAffinity, kCpuAffinityValue, ValueUnit::kNone, 0, 0,
+                   ReadTiming::kAtServiceStart),
+    {ServiceValueId::kLogDirectory, kLogDirectoryValue, ValueUse::kDirectory, ValueType::kText,
+     ValueUnit::kNone, 0, 0, BelowMinimum::kNoMinimum, 0, ReadTiming::kAtServiceStart,
+     KeyFailure::kSilent, 0},
+    DwordNumberRow(ServiceValueId::kJobMemoryLimitMB, kJobMemoryLimitMBValue,
+                   ValueUnit::kMegabytes, 0, 0, ReadTiming::kAtServiceStart),
 };
 inline constexpr size_t kServiceValueCount = sizeof kServiceValues / sizeof kServiceValues[0];
 

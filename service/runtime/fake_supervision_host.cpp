@@ -97,6 +97,8 @@ bool FakeSupervisionHost::Signalled(Waitable object) {
       return hungAt_ != kNever && now_ >= hungAt_;
     case Waitable::kLoopEnded:
       return loopEnded_;
+    case Waitable::kMemoryLimitEvent:
+      return memoryLimitAt_ != kNever && now_ >= memoryLimitAt_;
     default: {
       Process* process = InSlot(object);
       return process != nullptr && process->ended;
@@ -124,6 +126,7 @@ int64_t FakeSupervisionHost::NextChange() {
   }
   consider(startEventAt_);
   consider(hungAt_);
+  consider(memoryLimitAt_);
   for (int64_t at : stopsAt_) consider(at < now_ ? now_ + 1 : at);
   return next;
 }
@@ -257,6 +260,8 @@ bool FakeSupervisionHost::StartLauncher(Waitable slot, LauncherCommand command,
     process.launch = &launch;
     if (launch.endsAfterMs != kNever) EndProcessAt(&process, now_ + launch.endsAfterMs, launch.exitCode);
     startEventAt_ = launch.startEventAfterMs == kNever ? kNever : now_ + launch.startEventAfterMs;
+    memoryLimitAt_ =
+        launch.memoryLimitAfterMs == kNever ? kNever : now_ + launch.memoryLimitAfterMs;
     launcherStarts_.push_back(now_);
   } else {
     ++stopCommands_;
@@ -325,6 +330,51 @@ uint32_t FakeSupervisionHost::EndLeftovers(uint32_t processId) {
   auto found = processes_.find(processId);
   if (found == processes_.end() || found->second.launch == nullptr) return 0;
   return found->second.launch->leftovers;
+}
+
+bool FakeSupervisionHost::StartHook(Waitable slot, Hook hook, uint32_t* errorCode) {
+  std::lock_guard<std::mutex> guard(lock_);
+  Called();
+  auto found = hooks.find(hook);
+  *errorCode = found == hooks.end() ? 0 : found->second.startFailsWith;
+  if (found == hooks.end() || found->second.startFailsWith != 0) return false;
+  uint32_t id = nextId_++;
+  Process process;
+  process.hook = &found->second;
+  if (found->second.endsAfterMs != kNever) {
+    EndProcessAt(&process, now_ + found->second.endsAfterMs, found->second.exitCode);
+  }
+  processes_[id] = process;
+  slots_[slot] = id;
+  seenHooks_.push_back({hook, true, now_});
+  Notify();
+  return true;
+}
+
+std::string FakeSupervisionHost::EndHook(Waitable slot) {
+  std::lock_guard<std::mutex> guard(lock_);
+  Called();
+  Process* process = InSlot(slot);
+  std::string output;
+  if (process != nullptr && process->hook != nullptr) {
+    output = process->hook->output;
+    for (auto& entry : hooks) {
+      if (&entry.second == process->hook) seenHooks_.push_back({entry.first, false, now_});
+    }
+  }
+  slots_.erase(slot);
+  return output;
+}
+
+std::vector<SeenHook> FakeSupervisionHost::Hooks() {
+  std::lock_guard<std::mutex> guard(lock_);
+  return seenHooks_;
+}
+
+void FakeSupervisionHost::ResetMemoryLimitEvent() {
+  std::lock_guard<std::mutex> guard(lock_);
+  Called();
+  memoryLimitAt_ = kNever;
 }
 
 void FakeSupervisionHost::StartCapture() {

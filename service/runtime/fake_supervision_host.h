@@ -32,8 +32,25 @@ struct FakeLaunch {
   uint32_t stopExitCode = 0;
   // With the probe on: its server counts as hung this long after the start event.
   int64_t hungAfterStartMs = kNever;
+  // Its job passes JobMemoryLimitMB this long after its start (kNever: never).
+  int64_t memoryLimitAfterMs = kNever;
   // What EndLeftovers finds left after it.
   uint32_t leftovers = 0;
+};
+
+// What one hook does each time it runs.
+struct FakeHook {
+  int64_t endsAfterMs = 0;  // kNever: it hangs until it is ended
+  uint32_t exitCode = 0;
+  std::string output;
+  uint32_t startFailsWith = 0;  // nonzero: it cannot be started, with this error
+};
+
+// A hook's start or end as the host saw it.
+struct SeenHook {
+  Hook hook;
+  bool started;  // false: its end (EndHook)
+  int64_t atMs;
 };
 
 struct SeenStatus {
@@ -78,6 +95,8 @@ class FakeSupervisionHost : public SupervisionHost {
   bool probeOn = false;
   // The probe as a thread of its own that touches the host until it is stopped.
   bool probeThread = false;
+  // The hooks that are set; the others are not.
+  std::map<Hook, FakeHook> hooks;
   // Stops requested at these times.
   void RequestStopAt(int64_t atMs);
 
@@ -103,6 +122,7 @@ class FakeSupervisionHost : public SupervisionHost {
   bool ProbeRanAtStopped();
   bool Deadlocked();
   uint32_t HungReports();
+  std::vector<SeenHook> Hooks();
 
   uint64_t TickCount() override;
   uint32_t Wait(const Waitable* set, uint32_t count, bool all, uint32_t timeoutMs) override;
@@ -113,6 +133,7 @@ class FakeSupervisionHost : public SupervisionHost {
   void SetStopEvent() override;
   void ResetStartEvent() override;
   void CloseRunEvents() override;
+  void ResetMemoryLimitEvent() override;
   void SignalLoopEnded() override;
   bool StartLauncher(Waitable slot, LauncherCommand command, uint32_t* errorCode) override;
   bool OpenLauncher(Waitable slot, uint32_t processId) override;
@@ -121,6 +142,8 @@ class FakeSupervisionHost : public SupervisionHost {
   bool TerminateTree(Waitable slot, uint32_t exitCode) override;
   void Release(Waitable slot) override;
   uint32_t EndLeftovers(uint32_t processId) override;
+  bool StartHook(Waitable slot, Hook hook, uint32_t* errorCode) override;
+  std::string EndHook(Waitable slot) override;
   void StartCapture() override;
   void StopCapture() override;
   void WriteWrapperLine(const WrapperLine& line) override;
@@ -136,7 +159,8 @@ class FakeSupervisionHost : public SupervisionHost {
     uint32_t exitCode = kStillActive;
     int64_t endsAt = kNever;
     uint32_t endCode = 0;
-    const FakeLaunch* launch = nullptr;  // null for a stop command
+    const FakeLaunch* launch = nullptr;  // null for a stop command or a hook
+    const FakeHook* hook = nullptr;
   };
 
   struct Waiter {
@@ -172,6 +196,7 @@ class FakeSupervisionHost : public SupervisionHost {
   bool loopEnded_ = false;
   int64_t startEventAt_ = kNever;
   int64_t hungAt_ = kNever;
+  int64_t memoryLimitAt_ = kNever;
   std::map<uint32_t, Process> processes_;
   std::map<Waitable, uint32_t> slots_;
   uint32_t nextId_ = 100;
@@ -190,6 +215,7 @@ class FakeSupervisionHost : public SupervisionHost {
   bool stopped_ = false;
   bool probeRanAtStopped_ = false;
   uint32_t hungReports_ = 0;
+  std::vector<SeenHook> seenHooks_;
 
   std::atomic<bool> probeQuit_{false};
   std::thread probe_;

@@ -123,8 +123,9 @@ void LauncherProcess::Close() {
 
 bool StartLauncherProcess(const ServiceContext& context, const OutputCapture& capture,
                           ProcessContainment& containment, bool start, DWORD extraCount,
-                          LPSTR* extraArguments, const char* eventName, LauncherProcess* process,
-                          DWORD* errorCode) {
+                          LPSTR* extraArguments, const char* eventName,
+                          const char* environmentBlock, const LauncherPlacement& placement,
+                          LauncherProcess* process, DWORD* errorCode) {
   process->Close();
   bool consoleMode = context.consoleMode;
   char directory[kNameBufferSize], applicationName[kNameBufferSize], fileName[kNameBufferSize];
@@ -154,12 +155,19 @@ bool StartLauncherProcess(const ServiceContext& context, const OutputCapture& ca
   ScopedHandle nullInput(FillStartupInfo(capture, consoleMode, &startup));
   PROCESS_INFORMATION created = {};
   if (!CreateProcessA(applicationName, commandLine, nullptr, nullptr, TRUE,
-                      containment.LauncherCreationFlags(), nullptr, directory, &startup,
+                      containment.LauncherCreationFlags() | placement.priorityClass,
+                      const_cast<char*>(environmentBlock), directory, &startup,
                       &created)) {
     return CreationFailed(context, GetLastError(), errorCode);
   }
   process->Hold(created.hProcess, created.dwProcessId);
   ScopedHandle thread(created.hThread);
+  // Before it runs when it is to be contained (created suspended). The class is also set
+  // anew: Wine does not take it from the creation flags.
+  if (placement.priorityClass != 0) SetPriorityClass(created.hProcess, placement.priorityClass);
+  if (placement.affinityMask != 0) {
+    SetProcessAffinityMask(created.hProcess, static_cast<DWORD_PTR>(placement.affinityMask));
+  }
   containment.ContainLauncher(created);
   if (consoleMode) {
     printf("zandrel process id is %d\n", static_cast<int>(created.dwProcessId));

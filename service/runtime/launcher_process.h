@@ -10,6 +10,7 @@
 #include "service/common/scoped_handle.h"
 #include "service/common/service_context.h"
 #include "service/common/text_buffers.h"
+#include "service/runtime/launcher_placement.h"
 #include "service/runtime/output_capture.h"
 #include "service/runtime/process_containment.h"
 
@@ -39,12 +40,16 @@ class LauncherProcess {
 // |extraArguments|, then the fixed words and |eventName|) or the stop command line, in the
 // wrapper's directory, inheriting the wrapper's inheritable handles, for the service and
 // paths of |context|. Under the service manager its standard output and error are the
-// pipes of |capture|; |containment| places it in a job of its own. On success |process|
+// pipes of |capture|; |containment| places it in a job of its own. |environmentBlock| is
+// its environment (a block as CreateProcessA takes it), or null for the wrapper's own;
+// |placement| its priority class and processors (0: the system's).
+// On success |process|
 // holds the new process. On failure (reported as a failed call, never as a status)
 // |process| is empty, |errorCode| holds the code and the result is false.
 bool StartLauncherProcess(const ServiceContext& context, const OutputCapture& capture,
                           ProcessContainment& containment, bool start, DWORD extraCount,
-                          LPSTR* extraArguments, const char* eventName, LauncherProcess* process,
-                          DWORD* errorCode);
+                          LPSTR* extraArguments, const char* eventName,
+                          const char* environmentBlock, const LauncherPlacement& placement,
+                          LauncherProcess* process, DWORD* errorCode);
 
 #endif  // ZANDREL_SERVICE_RUNTIME_LAUNCHER_PROCESS_H_

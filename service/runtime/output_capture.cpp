@@ -4,9 +4,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "service/common/event_reporting.h"
+#include "service/common/event_reports.h"
 #include "service/common/registry_settings.h"
 #include "service/common/scoped_handle.h"
 #include "service/common/setting_rules.h"
@@ -81,6 +84,9 @@ struct OutputCapture::Pipes {
   const LocalClock clock;
   bool timestamps = false;
   bool wrapperLines = false;
+  // "LogCombined": the launcher's standard error is the output pipe too, so both streams
+  // reach the out log in the order they were written; the error log gets nothing.
+  bool combined = false;
   // Set by Stop; the copy threads end once their pipe holds nothing more.
   std::atomic<bool> stopFlag{false};
   CapturePipe output{CaptureStream::kOutput, ReportOutLogFailed, this};
@@ -485,6 +491,18 @@ void AwaitThreadsLeftRunning(OutputCapture::Pipes* pipes) {
   pipes->threadsLeftRunning = false;
 }
 
+// "LogDirectory", read at each service start: the directory it names, or "" for the logs
+// directory beside bin (also when it is not absolute, which is reported).
+std::string LogDirectoryOf(const ServiceContext& context) {
+  std::vector<std::string> strings =
+      ReadServiceStrings(context.serviceName, ServiceValueId::kLogDirectory);
+  if (strings.empty() || strings[0].empty()) return "";
+  if (IsAbsoluteDirectory(strings[0].c_str())) return strings[0];
+  ReportServiceStringRefused(*context.events, context.serviceName, kLogDirectoryValue,
+                             strings[0].c_str());
+  return "";
+}
+
 // "LogCompressRotated", read at each service start.
 void StartCompression(OutputCapture::Pipes& pipes) {
   if (ReadServiceValue(pipes.context.serviceName, ServiceValueId::kLogCompressRotated) == 0) return;
@@ -514,15 +532,21 @@ void OutputCapture::Start(const ServiceContext& context) {
   pipes.context = context;
   pipes.timestamps = ReadServiceValue(context.serviceName, ServiceValueId::kLogTimestamps) != 0;
   pipes.wrapperLines = ReadServiceValue(context.serviceName, ServiceValueId::kLogWrapperLines) != 0;
+  pipes.combined = ReadServiceValue(context.serviceName, ServiceValueId::kLogCombined) != 0;
   pipes.stopFlag.store(false);
   pipes.started = true;
   char root[kNameBufferSize];
   bool rootFits = GetLogRootDirectory(context, root, sizeof root);
+  std::string directory = LogDirectoryOf(context);
   for (CapturePipe* pipe : {&pipes.output, &pipes.error}) {
     pipe->logPath[0] = '\0';
     // A log whose path would be cut could land anywhere: its chunks are reported lost.
-    pipe->logPathFits = rootFits && FormatLogPath(root, context.launcherBaseName, pipe->stream,
-                                                  pipe->logPath, sizeof pipe->logPath);
+    pipe->logPathFits =
+        !directory.empty()
+            ? FormatLogPathIn(directory.c_str(), context.launcherBaseName, pipe->stream,
+                              pipe->logPath, sizeof pipe->logPath)
+            : rootFits && FormatLogPath(root, context.launcherBaseName, pipe->stream,
+                                        pipe->logPath, sizeof pipe->logPath);
     pipe->wakeUpWritten.store(false);
     pipe->lastWrite = {};
     pipe->size = LogSize();
@@ -535,6 +559,11 @@ void OutputCapture::Start(const ServiceContext& context) {
   }
   pipes.rotation.Start(pipes.context, pipes.output.logPath, pipes.error.logPath);
   if (context.consoleMode) return;
+  // A LogDirectory is made now, with the service's rights; the logs beside bin are made at
+  // their first chunk, as they always were.
+  if (!directory.empty() && pipes.output.logPathFits) {
+    CreateParentDirectories(*context.events, pipes.output.logPath);
+  }
   StartCompression(pipes);
   StartCopyThread(pipes.output);
   StartCopyThread(pipes.error);
@@ -574,7 +603,7 @@ void OutputCapture::WriteWrapperLine(const WrapperLine& line) {
   char text[kWrapperLineSize];
   size_t length = FormatWrapperLine(line, text, sizeof text);
   uint64_t outNumber = pipes.output.lines.Post(text, length);
-  uint64_t errNumber = pipes.error.lines.Post(text, length);
+  uint64_t errNumber = pipes.combined ? 0 : pipes.error.lines.Post(text, length);
   DWORD started = GetTickCount();
   if (outNumber != 0) pipes.output.lines.Await(outNumber, pipes.output.thread.get(), started);
   if (errNumber != 0) pipes.error.lines.Await(errNumber, pipes.error.thread.get(), started);
@@ -582,7 +611,9 @@ void OutputCapture::WriteWrapperLine(const WrapperLine& line) {
 
 HANDLE OutputCapture::OutputWriteHandle() const { return pipes_->output.writeEnd.get(); }
 
-HANDLE OutputCapture::ErrorWriteHandle() const { return pipes_->error.writeEnd.get(); }
+HANDLE OutputCapture::ErrorWriteHandle() const {
+  return (pipes_->combined ? pipes_->output : pipes_->error).writeEnd.get();
+}
 
 const char* OutputCapture::OutLogPath() const { return pipes_->output.logPath; }
 

@@ -36,8 +36,8 @@ class OutputCapture {
 
   // Makes the two pipes and, unless in console mode, starts the two copy threads, for
   // the service and the logs |context| names. Called once per service run, before the
-  // first launcher start, on the supervision thread. Reads "LogTimestamps" and
-  // "LogWrapperLines" for the run.
+  // first launcher start, on the supervision thread. Reads "LogTimestamps",
+  // "LogWrapperLines" and "LogCombined" for the run.
   void Start(const ServiceContext& context);
 
   // Stops the copy threads and closes the pipes. Called once, by the stop sequence, after
@@ -49,7 +49,8 @@ class OutputCapture {
 
   // The inheritable write ends that become the launcher's standard output and standard
   // error; INVALID_HANDLE_VALUE when that pipe is absent. The handles stay owned here. In
-  // console mode nothing reads them.
+  // console mode nothing reads them. With "LogCombined" on, the error handle is the
+  // output pipe's.
   // With "LogWrapperLines" on: hands |line| to both copy threads, which write it into
   // their logs between two appends of the launcher's output, on a line of its own, once
   // their pipe holds nothing more (or it has waited kWrapperLineDrainMs, in

@@ -66,6 +66,23 @@ bool FormatLogPath(const char* root, const char* baseName, CaptureStream stream,
   return Fitted(length, size);
 }
 
+bool FormatLogPathIn(const char* directory, const char* baseName, CaptureStream stream,
+                     char* path, size_t size) {
+  const char* suffix = stream == CaptureStream::kOutput ? "out" : "err";
+  size_t length = strlen(directory);
+  if (length > 0 && directory[length - 1] == '\\') --length;
+  int written = snprintf(path, size, "%.*s\\%s-%s.log", static_cast<int>(length), directory,
+                         baseName, suffix);
+  return Fitted(written, size);
+}
+
+bool IsAbsoluteDirectory(const char* path) {
+  bool drive = ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
+               path[1] == ':' && path[2] == '\\';
+  bool unc = path[0] == '\\' && path[1] == '\\' && path[2] != '\0' && path[2] != '\\';
+  return drive || unc;
+}
+
 size_t LogStemLength(const char* logPath) {
   const char* lastBackslash = strrchr(logPath, '\\');
   const char* fileName = lastBackslash == nullptr ? logPath : lastBackslash + 1;

@@ -33,6 +33,15 @@ bool LogRootFromModulePath(const char* modulePath, char* root, size_t size);
 bool FormatLogPath(const char* root, const char* baseName, CaptureStream stream, char* path,
                    size_t size);
 
+// "<directory>\<baseName>-out.log" or "...-err.log", for a LogDirectory (one trailing
+// backslash of |directory| dropped). As FormatLogPath when it does not fit.
+bool FormatLogPathIn(const char* directory, const char* baseName, CaptureStream stream,
+                     char* path, size_t size);
+
+// Whether |path| is absolute as LogDirectory must be: a drive, a colon and a backslash
+// ("D:\logs"), or a UNC path ("\server\share\logs").
+bool IsAbsoluteDirectory(const char* path);
+
 // Length of the stem of |logPath|: everything before the last "." of its file name (the
 // part after the last backslash), or the whole path when the file name has none.
 size_t LogStemLength(const char* logPath);

@@ -11,11 +11,6 @@
 #include "service/common/text_buffers.h"
 #include "service/runtime/supervision_rules.h"
 
-namespace {
-
-// A job that ends its processes once its last handle closes; the handle is not
-// inheritable, so only the wrapper holds it. None when it cannot be made (the last error
-// says why).
 ScopedJob CreateKillOnCloseJob() {
   ScopedJob job(CreateJobObjectA(nullptr, nullptr));
   if (!job.valid()) return job;
@@ -27,6 +22,8 @@ ScopedJob CreateKillOnCloseJob() {
   }
   return job;
 }
+
+namespace {
 
 // Whether |processId| runs in |job|.
 bool RunsInJob(DWORD processId, HANDLE job) {
@@ -84,10 +81,84 @@ void ProcessContainment::Keep(DWORD processId, ScopedJob job) {
   overflow_.push_back(std::move(job));
 }
 
+// The job's limits for ProcessPriority and CpuAffinity, so that what the launcher starts
+// runs as it does; the job's own limits stay. False with the last error when refused.
+bool LimitJobPlacement(HANDLE job, const LauncherPlacement& placement) {
+  if (placement.priorityClass == 0 && placement.affinityMask == 0) return true;
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
+  if (!QueryInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits,
+                                 nullptr)) {
+    return false;
+  }
+  if (placement.priorityClass != 0) {
+    limits.BasicLimitInformation.LimitFlags |= JOB_OBJECT_LIMIT_PRIORITY_CLASS;
+    limits.BasicLimitInformation.PriorityClass = placement.priorityClass;
+  }
+  if (placement.affinityMask != 0) {
+    limits.BasicLimitInformation.LimitFlags |= JOB_OBJECT_LIMIT_AFFINITY;
+    limits.BasicLimitInformation.Affinity = static_cast<ULONG_PTR>(placement.affinityMask);
+  }
+  return SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits,
+                                 sizeof limits) != FALSE;
+}
+
+// The job's JobMemoryLimitMB, and its messages to |port|. False with the last error.
+bool LimitJobMemory(HANDLE job, uint64_t bytes, HANDLE port) {
+  if (bytes == 0) return true;
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
+  if (!QueryInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits,
+                                 nullptr)) {
+    return false;
+  }
+  limits.BasicLimitInformation.LimitFlags |= JOB_OBJECT_LIMIT_JOB_MEMORY;
+  limits.JobMemoryLimit = static_cast<SIZE_T>(bytes);
+  if (!SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
+    return false;
+  }
+  JOBOBJECT_ASSOCIATE_COMPLETION_PORT association = {job, port};
+  return SetInformationJobObject(job, JobObjectAssociateCompletionPortInformation, &association,
+                                 sizeof association) != FALSE;
+}
+
+ProcessContainment::~ProcessContainment() {
+  // Closing the port ends its thread's wait.
+  port_.Close();
+  if (watcher_.valid()) WaitForSingleObject(watcher_.get(), INFINITE);
+}
+
+void ProcessContainment::SetJobMemoryLimit(uint32_t megabytes) {
+  if (megabytes == 0 || port_.valid()) return;
+  port_.Reset(CreateIoCompletionPort(INVALID_HANDLE_VALUE, nullptr, 0, 1));
+  memoryEvent_.Reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+  if (!port_.valid() || !memoryEvent_.valid()) return;
+  memoryLimitBytes_ = static_cast<uint64_t>(megabytes) << 20;
+  watcher_.Reset(CreateThread(nullptr, 0, WatchJobMessages, this, 0, nullptr));
+}
+
+HANDLE ProcessContainment::MemoryLimitEvent() const {
+  return memoryLimitBytes_ != 0 && memoryEvent_.valid() ? memoryEvent_.get()
+                                                         : INVALID_HANDLE_VALUE;
+}
+
+DWORD WINAPI ProcessContainment::WatchJobMessages(LPVOID self) {
+  ProcessContainment& containment = *static_cast<ProcessContainment*>(self);
+  DWORD message = 0;
+  ULONG_PTR key = 0;
+  LPOVERLAPPED overlapped = nullptr;
+  while (GetQueuedCompletionStatus(containment.port_.get(), &message, &key, &overlapped,
+                                   INFINITE)) {
+    if (message == JOB_OBJECT_MSG_JOB_MEMORY_LIMIT) SetEvent(containment.memoryEvent_.get());
+  }
+  return 0;
+}
+
 // Places the suspended process; the Windows error code, 0 on success.
 DWORD ProcessContainment::Place(const PROCESS_INFORMATION& process) {
   ScopedJob job = CreateKillOnCloseJob();
-  if (!job.valid()) return GetLastError();
+  if (!job.valid() || !LimitJobPlacement(job.get(), placement_) ||
+      !LimitJobMemory(job.get(), memoryLimitBytes_, port_.get())) {
+    return GetLastError();
+  }
   if (!AssignProcessToJobObject(job.get(), process.hProcess)) {
     DWORD error = GetLastError();
     return error != 0 ? error : ERROR_ACCESS_DENIED;

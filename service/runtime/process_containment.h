@@ -11,16 +11,34 @@
 
 #include "service/common/scoped_handle.h"
 #include "service/common/service_context.h"
+#include "service/runtime/launcher_placement.h"
 
 // The jobs of one run's launchers. Any thread may call; the object must outlive every
 // thread that does (the supervision loop, the stop sequence). Destroying it closes the
 // jobs it still holds, which ends their processes.
+// A job that ends its processes once its last handle closes; the handle is not
+// inheritable, so only the wrapper holds it. None when it cannot be made (the last error
+// says why).
+ScopedJob CreateKillOnCloseJob();
+
 class ProcessContainment {
  public:
   // |context| outlives the object; its service name is read at the first use.
   explicit ProcessContainment(const ServiceContext& context) : context_(context) {}
+  ~ProcessContainment();
   ProcessContainment(const ProcessContainment&) = delete;
   ProcessContainment& operator=(const ProcessContainment&) = delete;
+
+  // ProcessPriority and CpuAffinity for every job made from now on (0: the system's); set
+  // by the run before the first launcher start.
+  void SetPlacement(const LauncherPlacement& placement) { placement_ = placement; }
+
+  // JobMemoryLimitMB for every job made from now on (0: none): each job's committed memory
+  // is held below it, and a job that reaches it sets MemoryLimitEvent. Set once by the run
+  // before the first launcher start.
+  void SetJobMemoryLimit(uint32_t megabytes);
+  // Manual reset; INVALID_HANDLE_VALUE without a limit.
+  HANDLE MemoryLimitEvent() const;
 
   // KillProcessTree (DWORD under the service key, default on), read on the first call.
   bool Enabled();
@@ -64,6 +82,14 @@ class ProcessContainment {
   // Jobs that found no free slot: they stay open for the run's life, since closing one
   // would end its launcher.
   std::vector<ScopedJob> overflow_;
+  static DWORD WINAPI WatchJobMessages(LPVOID self);
+
+  LauncherPlacement placement_;
+  uint64_t memoryLimitBytes_ = 0;
+  // The jobs' messages come to this port; its thread sets the event at a memory limit.
+  ScopedHandle port_;
+  ScopedHandle memoryEvent_;
+  ScopedHandle watcher_;
   std::once_flag settingRead_;
   bool enabled_ = true;
 };

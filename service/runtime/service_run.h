@@ -10,6 +10,7 @@
 
 #include <mutex>
 #include <optional>
+#include <string>
 
 #include "service/common/scoped_handle.h"
 #include "service/common/service_context.h"
@@ -60,6 +61,9 @@ class ServiceRun {
   // Both serve the loop's launcher starts and the stop sequence until both have ended.
   OutputCapture capture_;
   ProcessContainment containment_;
+  // The launchers' environment block for the run; empty: the wrapper's own.
+  std::string launcherEnvironment_;
+  std::string hookCommands_[kHookCount];
   WindowsSupervisionHost host_;
   Supervision supervision_;
 

@@ -4,6 +4,7 @@
 
 #include "service/common/event_reporting.h"
 #include "service/common/registry_settings.h"
+#include "service/runtime/launcher_command_line.h"
 #include "service/runtime/output_capture.h"
 #include "service/runtime/process_containment.h"
 
@@ -35,6 +36,10 @@ LauncherProcess* WindowsSupervisionHost::ProcessIn(Waitable slot) {
       return &processes_[2];
     case Waitable::kStopCommand:
       return &processes_[3];
+    case Waitable::kHook:
+      return &hooks_[0].process();
+    case Waitable::kStopHook:
+      return &hooks_[1].process();
     default:
       return nullptr;
   }
@@ -50,6 +55,8 @@ HANDLE WindowsSupervisionHost::HandleOf(Waitable object) {
       return monitor_ != nullptr ? monitor_->HungEvent() : INVALID_HANDLE_VALUE;
     case Waitable::kLoopEnded:
       return loopEnded_.get();
+    case Waitable::kMemoryLimitEvent:
+      return containment_.MemoryLimitEvent();
     default:
       return ProcessIn(object)->handle();
   }
@@ -122,7 +129,11 @@ bool WindowsSupervisionHost::StartLauncher(Waitable slot, LauncherCommand comman
   DWORD code = 0;
   bool started = StartLauncherProcess(context_, capture_, containment_, start,
                                       start ? argumentCount_ : 0, start ? arguments_ : nullptr,
-                                      start ? startEventName_ : nullptr, ProcessIn(slot), &code);
+                                      start ? startEventName_ : nullptr,
+                                      environment_ != nullptr && !environment_->empty()
+                                          ? environment_->data()
+                                          : nullptr,
+                                      placement_, ProcessIn(slot), &code);
   *errorCode = code;
   return started;
 }
@@ -186,3 +197,58 @@ uint32_t WindowsSupervisionHost::ReadStopTimeout() {
 }
 
 void WindowsSupervisionHost::EndProcess(uint32_t exitCode) { ExitProcess(exitCode); }
+
+namespace {
+
+HookProcess* HookIn(HookProcess (&hooks)[2], Waitable slot) {
+  if (slot == Waitable::kHook) return &hooks[0];
+  if (slot == Waitable::kStopHook) return &hooks[1];
+  return nullptr;
+}
+
+}  // namespace
+
+bool WindowsSupervisionHost::StartHook(Waitable slot, Hook hook, uint32_t* errorCode) {
+  *errorCode = 0;
+  HookProcess* process = HookIn(hooks_, slot);
+  const std::string* command =
+      hookCommands_ != nullptr ? &hookCommands_[static_cast<size_t>(hook)] : nullptr;
+  if (process == nullptr || command == nullptr || command->empty()) return false;
+  // In the installation's bin, where the launcher runs.
+  char directory[kNameBufferSize];
+  if (!LauncherDirectoryOf(context_.modulePath, directory, sizeof directory)) {
+    *errorCode = ERROR_FILENAME_EXCED_RANGE;
+    return false;
+  }
+  DWORD code = 0;
+  const char* environment =
+      environment_ != nullptr && !environment_->empty() ? environment_->data() : nullptr;
+  if (process->Start(command->c_str(), directory, environment, &code)) return true;
+  *errorCode = code != 0 ? code : ERROR_GEN_FAILURE;
+  return false;
+}
+
+std::string WindowsSupervisionHost::EndHook(Waitable slot) {
+  HookProcess* process = HookIn(hooks_, slot);
+  if (process == nullptr) return "";
+  std::string output = process->Finish();
+  if (output.empty()) return output;
+  if (output.back() != '\n') output += "\r\n";
+  if (context_.consoleMode) {
+    fwrite(output.data(), 1, output.size(), stdout);
+    fflush(stdout);
+    return output;
+  }
+  // Into the out log through the capture's own pipe, between the wrapper's lines.
+  HANDLE log = capture_.OutputWriteHandle();
+  DWORD written = 0;
+  if (log != INVALID_HANDLE_VALUE) {
+    WriteFile(log, output.data(), static_cast<DWORD>(output.size()), &written, nullptr);
+  }
+  return output;
+}
+
+void WindowsSupervisionHost::ResetMemoryLimitEvent() {
+  HANDLE event = containment_.MemoryLimitEvent();
+  if (event != INVALID_HANDLE_VALUE) ResetEvent(event);
+}

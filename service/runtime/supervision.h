@@ -6,10 +6,12 @@
 #include <windows.h>
 
 #include <optional>
+#include <string>
 
 #include "service/common/scoped_handle.h"
 #include "service/common/service_context.h"
 #include "service/runtime/health_monitor.h"
+#include "service/runtime/hook_process.h"
 #include "service/runtime/launcher_process.h"
 #include "service/runtime/output_capture.h"
 #include "service/runtime/process_containment.h"
@@ -31,6 +33,15 @@ class WindowsSupervisionHost : public SupervisionHost {
   void SetUp(DWORD argumentCount, LPSTR* arguments, const HealthCheckSettings& health,
              HealthMonitor* monitor);
 
+  // The launchers' environment block, made by the run before the loop starts; empty: the
+  // wrapper's own. It outlives the host's every launcher start.
+  void SetLauncherEnvironment(const std::string* block) { environment_ = block; }
+  // The hooks' command lines, indexed by Hook (empty: not set); read by the run at its start
+  // and set before the loop runs.
+  void SetHookCommands(const std::string* commands) { hookCommands_ = commands; }
+  // ProcessPriority and CpuAffinity for every launcher start.
+  void SetLauncherPlacement(const LauncherPlacement& placement) { placement_ = placement; }
+
   uint64_t TickCount() override;
   uint32_t Wait(const Waitable* set, uint32_t count, bool all, uint32_t timeoutMs) override;
   void ReportStatus(uint32_t state, uint32_t win32ExitCode, uint32_t specificExitCode,
@@ -40,6 +51,7 @@ class WindowsSupervisionHost : public SupervisionHost {
   void SetStopEvent() override;
   void ResetStartEvent() override;
   void CloseRunEvents() override;
+  void ResetMemoryLimitEvent() override;
   void SignalLoopEnded() override;
   bool StartLauncher(Waitable slot, LauncherCommand command, uint32_t* errorCode) override;
   bool OpenLauncher(Waitable slot, uint32_t processId) override;
@@ -48,6 +60,8 @@ class WindowsSupervisionHost : public SupervisionHost {
   bool TerminateTree(Waitable slot, uint32_t exitCode) override;
   void Release(Waitable slot) override;
   uint32_t EndLeftovers(uint32_t processId) override;
+  bool StartHook(Waitable slot, Hook hook, uint32_t* errorCode) override;
+  std::string EndHook(Waitable slot) override;
   void StartCapture() override;
   void StopCapture() override;
   void WriteWrapperLine(const WrapperLine& line) override;
@@ -72,6 +86,11 @@ class WindowsSupervisionHost : public SupervisionHost {
   HealthMonitor* monitor_ = nullptr;
   DWORD argumentCount_ = 0;
   LPSTR* arguments_ = nullptr;
+  const std::string* environment_ = nullptr;
+  const std::string* hookCommands_ = nullptr;
+  LauncherPlacement placement_;
+  // kHook (the loop's), kStopHook (the stop sequence's).
+  HookProcess hooks_[2];
   HealthCheckSettings health_;
   // Room for the service name and "-StartEvent".
   char startEventName_[kNameBufferSize + 16] = "";

@@ -7,6 +7,7 @@
 #define ZANDREL_SERVICE_RUNTIME_SUPERVISION_HOST_H_
 
 #include <cstdint>
+#include <string>
 
 #include "service/runtime/wrapper_lines.h"
 
@@ -23,7 +24,13 @@ enum class Waitable : uint8_t {
   kHungStopCommand,
   kStoppingLauncher,
   kStopCommand,
+  kMemoryLimitEvent,  // set when the launcher's job passed JobMemoryLimitMB
+  kHook,      // the hook the loop runs now
+  kStopHook,  // the hook the stop sequence runs now
 };
+
+// The commands the wrapper runs around the launcher's start and stop.
+enum class Hook : uint8_t { kPreStart, kPostStart, kPreStop, kPostStop };
 
 // Wait results besides the index of the object that ended the wait.
 constexpr uint32_t kWaitTimedOut = 0x102;
@@ -58,6 +65,8 @@ class SupervisionHost {
   virtual void SetStopEvent() = 0;
   virtual void ResetStartEvent() = 0;
   virtual void CloseRunEvents() = 0;
+  // Clears kMemoryLimitEvent once the loop has acted on it.
+  virtual void ResetMemoryLimitEvent() = 0;
   // Sets kLoopEnded, which exists from the host's start to its end.
   virtual void SignalLoopEnded() = 0;
 
@@ -78,6 +87,16 @@ class SupervisionHost {
   // What an ended launcher |processId| left in its job is ended (and reported). Returns
   // how many processes were ended.
   virtual uint32_t EndLeftovers(uint32_t processId) = 0;
+
+  // Starts |hook|'s command into |slot| (kHook or kStopHook): in the installation's bin, with the launcher's
+  // environment, in a job of its own, its output kept. False when the hook is not set
+  // (|errorCode| 0) or could not be started (|errorCode| the error, which the caller
+  // reports).
+  virtual bool StartHook(Waitable slot, Hook hook, uint32_t* errorCode) = 0;
+  // Once the hook in |slot| has ended (or was terminated): ends what is left in its job,
+  // writes its output into the logs (onto the console in console mode) and empties the
+  // slot. Returns its output's last line.
+  virtual std::string EndHook(Waitable slot) = 0;
 
   virtual void StartCapture() = 0;
   virtual void StopCapture() = 0;

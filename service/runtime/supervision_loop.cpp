@@ -15,6 +15,8 @@ namespace {
 // Slots of the loop's wait set; a lower slot wins when several are signalled. Once the
 // launcher has signalled its start, the start event's slot holds the probe's hung event.
 enum Slot : uint32_t { kStopSlot = 0, kLauncherSlot = 1, kStartSlot = 2, kHungSlot = 2 };
+// No memory slot: JobMemoryLimitMB is not set.
+constexpr uint32_t kNoSlot = 0xFFFFFFFE;
 
 // The hung-server stop's waits: one, up to its deadline.
 class DeadlineRule : public StopWaitRule {
@@ -68,8 +70,10 @@ struct Supervision::Loop {
   uint64_t firstShortRunAtMs = 0;   // the start of the first of those short runs
   bool running = false;             // the launcher signalled its start
   bool hung = false;  // the probe found its server hung: a short run, however long
-  Waitable waitSet[3] = {Waitable::kStopEvent, Waitable::kLauncher, Waitable::kStartEvent};
+  Waitable waitSet[4] = {Waitable::kStopEvent, Waitable::kLauncher, Waitable::kStartEvent,
+                         Waitable::kMemoryLimitEvent};
   uint32_t waitCount = 3;
+  uint32_t memorySlot = kNoSlot;  // where kMemoryLimitEvent is in the wait set
 };
 
 Supervision::Supervision(const ServiceContext& context, SupervisionHost& host)
@@ -78,9 +82,13 @@ Supervision::Supervision(const ServiceContext& context, SupervisionHost& host)
 void Supervision::Run(const SupervisionSettings& settings) {
   Loop loop;
   loop.settings = settings;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    hookTimeoutMs_ = settings.hookTimeoutMs;
+  }
   if (SetUp(&loop)) {
     do {
-      if (!StartOnce(&loop)) break;
+      if (!RunPreStartHook(&loop) || !StartOnce(&loop)) break;
       host_.WriteWrapperLine(
           {WrapperLineKind::kLauncherStarted, RunningLauncherId(), 0, ++loop.runs});
     } while (Watch(&loop) == WaitOutcome::kRestart);
@@ -136,7 +144,50 @@ bool Supervision::StartOnce(Loop* loop) {
   loop->waitCount = 3;
   loop->running = false;
   loop->hung = false;
+  WatchMemoryLimit(loop);
   return true;
+}
+
+// PreStartCommand before each launcher start. A failure counts as a short run that ended
+// before the start event: with RestartDelay it waits its back-off and tries again (and gives
+// up at RestartLimit); without, the service stops as for a launcher that ended before its
+// start. True when the launcher may start.
+bool Supervision::RunPreStartHook(Loop* loop) {
+  for (;;) {
+    HookOutcome outcome = RunHook(host_, Waitable::kHook, Hook::kPreStart,
+                                  loop->settings.hookTimeoutMs, kStateStartPending);
+    if (!outcome.failed) return true;
+    ReportPreStartHookFailed(events_, context_.serviceName, HookValueName(Hook::kPreStart),
+                             HookEndText(outcome, loop->settings.hookTimeoutMs).c_str(),
+                             outcome.lastLine.c_str());
+    if (StopIsSet()) return false;
+    RestartStep step = DecideRestart(loop->settings.restartPolicy, loop->shortRuns, 0);
+    if (step.action == RestartAction::kRestartNow) {
+      final_ = {true, 0, kSpecificStartFailed};
+      return false;
+    }
+    if (loop->shortRuns == 0) loop->firstShortRunAtMs = host_.TickCount();
+    loop->shortRuns = step.shortRuns;
+    if (step.action == RestartAction::kGiveUp) {
+      GiveUp(*loop, outcome.exitCode);
+      return false;
+    }
+    if (!DelayRestart(*loop, step.delaySeconds, outcome.exitCode)) return false;
+  }
+}
+
+// PostStartCommand, PreStopCommand and PostStopCommand: a failure is reported and the
+// sequence goes on.
+void Supervision::RunOtherHook(Waitable slot, Hook hook, uint32_t pendingState) {
+  uint32_t timeoutMs = 0;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    timeoutMs = hookTimeoutMs_;
+  }
+  HookOutcome outcome = RunHook(host_, slot, hook, timeoutMs, pendingState);
+  if (!outcome.failed) return;
+  ReportHookFailed(events_, context_.serviceName, HookValueName(hook),
+                   HookEndText(outcome, timeoutMs).c_str(), outcome.lastLine.c_str());
 }
 
 void Supervision::StopService(OneStringEvent event, uint32_t specificExitCode) {
@@ -233,8 +284,14 @@ bool Supervision::LauncherEnded(Loop* loop) {
   TellLauncherEnded(endedId, exitCode);
   ForgetLauncher();
   EndLeftovers(host_, endedId);
+  ExitAction exitAction = ExitActionFor(loop->settings.exitActions, exitCode);
   LauncherEndDecision decision =
-      DecideLauncherEnd(exitCode, loop->running, loop->settings.noRestart);
+      DecideLauncherEnd(exitCode, loop->running, loop->settings.noRestart, exitAction);
+  if (decision.action == LauncherEndAction::kStopCleanly ||
+      decision.action == LauncherEndAction::kFail) {
+    EndByExitAction(decision, exitCode);
+    return false;
+  }
   if (decision.action == LauncherEndAction::kStopService) {
     StopService(decision.event, decision.serviceSpecificExitCode);
     return false;
@@ -244,6 +301,10 @@ bool Supervision::LauncherEnded(Loop* loop) {
     host_.ReportStatus(kStateStopPending, 0, 0, 0);
     host_.EndProcess(kWrapperExitCodeFailure);
     return false;
+  }
+  if (exitAction == ExitAction::kRestart && decision.action == LauncherEndAction::kRestart) {
+    host_.WriteWrapperLine({WrapperLineKind::kExitAction, 0, exitCode,
+                            static_cast<uint32_t>(ExitAction::kRestart)});
   }
   // A hung server's run counts as short however long it lasted.
   uint64_t ranMs = loop->hung ? 0 : host_.TickCount() - loop->startEventAtMs;
@@ -272,12 +333,29 @@ bool Supervision::LauncherEnded(Loop* loop) {
   return true;
 }
 
+// ExitActions named the running server's exit code stop or fail: the service stops, with
+// success or with its own service-specific code.
+void Supervision::EndByExitAction(const LauncherEndDecision& decision, uint32_t exitCode) {
+  bool fail = decision.action == LauncherEndAction::kFail;
+  host_.WriteWrapperLine({WrapperLineKind::kExitAction, 0, exitCode,
+                          static_cast<uint32_t>(fail ? ExitAction::kFail : ExitAction::kStop)});
+  // In console mode the sink prints the event's line.
+  if (fail) {
+    ReportExitActionFail(events_, context_.serviceName, DecimalText(exitCode).text,
+                         DecimalText(decision.serviceSpecificExitCode).text);
+  } else {
+    ReportExitActionStop(events_, context_.serviceName, DecimalText(exitCode).text);
+  }
+  final_ = {true, 0, decision.serviceSpecificExitCode};
+}
+
 // The launcher signalled its start: the service runs, and the liveness probe begins.
 void Supervision::LauncherStarted(Loop* loop) {
   loop->startEventAtMs = host_.TickCount();
   host_.ReportStatus(kStateRunning, 0, 0, 0);
   ReportServiceRunning(events_, context_.serviceName, DecimalText(launcherId_).text);
   host_.WriteWrapperLine({WrapperLineKind::kStartEventSeen, launcherId_});
+  RunOtherHook(Waitable::kHook, Hook::kPostStart, 0);
   loop->running = true;
   loop->slice = kWaitForever;
   // The start event stays signalled: it leaves the wait set, and the probe's event takes
@@ -287,6 +365,7 @@ void Supervision::LauncherStarted(Loop* loop) {
     loop->waitSet[kHungSlot] = Waitable::kHungEvent;
     loop->waitCount = 3;
   }
+  WatchMemoryLimit(loop);
 }
 
 bool Supervision::StopIsSet() {
@@ -327,6 +406,33 @@ void Supervision::StopHungLauncher(Loop* loop) {
   stop.EndLauncher(kHungExitCode);
 }
 
+// With JobMemoryLimitMB set, the memory event takes the slot after the others.
+void Supervision::WatchMemoryLimit(Loop* loop) {
+  loop->memorySlot = kNoSlot;
+  if (loop->settings.jobMemoryLimitMB == 0) return;
+  if (loop->memorySlot == kNoSlot && loop->waitCount < 4) {
+    loop->memorySlot = loop->waitCount;
+    loop->waitSet[loop->memorySlot] = Waitable::kMemoryLimitEvent;
+    ++loop->waitCount;
+  }
+}
+
+// The launcher's job passed JobMemoryLimitMB: its tree is ended, which the wrapper reports
+// as its own; the launcher's end then comes to the loop like any other, and the restart
+// policy applies.
+void Supervision::EndLauncherPastMemoryLimit(Loop* loop) {
+  host_.ResetMemoryLimitEvent();
+  uint32_t processId = launcherId_;
+  if (!TerminateLauncher(host_, events_, context_.serviceName, Waitable::kLauncher,
+                         kLauncherExitCodeMemoryLimit)) {
+    return;
+  }
+  ReportJobMemoryLimitReached(events_, context_.serviceName, DecimalText(processId).text,
+                              DecimalText(loop->settings.jobMemoryLimitMB).text);
+  // Counted as short however long it ran, as a hung server's run.
+  loop->hung = true;
+}
+
 // Waits on the launcher until it has to be started again or the loop is over.
 Supervision::WaitOutcome Supervision::Watch(Loop* loop) {
   for (;;) {
@@ -339,6 +445,8 @@ Supervision::WaitOutcome Supervision::Watch(Loop* loop) {
       host_.ReportStatus(kStateStartPending, 0, 0, kWaitSliceMs);
     } else if (result == kStartSlot && !loop->running) {
       LauncherStarted(loop);
+    } else if (result == loop->memorySlot) {
+      EndLauncherPastMemoryLimit(loop);
     } else if (result == kHungSlot) {
       StopHungLauncher(loop);
     } else if (result == kLauncherSlot) {
@@ -407,6 +515,7 @@ void Supervision::Stop() {
   }
   LauncherStop stop(host_, events_, context_.serviceName, Waitable::kStoppingLauncher,
                     Waitable::kStopCommand);
+  RunOtherHook(Waitable::kStopHook, Hook::kPreStop, kStateStopPending);
   if (stop.StartCommand()) {
     host_.ReportStatus(kStateStopPending, 0, 0, kWaitSliceMs);
     SliceRule rule(host_, remainingMs);
@@ -420,6 +529,7 @@ void Supervision::Stop() {
     // Before the capture stops: a leftover that holds the pipes would keep it waiting.
     EndLeftovers(host_, launcherId);
     stop.EndCommandLeftovers();
+    RunOtherHook(Waitable::kStopHook, Hook::kPostStop, kStateStopPending);
     host_.StopCapture();
   } else {
     stop.EndLauncher(kTerminatedExitCode);

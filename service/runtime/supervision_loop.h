@@ -13,15 +13,24 @@
 #include <mutex>
 
 #include "service/common/event_reports.h"
+#include "service/common/exit_actions.h"
 #include "service/common/service_context.h"
+#include "service/runtime/lifecycle_hooks.h"
 #include "service/runtime/restart_policy.h"
 #include "service/runtime/supervision_host.h"
+#include "service/runtime/supervision_rules.h"
 
 // The values under the service key that one run reads once, at its start.
 struct SupervisionSettings {
   uint32_t startTimeoutMs = 0;
   bool noRestart = false;
   RestartPolicy restartPolicy;
+  // What the running server's exit codes mean (empty: restart, or NoRestart's end).
+  ExitActions exitActions;
+  // JobMemoryLimitMB: 0 none; otherwise the loop also waits on kMemoryLimitEvent.
+  uint32_t jobMemoryLimitMB = 0;
+  // HookTimeout, for each hook the loop and the stop sequence run.
+  uint32_t hookTimeoutMs = ServiceValueRow(ServiceValueId::kHookTimeout).defaultValue * 1000;
 };
 
 class Supervision {
@@ -57,10 +66,15 @@ class Supervision {
   // The loop's steps.
   bool SetUp(Loop* loop);
   bool StartOnce(Loop* loop);
+  bool RunPreStartHook(Loop* loop);
+  void RunOtherHook(Waitable slot, Hook hook, uint32_t pendingState);
   WaitOutcome Watch(Loop* loop);
   void LauncherStarted(Loop* loop);
   bool LauncherEnded(Loop* loop);
+  void EndByExitAction(const LauncherEndDecision& decision, uint32_t exitCode);
   void StopHungLauncher(Loop* loop);
+  void EndLauncherPastMemoryLimit(Loop* loop);
+  void WatchMemoryLimit(Loop* loop);
   void StartTimedOut(Loop* loop);
   void GiveUp(const Loop& loop, uint32_t exitCode);
   bool DelayRestart(const Loop& loop, uint32_t delaySeconds, uint32_t exitCode);
@@ -95,6 +109,8 @@ class Supervision {
   uint32_t launcherId_ = 0;
   // When that launcher was started, for its wrapper line.
   uint64_t launcherStartedAtMs_ = 0;
+  // HookTimeout of the run, set by the loop before its first start, for the stop's hooks.
+  uint32_t hookTimeoutMs_ = ServiceValueRow(ServiceValueId::kHookTimeout).defaultValue * 1000;
 
   // The loop's final report, made once it has closed everything.
   struct FinalReport {

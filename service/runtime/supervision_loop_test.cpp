@@ -217,6 +217,237 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"NoRestartEndsTheProcess", 1, true, 1, kEventNoRestart, 4, 1, 0}),
     [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
 
+// ExitActions once the server runs: stop ends the service with success, fail with its own
+// code, restart restarts whatever NoRestart says; a code it does not name goes on as
+// without it; before the start event, and for 727727, the codes mean what they always did.
+struct ExitActionCase {
+  const char* name;
+  std::vector<std::string> actions;
+  uint32_t exitCode;
+  bool noRestart;
+  bool beforeStart;
+  size_t starts;
+  uint32_t eventId;
+  Strings eventStrings;
+  int64_t endedWith;       // EndProcess's code, -1 for none
+  uint32_t finalSpecific;  // of the last report when it is stopped (at 20 s by the stop)
+  uint32_t finalWin32;
+};
+
+class ExitActionTest : public ::testing::TestWithParam<ExitActionCase> {};
+
+TEST_P(ExitActionTest, TheActionForTheCodeDecides) {
+  const ExitActionCase& c = GetParam();
+  ServiceRunUnderTest run;
+  run.settings.noRestart = c.noRestart;
+  run.settings.exitActions = ParseExitActions(c.actions).actions;
+  FakeLaunch first = EndsAfter(4000, c.exitCode);
+  if (c.beforeStart) first.startEventAfterMs = kNever;
+  run.host.launches = {first, FakeLaunch()};
+  run.host.RequestStopAt(20000);
+  run.Go();
+  EXPECT_EQ(run.host.LauncherStarts().size(), c.starts);
+  ASSERT_EQ(run.WithId(c.eventId).size(), 1u);
+  EXPECT_EQ(run.Strings(c.eventId), c.eventStrings);
+  EXPECT_EQ(run.host.EndedProcessWith(), c.endedWith);
+  std::vector<SeenStatus> seen = run.host.Statuses();
+  ASSERT_FALSE(seen.empty());
+  if (c.endedWith < 0) {
+    EXPECT_EQ(seen.back().state, kStateStopped) << Describe(seen);
+    EXPECT_EQ(seen.back().win32ExitCode, c.finalWin32) << Describe(seen);
+    EXPECT_EQ(seen.back().specificExitCode, c.finalSpecific) << Describe(seen);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Actions, ExitActionTest,
+    ::testing::Values(
+        ExitActionCase{"StopEndsWithSuccess", {"0=stop", "42=fail"}, 0, false, false, 1,
+                       kEventExitActionStop, {kService, "0"}, -1, 0, 0},
+        ExitActionCase{"FailEndsWithItsOwnCode", {"0=stop", "42=fail"}, 42, false, false, 1,
+                       kEventExitActionFail, {kService, "42", "5"}, -1, 5, 0},
+        ExitActionCase{"HexAndDefault", {"0x2A=stop", "default=fail"}, 7, false, false, 1,
+                       kEventExitActionFail, {kService, "7", "5"}, -1, 5, 0},
+        ExitActionCase{"AnUnnamedCodeRestarts", {"0=stop", "42=fail"}, 1, false, false, 2,
+                       kEventLauncherRestarted, {kService}, -1, 0, 0},
+        ExitActionCase{"WithoutTheValueZeroRestarts", {}, 0, false, false, 2,
+                       kEventLauncherRestarted, {kService}, -1, 0, 0},
+        ExitActionCase{"WithoutTheValue42Restarts", {}, 42, false, false, 2,
+                       kEventLauncherRestarted, {kService}, -1, 0, 0},
+        ExitActionCase{"NoRestartEndsWhereNothingNamesTheCode", {"0=stop"}, 1, true, false, 1,
+                       kEventNoRestart, {kService}, 1, 0, 0},
+        ExitActionCase{"RestartOverridesNoRestart", {"1=restart"}, 1, true, false, 2,
+                       kEventLauncherRestarted, {kService}, -1, 0, 0},
+        ExitActionCase{"NoRestartYieldsToStop", {"1=stop"}, 1, true, false, 1,
+                       kEventExitActionStop, {kService, "1"}, -1, 0, 0},
+        ExitActionCase{"Code727727KeepsItsMeaning", {"default=stop"}, 727727, false, false, 1,
+                       kEventLauncherFailed, {kService}, -1, 727727, 0},
+        ExitActionCase{"BeforeTheStartAsAlways", {"0=stop"}, 0, false, true, 1,
+                       kEventLauncherEndedEarly, {kService}, -1, 2, 0}),
+    [](const ::testing::TestParamInfo<ExitActionCase>& info) {
+      return std::string(info.param.name);
+    });
+
+TEST(SupervisionLoop, AnExitActionTellsItsWrapperLine) {
+  ServiceRunUnderTest run;
+  run.settings.exitActions = ParseExitActions({"42=fail"}).actions;
+  run.host.launches = {EndsAfter(4000, 42)};
+  run.Go();
+  bool told = false;
+  for (const WrapperLine& line : run.host.WrapperLines()) {
+    told |= line == WrapperLine{WrapperLineKind::kExitAction, 0, 42,
+                                static_cast<uint32_t>(ExitAction::kFail)};
+  }
+  EXPECT_TRUE(told);
+}
+
+std::string Describe(const std::vector<SeenHook>& hooks) {
+  std::string text;
+  for (const SeenHook& h : hooks) {
+    text += std::string(HookValueName(h.hook)) + (h.started ? " started @" : " ended @") +
+            std::to_string(h.atMs) + " ";
+  }
+  return text;
+}
+
+// A pre-start hook that hangs past HookTimeout is ended with its tree at the time-out; the
+// start fails with its event, the back-off applies (1 s, then the give-up at RestartLimit 2),
+// and no launcher starts. Start pending is reported every second meanwhile.
+TEST(SupervisionLoop, AHangingPreStartHookEndsAtItsTimeOutAndCountsForTheBackOff) {
+  ServiceRunUnderTest run;
+  run.settings.restartPolicy = {1, 300, 600, 2};
+  run.settings.hookTimeoutMs = 30000;
+  run.host.hooks[Hook::kPreStart] = {kNever, 0, "waiting for the database\r\n"};
+  run.host.launches = {FakeLaunch()};
+  run.Go();
+  EXPECT_TRUE(run.host.LauncherStarts().empty());
+  std::vector<Termination> ended = run.host.Terminations();
+  ASSERT_EQ(ended.size(), 2u);
+  EXPECT_EQ(ended[0].exitCode, kHookTimedOutExitCode);
+  ASSERT_EQ(run.WithId(kEventPreStartHookFailed).size(), 2u);
+  EXPECT_EQ(run.Strings(kEventPreStartHookFailed),
+            (Strings{kService, "PreStartCommand", "timed out after 30 s",
+                     "waiting for the database"}));
+  EXPECT_EQ(run.WithId(kEventPreStartHookFailed)[0].type, 1u);
+  EXPECT_EQ(run.Strings(kEventRestartDelayed), (Strings{kService, "1", "1", "2"}));
+  EXPECT_EQ(run.Strings(kEventRestartGaveUp)[1], "2");
+  std::vector<SeenHook> hooks = run.host.Hooks();
+  ASSERT_EQ(hooks.size(), 4u) << Describe(hooks);
+  EXPECT_EQ(hooks[1].atMs, 30000);
+  EXPECT_EQ(hooks[2].atMs, 31000) << "after the back-off's second";
+  std::vector<SeenStatus> seen = run.host.Statuses();
+  size_t pending = 0;
+  for (const SeenStatus& s : seen) pending += s.state == kStateStartPending && s.atMs < 30000;
+  EXPECT_GE(pending, 29u) << Describe(seen);
+  EXPECT_EQ(seen.back(), (SeenStatus{kStateStopped, 0, kGaveUpExitCode, 0, 61000}))
+      << Describe(seen);
+}
+
+// Without back-off a failing pre-start hook stops the service as a launcher that ended before
+// its start does, without starting one; one that succeeds lets the launcher start after it.
+TEST(SupervisionLoop, APreStartHookDecidesWhetherTheLauncherStarts) {
+  {
+    ServiceRunUnderTest run;
+    run.host.hooks[Hook::kPreStart] = {500, 3, "no licence\n"};
+    run.host.launches = {FakeLaunch()};
+    run.Go();
+    EXPECT_TRUE(run.host.LauncherStarts().empty());
+    EXPECT_EQ(run.Strings(kEventPreStartHookFailed),
+              (Strings{kService, "PreStartCommand", "exit code 3", "no licence"}));
+    EXPECT_EQ(run.host.Statuses().back().specificExitCode, kSpecificStartFailed);
+    EXPECT_EQ(run.supervision.ConsoleExitCode(), static_cast<int>(kSpecificStartFailed));
+  }
+  {
+    ServiceRunUnderTest run;
+    run.host.hooks[Hook::kPreStart] = {500, 0, "ready\n"};
+    run.host.launches = {FakeLaunch()};
+    run.host.RequestStopAt(10000);
+    run.Go();
+    EXPECT_EQ(run.host.LauncherStarts(), (std::vector<int64_t>{500}));
+    EXPECT_TRUE(run.WithId(kEventPreStartHookFailed).empty());
+  }
+}
+
+// Each hook at its place: pre-start before the launcher, post-start once it runs, pre-stop
+// before the stop command, post-stop once the launcher has ended; the wrapper lines tell
+// each. A failing post-start or pre-stop hook is reported and the sequence goes on.
+TEST(SupervisionLoop, EveryHookRunsInItsPlaceAndTheOthersFailuresDoNotStopTheSequence) {
+  ServiceRunUnderTest run;
+  run.host.hooks[Hook::kPreStart] = {100, 0, ""};
+  run.host.hooks[Hook::kPostStart] = {100, 1, "warm-up failed\n"};
+  run.host.hooks[Hook::kPreStop] = {kNever, 0, "draining\n"};
+  run.host.hooks[Hook::kPostStop] = {100, 0, ""};
+  run.settings.hookTimeoutMs = 5000;
+  run.host.launches = {FakeLaunch()};
+  run.host.RequestStopAt(10000);
+  run.Go();
+  std::vector<SeenHook> hooks = run.host.Hooks();
+  ASSERT_EQ(hooks.size(), 8u) << Describe(hooks);
+  const Hook order[] = {Hook::kPreStart, Hook::kPostStart, Hook::kPreStop, Hook::kPostStop};
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(hooks[2 * i].hook, order[i]) << Describe(hooks);
+    EXPECT_TRUE(hooks[2 * i].started);
+  }
+  EXPECT_EQ(run.host.LauncherStarts(), (std::vector<int64_t>{100}));
+  EXPECT_EQ(hooks[2].atMs, 1100) << "once the start event came";
+  EXPECT_EQ(hooks[4].atMs, 10000);
+  EXPECT_EQ(hooks[5].atMs, 15000) << "the pre-stop hook's time-out";
+  ASSERT_EQ(run.WithId(kEventHookFailed).size(), 2u);
+  EXPECT_EQ(run.Strings(kEventHookFailed, 0),
+            (Strings{kService, "PostStartCommand", "exit code 1", "warm-up failed"}));
+  EXPECT_EQ(run.Strings(kEventHookFailed, 1),
+            (Strings{kService, "PreStopCommand", "timed out after 5 s", "draining"}));
+  EXPECT_EQ(run.WithId(kEventHookFailed)[0].type, 2u);
+  EXPECT_EQ(run.host.StopCommandsStarted(), 1u);
+  EXPECT_EQ(run.Strings(kEventServiceStopped), Strings{kService});
+  std::vector<WrapperLine> lines = run.host.WrapperLines();
+  std::vector<WrapperLineKind> kinds;
+  for (const WrapperLine& line : lines) {
+    if (line.kind == WrapperLineKind::kHookStarted || line.kind == WrapperLineKind::kHookEnded ||
+        line.kind == WrapperLineKind::kLauncherStarted ||
+        line.kind == WrapperLineKind::kStopAskedFor ||
+        line.kind == WrapperLineKind::kStopCommandEnded) {
+      kinds.push_back(line.kind);
+    }
+  }
+  using K = WrapperLineKind;
+  EXPECT_EQ(kinds, (std::vector<K>{K::kHookStarted, K::kHookEnded, K::kLauncherStarted,
+                                   K::kHookStarted, K::kHookEnded, K::kStopAskedFor,
+                                   K::kHookStarted, K::kHookEnded, K::kStopCommandEnded,
+                                   K::kHookStarted, K::kHookEnded}));
+}
+
+// A launcher whose job passes JobMemoryLimitMB is ended with its tree (727729), reported as
+// the wrapper's own event, then restarted as a short run; without the value nothing is
+// watched.
+TEST(SupervisionLoop, AJobPastItsMemoryLimitIsEndedThenRestartedByThePolicy) {
+  ServiceRunUnderTest run;
+  run.settings.jobMemoryLimitMB = 512;
+  run.settings.restartPolicy = {1, 300, 600, 0};
+  FakeLaunch greedy;
+  greedy.memoryLimitAfterMs = 5000;
+  greedy.endsAfterStopMs = kNever;
+  run.host.launches = {greedy, FakeLaunch()};
+  run.host.RequestStopAt(20000);
+  run.Go();
+  std::vector<Termination> ended = run.host.Terminations();
+  ASSERT_FALSE(ended.empty());
+  EXPECT_EQ(ended[0].processId, kFirstId);
+  EXPECT_EQ(ended[0].exitCode, kLauncherExitCodeMemoryLimit);
+  EXPECT_EQ(run.Strings(kEventJobMemoryLimitReached), (Strings{kService, "100", "512"}));
+  EXPECT_EQ(run.Strings(kEventRestartDelayed), (Strings{kService, "1", "1", "727729"}))
+      << "a short run, whatever its length";
+  EXPECT_EQ(run.host.LauncherStarts().size(), 2u);
+
+  ServiceRunUnderTest unwatched;
+  unwatched.host.launches = {greedy, FakeLaunch()};
+  unwatched.host.launches[0].endsAfterStopMs = 500;
+  unwatched.host.RequestStopAt(20000);
+  unwatched.Go();
+  EXPECT_TRUE(unwatched.WithId(kEventJobMemoryLimitReached).empty());
+  EXPECT_EQ(unwatched.host.LauncherStarts().size(), 1u);
+}
+
 TEST(SupervisionLoop, ARestartReportsAFreshStartAndItsOwnRunning) {
   ServiceRunUnderTest run;
   run.host.launches = {EndsAfter(4000, 1), FakeLaunch()};

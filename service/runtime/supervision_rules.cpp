@@ -16,7 +16,8 @@ int32_t LessOneSlice(int32_t remainingMs) {
 
 }  // namespace
 
-LauncherEndDecision DecideLauncherEnd(uint32_t exitCode, bool started, bool noRestart) {
+LauncherEndDecision DecideLauncherEnd(uint32_t exitCode, bool started, bool noRestart,
+                                      ExitAction action) {
   if (!started) {
     if (exitCode == kLauncherExitCodeServer10) {
       return {LauncherEndAction::kStopService, OneStringEvent::Of<kEventLauncherExit10>(),
@@ -33,7 +34,14 @@ LauncherEndDecision DecideLauncherEnd(uint32_t exitCode, bool started, bool noRe
     return {LauncherEndAction::kStopService, OneStringEvent::Of<kEventLauncherFailed>(),
             kTerminatedExitCode};
   }
-  if (noRestart) {
+  if (action == ExitAction::kStop) {
+    return {LauncherEndAction::kStopCleanly, OneStringEvent::Of<kEventServiceStopped>(), 0};
+  }
+  if (action == ExitAction::kFail) {
+    return {LauncherEndAction::kFail, OneStringEvent::Of<kEventLauncherFailed>(),
+            kSpecificExitActionFail};
+  }
+  if (noRestart && action == ExitAction::kNone) {
     return {LauncherEndAction::kEndProcess, OneStringEvent::Of<kEventNoRestart>(), 0};
   }
   return {LauncherEndAction::kRestart, OneStringEvent::Of<kEventLauncherRestarted>(), 0};

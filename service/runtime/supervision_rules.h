@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "service/common/event_reports.h"
+#include "service/common/exit_actions.h"
 #include "service/common/exit_codes.h"
 
 // Each wait for the start event or for the stopping processes lasts this long.
@@ -26,6 +27,8 @@ enum class LauncherEndAction {
   kStopService,  // report the service stopped with serviceSpecificExitCode; the loop returns
   kRestart,      // start the launcher again
   kEndProcess,   // NoRestart: report stop pending, then the process ends with exit code 1
+  kStopCleanly,  // ExitActions stop: the service stops and reports success
+  kFail,         // ExitActions fail: the service stops with serviceSpecificExitCode
 };
 
 struct LauncherEndDecision {
@@ -35,8 +38,11 @@ struct LauncherEndDecision {
 };
 
 // What follows when the launcher ended with |exitCode|, before (|started| false) or after
-// its start event. |noRestart| is the NoRestart setting.
-LauncherEndDecision DecideLauncherEnd(uint32_t exitCode, bool started, bool noRestart);
+// its start event. |noRestart| is the NoRestart setting, |action| what ExitActions says
+// for the code: it decides only for a server that had started and a code other than
+// 727727, and NoRestart only where it says nothing.
+LauncherEndDecision DecideLauncherEnd(uint32_t exitCode, bool started, bool noRestart,
+                                      ExitAction action = ExitAction::kNone);
 
 // After a timed-out wait for the start event: the remaining start time less one slice.
 // True when start time is left for another wait.

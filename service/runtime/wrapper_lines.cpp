@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#include "service/common/exit_actions.h"
+#include "service/runtime/lifecycle_hooks.h"
+
 namespace {
 
 // A process's exit code while it runs.
@@ -50,6 +53,19 @@ int FormatWords(const WrapperLine& line, char* text, size_t size) {
     case WrapperLineKind::kLeftoversEnded:
       return snprintf(text, size, "leftovers ended: %lu processes left by process id %lu", count,
                       pid);
+    case WrapperLineKind::kHookStarted:
+      return snprintf(text, size, "hook %s started: process id %lu",
+                      HookValueName(static_cast<Hook>(line.count)), pid);
+    case WrapperLineKind::kHookEnded:
+      if (line.ms != 0) {
+        return snprintf(text, size, "hook %s ended: its time-out ran out, its processes were ended",
+                        HookValueName(static_cast<Hook>(line.count)));
+      }
+      return snprintf(text, size, "hook %s ended: exit code %lu",
+                      HookValueName(static_cast<Hook>(line.count)), code);
+    case WrapperLineKind::kExitAction:
+      return snprintf(text, size, "exit action: exit code %lu, ExitActions says %s", code,
+                      ExitActionWord(static_cast<ExitAction>(line.count)));
   }
   return snprintf(text, size, "?");
 }

@@ -25,6 +25,9 @@ enum class WrapperLineKind : uint8_t {
   kStopCommandEnded,    // code: its exit code, kStillActive when it did not end
   kTerminated,          // processId, code: the exit code it was given
   kLeftoversEnded,      // processId: the ended launcher, count: how many were ended
+  kExitAction,          // code: the server's exit code, count: the ExitAction taken
+  kHookStarted,         // processId, count: the Hook
+  kHookEnded,           // code: its exit code, count: the Hook, ms: 1 when it timed out
 };
 
 struct WrapperLine {

@@ -32,6 +32,8 @@ TEST(WrapperLines, EachBoundaryHasItsWordsAfterTheMarker) {
       {{K::kStopCommandEnded, 0, 259}, "stop command ended: it did not end within the stop time-out"},
       {{K::kTerminated, 1234, 727727}, "terminated: process id 1234 with exit code 727727"},
       {{K::kLeftoversEnded, 1234, 0, 2}, "leftovers ended: 2 processes left by process id 1234"},
+      {{K::kExitAction, 0, 42, 3}, "exit action: exit code 42, ExitActions says fail"},
+      {{K::kExitAction, 0, 0, 2}, "exit action: exit code 0, ExitActions says stop"},
       {{K::kLauncherEnded, 4294967295u, 4294967295u, 0, 18446744073709551615ull},
        "launcher ended: process id 4294967295, exit code 4294967295, ran 18446744073709551.615 s"},
   };

@@ -159,6 +159,87 @@ TEST(ZandrelcheckServiceTest, RestartDelaysStoredAsTextAreReadAsTyped) {
                                      "raise it to at least 60:");
 }
 
+// ServerEnvironment and ExitActions as the wrapper would read them, secrets not shown, and
+// the warnings that come with them.
+TEST(ZandrelcheckServiceTest, TheServerEnvironmentAndExitActionsAreShownAsTheWrapperReadsThem) {
+  CheckInstallation installation;
+  ASSERT_TRUE(installation.ready);
+  std::string name = UniqueServiceName("Che");
+  ASSERT_TRUE(InstallFrom(installation, name));
+  bool written =
+      WriteRegistryMultiString(ServiceKeyPath(name), "ServerEnvironment",
+                               {"FOO=bar", "TMP=", "API_TOKEN=s3cret", "_JAVA_OPTIONS=-Xmx1g"}) &&
+      WriteRegistryMultiString(ServiceKeyPath(name), "ExitActions", {"0=stop", "0x2A=fail"});
+  CheckReport report = RunCheck(installation, {name});
+  RemoveServiceQuietly(name);
+  ASSERT_TRUE(written);
+  ASSERT_FALSE(report.run.timedOut) << "zandrelcheck did not finish";
+  EXPECT_EQ(0u, report.run.exitCode) << Printed(report);
+  for (const char* part :
+       {"OK    ServerEnvironment: the launcher gets FOO=bar",
+        "OK    ServerEnvironment: the launcher gets no TMP",
+        "OK    ServerEnvironment: the launcher gets API_TOKEN=(value not shown)",
+        "WARN  ServerEnvironment sets _JAVA_OPTIONS, which changes the VM's options behind "
+        "java.args",
+        "WARN  ServerEnvironment: every user of this machine may read the service's key",
+        "OK    ExitActions: 0 stop, 42 fail"}) {
+    EXPECT_NE(std::string::npos, report.run.out.find(part)) << part << "\n" << Printed(report);
+  }
+  EXPECT_EQ(std::string::npos, report.run.out.find("s3cret")) << Printed(report);
+}
+
+// Each hook's program is judged as code: found (a relative one in bin), not found, or with a
+// blank and no quotes.
+TEST(ZandrelcheckServiceTest, EachHooksProgramIsFoundOrItsFaultNamed) {
+  CheckInstallation installation;
+  ASSERT_TRUE(installation.ready);
+  ASSERT_TRUE(installation.tree.CopyFileFrom(installation.tree.Path("bin/zandrel.exe"),
+                                             "my tools/check.exe"));
+  std::string name = UniqueServiceName("Chh");
+  ASSERT_TRUE(InstallFrom(installation, name));
+  std::string spaced = installation.tree.Path("my tools/check.exe");
+  bool written =
+      WriteRegistryString(ServiceKeyPath(name), "PreStartCommand", "zandrel.exe -hook pre") &&
+      WriteRegistryString(ServiceKeyPath(name), "PostStartCommand", "missing-program.exe") &&
+      WriteRegistryString(ServiceKeyPath(name), "PreStopCommand", spaced + " -a") &&
+      WriteRegistryString(ServiceKeyPath(name), "PostStopCommand", "\"" + spaced + "\" -a");
+  CheckReport report = RunCheck(installation, {name});
+  RemoveServiceQuietly(name);
+  ASSERT_TRUE(written);
+  ASSERT_FALSE(report.run.timedOut) << "zandrelcheck did not finish";
+  EXPECT_EQ(1u, report.run.exitCode) << Printed(report);
+  for (const std::string& part :
+       {"OK    PreStartCommand: runs " + installation.tree.Path("bin/zandrel.exe"),
+        std::string("FAIL  PostStartCommand: the program missing-program.exe is not found"),
+        "FAIL  PreStopCommand: the program " + spaced + " holds a blank and is not quoted",
+        "OK    PostStopCommand: runs " + spaced}) {
+    EXPECT_NE(std::string::npos, report.run.out.find(part)) << part << "\n" << Printed(report);
+  }
+}
+
+// LogDirectory names where the logs go: its own line, and the logs' lines for that folder.
+TEST(ZandrelcheckServiceTest, LogDirectoryIsCheckedWhereItPoints) {
+  CheckInstallation installation;
+  ASSERT_TRUE(installation.ready);
+  std::string name = UniqueServiceName("Chl");
+  ASSERT_TRUE(InstallFrom(installation, name));
+  std::string elsewhere = installation.tree.Path("elsewhere");
+  bool written = WriteRegistryString(ServiceKeyPath(name), "LogDirectory", elsewhere);
+  CheckReport report = RunCheck(installation, {name});
+  bool relativeWritten = WriteRegistryString(ServiceKeyPath(name), "LogDirectory", "logs2");
+  CheckReport relative = RunCheck(installation, {name});
+  RemoveServiceQuietly(name);
+  ASSERT_TRUE(written && relativeWritten);
+  ASSERT_FALSE(report.run.timedOut || relative.run.timedOut) << "zandrelcheck did not finish";
+  EXPECT_NE(std::string::npos, report.run.out.find("OK    LogDirectory: " + elsewhere))
+      << Printed(report);
+  EXPECT_NE(std::string::npos, report.run.out.find("OK    logs directory " + elsewhere))
+      << Printed(report);
+  EXPECT_NE(std::string::npos,
+            relative.run.out.find("WARN  LogDirectory: \"logs2\" (REG_SZ) is not used"))
+      << Printed(relative);
+}
+
 bool StartByName(const std::string& name) {
   ScopedServiceHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
   ScopedServiceHandle service(

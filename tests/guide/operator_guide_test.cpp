@@ -166,8 +166,15 @@ TEST(OperatorGuideTest, TheRegistryTableMatchesTheRows) {
     SCOPED_TRACE(row.name);
     std::vector<std::string> cells = RowCells(guide, std::string("`") + row.name + "`");
     ASSERT_EQ(6u, cells.size());
-    EXPECT_EQ(row.type == ValueType::kText ? "REG_SZ" : "REG_DWORD", cells[1]);
-    std::string defaultText = row.use == ValueUse::kArguments   ? "none"
+    EXPECT_EQ(row.type == ValueType::kText        ? "REG_SZ"
+              : row.type == ValueType::kMultiText ? "REG_MULTI_SZ"
+                                                  : "REG_DWORD",
+              cells[1]);
+    std::string defaultText = row.use == ValueUse::kArguments || row.use == ValueUse::kCommand ||
+                                      row.use == ValueUse::kPriority ||
+                                      row.use == ValueUse::kDirectory ||
+                                      row.type == ValueType::kMultiText
+                                  ? "none"
                               : row.use == ValueUse::kProbePath ? std::string("`") +
                                                                       row.defaultText + "`"
                                                                 : std::to_string(row.defaultValue) +
@@ -279,11 +286,14 @@ TEST(OperatorGuideTest, EveryExitCodeHasItsRow) {
   for (uint32_t exitCode : {0u, 1u, 2u, 3u, 10u, 50u, 259u, 727727u, 727728u, 0xFFFFFFFFu}) {
     for (bool started : {false, true}) {
       for (bool noRestart : {false, true}) {
-        LauncherEndDecision decision = DecideLauncherEnd(exitCode, started, noRestart);
-        if (decision.serviceSpecificExitCode == 0) continue;
-        EXPECT_NE(nullptr,
-                  FindExitCode(kServiceSpecificExitCodes, decision.serviceSpecificExitCode))
-            << decision.serviceSpecificExitCode << " is not in kServiceSpecificExitCodes";
+        for (ExitAction action :
+             {ExitAction::kNone, ExitAction::kRestart, ExitAction::kStop, ExitAction::kFail}) {
+          LauncherEndDecision decision = DecideLauncherEnd(exitCode, started, noRestart, action);
+          if (decision.serviceSpecificExitCode == 0) continue;
+          EXPECT_NE(nullptr,
+                    FindExitCode(kServiceSpecificExitCodes, decision.serviceSpecificExitCode))
+              << decision.serviceSpecificExitCode << " is not in kServiceSpecificExitCodes";
+        }
       }
     }
   }

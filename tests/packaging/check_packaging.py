@@ -43,8 +43,8 @@ def service_values(root):
     table = text[text.index("kServiceValues[] = {"):]
     table = table[:table.index("};")]
     rows = {}
-    for match in re.finditer(r"(TextNumberRow|DwordNumberRow|DwordFlagRow|\{)\s*\(?"
-                             r"ServiceValueId::\w+,\s*(k\w+Value),([^;]*?)(?=\n    [A-Z{]|\Z)",
+    for match in re.finditer(r"(TextNumberRow|DwordNumberRow|DwordFlagRow|MultiTextRow|CommandRow|\{)\s*\(?"
+                             r"ServiceValueId::\w+,\s*(k\w+Value)[,)]([^;]*?)(?=\n    [A-Z{]|\Z)",
                              table, re.S):
         kind, constant, rest = match.groups()
         args = [a.strip() for a in rest.split(",")]
@@ -54,6 +54,10 @@ def service_values(root):
             rows[names[constant]] = ("REG_DWORD", int(args[2]))
         elif kind == "DwordFlagRow":
             rows[names[constant]] = ("REG_DWORD", 0)
+        elif kind == "MultiTextRow":
+            rows[names[constant]] = ("REG_MULTI_SZ", 0)
+        elif kind == "CommandRow":
+            rows[names[constant]] = ("REG_SZ", 0)
         else:
             registry = "REG_DWORD" if "ValueType::kDword" in rest else "REG_SZ"
             rows[names[constant]] = (registry, 0)
@@ -72,7 +76,8 @@ def check_value(where, rows, name, registry, data):
     try:
         number = int(str(data), 0)
     except ValueError:
-        if name not in ("Parameters", "HealthCheckPath"):
+        if (name not in ("Parameters", "HealthCheckPath") and expected != "REG_MULTI_SZ"
+                and not name.endswith("Command") and name not in ("ProcessPriority", "LogDirectory")):
             find(f"{where}: {name} = {data!r} is no number")
         return
     if number < minimum:

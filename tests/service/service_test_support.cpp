@@ -101,6 +101,15 @@ bool WriteRegistryDword(const std::string& keyPath, const char* valueName, DWORD
   return WriteRegistryValue(keyPath, valueName, REG_DWORD, &value, sizeof value);
 }
 
+bool WriteRegistryMultiString(const std::string& keyPath, const char* valueName,
+                              const std::vector<std::string>& strings) {
+  std::string bytes;
+  for (const std::string& s : strings) bytes += s + '\0';
+  bytes += '\0';
+  return WriteRegistryValue(keyPath, valueName, REG_MULTI_SZ, bytes.data(),
+                            static_cast<DWORD>(bytes.size()));
+}
+
 bool RegistryKeyExists(const std::string& keyPath) {
   return Key(keyPath, KEY_QUERY_VALUE).get() != nullptr;
 }

@@ -33,6 +33,9 @@ bool WriteRegistryString(const std::string& keyPath, const char* valueName,
 bool WriteRegistryBinary(const std::string& keyPath, const char* valueName,
                          const std::string& bytes);
 bool WriteRegistryDword(const std::string& keyPath, const char* valueName, DWORD value);
+// A REG_MULTI_SZ of |strings|, each with its zero, and one zero more.
+bool WriteRegistryMultiString(const std::string& keyPath, const char* valueName,
+                              const std::vector<std::string>& strings);
 bool RegistryKeyExists(const std::string& keyPath);
 bool DeleteRegistryValue(const std::string& keyPath, const char* valueName);
 

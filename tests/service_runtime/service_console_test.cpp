@@ -129,6 +129,31 @@ TEST_F(ServiceConsoleTest, RestartsALauncherThatEndedOnceRunning) {
   EXPECT_EQ(lines[6], "zandrel process id is " + second);
 }
 
+// ServerEnvironment applies in console mode as under the service manager.
+TEST_F(ServiceConsoleTest, TheServerEnvironmentReachesTheLauncherInConsoleModeToo) {
+  ScriptedInstallation scripted({"start env until-stop"});
+  ASSERT_TRUE(scripted.scripted());
+  ASSERT_TRUE(WriteRegistryDword(ServiceKeyPath(name), "NoRestart", 1));
+  const std::string strings("FOO=bar\0PATH=C:\\x;%PATH%\0TMP=\0\0", 31);
+  ASSERT_TRUE(WriteRegistryValue(ServiceKeyPath(name), "ServerEnvironment", REG_MULTI_SZ, strings));
+  BackgroundProcess wrapper;
+  ASSERT_TRUE(wrapper.Start({scripted.Wrapper(), "-console", name}, RunOptions()));
+  ASSERT_TRUE(WaitUntil([&] { return scripted.tree().Exists("bin/environment.txt"); }))
+      << "did not finish: " << wrapper.OutputSoFar();
+  scripted.tree().WriteFile("bin/stop-requested", "test\n");
+  ProcessResult result = wrapper.Finish(kPatienceMs);
+  EXPECT_FALSE(result.timedOut) << "the wrapper did not finish";
+  std::vector<std::string> lines = Lines(scripted.tree().ReadFile("bin/environment.txt"));
+  bool foo = false, tmp = false, path = false;
+  for (const std::string& line : lines) {
+    foo |= line == "FOO=bar";
+    tmp |= line.rfind("TMP=", 0) == 0;
+    path |= (line.rfind("PATH=C:\\x;", 0) == 0 || line.rfind("Path=C:\\x;", 0) == 0) &&
+            line.size() > std::string("PATH=C:\\x;").size();
+  }
+  EXPECT_TRUE(foo && path && !tmp) << scripted.tree().ReadFile("bin/environment.txt");
+}
+
 TEST_F(ServiceConsoleTest, ParametersTooLongAreLeftOutWithAConsoleLine) {
   std::string parameters = "-Xmx64m\t-username\tadmin\t-password\tsecret\t-Dpad=";
   parameters += std::string(5000 - parameters.size(), 'p');

@@ -10,7 +10,19 @@
 //   linger MS      (before until-stop) take MS milliseconds to end once it appeared
 //   code N         (before the word that ends it) end with exit code N instead of 0
 //   ignore-stop    never end by itself
+//   after-running  wait (up to two minutes) until the service manager shows the service
+//                  (its start event's name less "-StartEvent") running
+//   placement      record "placement <pid> <priority class> <affinity mask>" (decimal)
+//                  in launches.txt, as the process reads them of itself
+//   env            write its environment into environment.txt beside it, one NAME=value
+//                  a line, as GetEnvironmentStrings gives it
+//   interleave N   write N numbered lines, each with a write of its own, taking turns
+//                  between standard output and standard error ("<i> out", "<i> err")
 // A stop line (one with -stop) records itself, creates stop-requested and ends with 0.
+//
+// As a hook of the wrapper: "-hook NAME word..." records "hook NAME <pid>" in hooks.txt,
+// then does its words: grandchild (as above, recorded as "hook-grandchild NAME <pid>"),
+// say TEXT (a line on standard output), sleep MS, code N; it ends with "hook-end NAME <pid>".
 //
 // launches.txt beside it gets, as they happen:
 //   start <process id> <milliseconds since 1601>   when a start line begins
@@ -73,6 +85,47 @@ bool FileExists(const std::string& path) {
   return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+void WriteEnvironment(const std::string& directory) {
+  std::string text;
+  LPCH block = GetEnvironmentStringsA();
+  for (const char* at = block; at != nullptr && *at != '\0'; at += strlen(at) + 1) {
+    text += at;
+    text += "\n";
+  }
+  if (block != nullptr) FreeEnvironmentStringsA(block);
+  std::string path = directory + "\\environment.txt";
+  DeleteFileA((path + ".tmp").c_str());
+  Append(path + ".tmp", text);
+  MoveFileA((path + ".tmp").c_str(), path.c_str());
+}
+
+void AwaitRunning(const char* eventName) {
+  std::string service = eventName;
+  size_t suffix = service.rfind("-StartEvent");
+  if (suffix != std::string::npos) service.erase(suffix);
+  SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT);
+  if (manager == nullptr) return;
+  SC_HANDLE handle = OpenServiceA(manager, service.c_str(), SERVICE_QUERY_STATUS);
+  for (int i = 0; handle != nullptr && i < 2400; ++i) {
+    SERVICE_STATUS status = {};
+    if (!QueryServiceStatus(handle, &status) || status.dwCurrentState == SERVICE_RUNNING) break;
+    Sleep(50);
+  }
+  if (handle != nullptr) CloseServiceHandle(handle);
+  CloseServiceHandle(manager);
+}
+
+void Interleave(unsigned long count) {
+  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+  for (unsigned long i = 0; i < count; ++i) {
+    bool toOut = i % 2 == 0;
+    std::string line = std::to_string(i) + (toOut ? " out\n" : " err\n");
+    DWORD written = 0;
+    WriteFile(toOut ? out : err, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+  }
+}
+
 int End(const std::string& record, int exitCode) {
   AppendToFile(record,
          "end " + std::to_string(GetCurrentProcessId()) + " " + std::to_string(SystemClockMs()) + "\n");
@@ -112,6 +165,20 @@ int RunStart(const std::string& self, const char* eventName) {
       DeleteFileA(stopFile.c_str());
       Sleep(lingerMs);
       return End(record, exitCode);
+    } else if (word == "placement") {
+      DWORD_PTR mask = 0, system = 0;
+      GetProcessAffinityMask(GetCurrentProcess(), &mask, &system);
+      Append(record, "placement " + std::to_string(GetCurrentProcessId()) + " " +
+                         std::to_string(GetPriorityClass(GetCurrentProcess())) + " " +
+                         std::to_string(static_cast<unsigned long long>(mask)) + "\n");
+    } else if (word == "after-running") {
+      AwaitRunning(eventName);
+    } else if (word == "env") {
+      WriteEnvironment(directory);
+    } else if (word == "interleave") {
+      unsigned long count = 0;
+      words >> count;
+      Interleave(count);
     } else if (word == "ignore-stop") {
       Sleep(INFINITE);
     }
@@ -119,11 +186,39 @@ int RunStart(const std::string& self, const char* eventName) {
   return End(record, exitCode);
 }
 
+int RunHook(const std::string& self, int argc, char** argv, int first) {
+  std::string record = DirectoryOf(self) + "\\hooks.txt";
+  std::string name = first < argc ? argv[first] : "?";
+  std::string pid = std::to_string(GetCurrentProcessId());
+  Append(record, "hook " + name + " " + pid + "\n");
+  int exitCode = 0;
+  for (int i = first + 1; i < argc; ++i) {
+    std::string word = argv[i];
+    std::string next = i + 1 < argc ? argv[i + 1] : "";
+    if (word == "grandchild") {
+      Append(record, "hook-grandchild " + name + " " + std::to_string(StartGrandchild(self)) + "\n");
+    } else if (word == "say") {
+      printf("%s\n", next.c_str());
+      fflush(stdout);
+      ++i;
+    } else if (word == "sleep") {
+      Sleep(strtoul(next.c_str(), nullptr, 10));
+      ++i;
+    } else if (word == "code") {
+      exitCode = atoi(next.c_str());
+      ++i;
+    }
+  }
+  Append(record, "hook-end " + name + " " + pid + "\n");
+  return exitCode;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string self = OwnPath();
   for (int i = 1; i < argc; ++i) {
+    if (strcmp(argv[i], "-hook") == 0) return RunHook(self, argc, argv, i + 1);
     if (strcmp(argv[i], "-grandchild") == 0) {
       Sleep(kGrandchildLifeMs);
       return 0;
