@@ -88,9 +88,11 @@ class StandInServer {
       std::lock_guard<std::mutex> lock(mutex_);
       if (firstLine_.empty()) firstLine_ = request.substr(0, request.find("\r\n"));
     }
+    // Counted before the answer goes out: the launcher's ping for it can then never be seen
+    // before the count.
+    ++answered_;
     static const char kAnswer[] = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n";
     send(connection, kAnswer, sizeof kAnswer - 1, MSG_NOSIGNAL);
-    ++answered_;
   }
 
   int listener_ = -1;

@@ -95,7 +95,7 @@ void WriteEnvironment(const std::string& directory) {
   if (block != nullptr) FreeEnvironmentStringsA(block);
   std::string path = directory + "\\environment.txt";
   DeleteFileA((path + ".tmp").c_str());
-  Append(path + ".tmp", text);
+  AppendToFile(path + ".tmp", text);
   MoveFileA((path + ".tmp").c_str(), path.c_str());
 }
 
@@ -168,7 +168,7 @@ int RunStart(const std::string& self, const char* eventName) {
     } else if (word == "placement") {
       DWORD_PTR mask = 0, system = 0;
       GetProcessAffinityMask(GetCurrentProcess(), &mask, &system);
-      Append(record, "placement " + std::to_string(GetCurrentProcessId()) + " " +
+      AppendToFile(record, "placement " + std::to_string(GetCurrentProcessId()) + " " +
                          std::to_string(GetPriorityClass(GetCurrentProcess())) + " " +
                          std::to_string(static_cast<unsigned long long>(mask)) + "\n");
     } else if (word == "after-running") {
@@ -190,13 +190,13 @@ int RunHook(const std::string& self, int argc, char** argv, int first) {
   std::string record = DirectoryOf(self) + "\\hooks.txt";
   std::string name = first < argc ? argv[first] : "?";
   std::string pid = std::to_string(GetCurrentProcessId());
-  Append(record, "hook " + name + " " + pid + "\n");
+  AppendToFile(record, "hook " + name + " " + pid + "\n");
   int exitCode = 0;
   for (int i = first + 1; i < argc; ++i) {
     std::string word = argv[i];
     std::string next = i + 1 < argc ? argv[i + 1] : "";
     if (word == "grandchild") {
-      Append(record, "hook-grandchild " + name + " " + std::to_string(StartGrandchild(self)) + "\n");
+      AppendToFile(record, "hook-grandchild " + name + " " + std::to_string(StartGrandchild(self)) + "\n");
     } else if (word == "say") {
       printf("%s\n", next.c_str());
       fflush(stdout);
@@ -209,7 +209,7 @@ int RunHook(const std::string& self, int argc, char** argv, int first) {
       ++i;
     }
   }
-  Append(record, "hook-end " + name + " " + pid + "\n");
+  AppendToFile(record, "hook-end " + name + " " + pid + "\n");
   return exitCode;
 }
 
