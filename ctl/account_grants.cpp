@@ -157,7 +157,7 @@ bool ApplyGrants(const GrantPlan& plan, std::vector<std::string>* lines) {
   if (!plan.runtimeHome.empty() && !Inside(plan.runtimeHome, plan.installRoot)) {
     grants.push_back({plan.runtimeHome, GENERIC_READ | GENERIC_EXECUTE, "read and execute"});
   }
-  std::string logs = plan.installRoot + "\\logs";
+  std::string logs = plan.logDirectory.empty() ? plan.installRoot + "\\logs" : plan.logDirectory;
   // The account may write there and nowhere else in the installation.
   if (!CreateDirectoryA(logs.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
     lines->push_back("FAIL  " + logs + " cannot be created: " + WindowsErrorText(GetLastError()));

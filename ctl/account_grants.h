@@ -16,6 +16,7 @@ struct GrantPlan {
   std::string account;      // as the service manager stores it
   std::string installRoot;  // the directory above bin
   std::string runtimeHome;  // "" when none is found; none of its own when inside installRoot
+  std::string logDirectory;  // where the logs go (LogDirectory); "" for logs in installRoot
 };
 
 // Applies the plan; one line per grant, done or failed, into |lines|. False when one failed.

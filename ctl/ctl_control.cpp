@@ -11,6 +11,7 @@
 #include "service/admin/service_control.h"
 #include "service/common/event_reporting.h"
 #include "service/common/exit_codes.h"
+#include "service/common/registry_settings.h"
 #include "service/runtime/output_capture_rules.h"
 #include "service/runtime/status_file.h"
 #include "zandrelsvc_messages.h"
@@ -84,14 +85,24 @@ int StopAndWait(CtlRun& run, SC_HANDLE service) {
                                                                     : kCtlExitCodeFailed;
 }
 
-// The log |name| ("out" or "err") of the service's installation.
-std::string LogPath(SC_HANDLE service, const CtlRun& run, bool errors) {
+// The directory the service's logs and status file go to: its LogDirectory, else logs
+// beside its bin; "" when the installation is unknown.
+std::string ServiceLogs(SC_HANDLE service, const CtlRun& run) {
   std::string wrapper = BinaryPath(service);
   char root[MAX_PATH];
+  if (wrapper.empty() || !LogRootFromModulePath(wrapper.c_str(), root, sizeof root)) return "";
+  std::vector<std::string> configured =
+      ReadServiceStrings(run.context.serviceName, ServiceValueId::kLogDirectory);
+  return ServiceLogDirectory(configured.empty() ? "" : configured[0], root);
+}
+
+// The log |name| ("out" or "err") of the service's installation.
+std::string LogPath(SC_HANDLE service, const CtlRun& run, bool errors) {
+  std::string directory = ServiceLogs(service, run);
   char path[MAX_PATH];
-  if (wrapper.empty() || !LogRootFromModulePath(wrapper.c_str(), root, sizeof root) ||
-      !FormatLogPath(root, run.context.launcherBaseName,
-                     errors ? CaptureStream::kError : CaptureStream::kOutput, path, sizeof path)) {
+  if (directory.empty() ||
+      !FormatLogPathIn(directory.c_str(), run.context.launcherBaseName,
+                       errors ? CaptureStream::kError : CaptureStream::kOutput, path, sizeof path)) {
     return "";
   }
   return path;
@@ -206,11 +217,11 @@ int RunCtlStatus(CtlRun& run, const ParsedCtlCommandLine& parsed) {
   facts.wrapperProcessId = status.dwProcessId;
   facts.win32ExitCode = status.dwWin32ExitCode;
   facts.specificExitCode = status.dwServiceSpecificExitCode;
-  std::string root = ServiceInstallRoot(service.get());
+  std::string logs = ServiceLogs(service.get(), run);
   char name[kNameBufferSize + 8];
   std::string text;
-  if (!root.empty() && FormatStatusFileName(run.context.serviceName, name, sizeof name) &&
-      ReadWholeFile(root + "\\logs\\" + name, &text) && ParseRunStatus(text.c_str(), &facts.run)) {
+  if (!logs.empty() && FormatStatusFileName(run.context.serviceName, name, sizeof name) &&
+      ReadWholeFile(logs + "\\" + name, &text) && ParseRunStatus(text.c_str(), &facts.run)) {
     facts.haveRun = true;
     facts.runIsCurrent = facts.run.wrapperProcessId == status.dwProcessId && status.dwProcessId != 0;
   }

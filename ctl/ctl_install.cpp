@@ -15,7 +15,9 @@
 #include "ctl/install_options.h"
 #include "service/admin/service_control.h"
 #include "service/common/exit_codes.h"
+#include "service/common/registry_settings.h"
 #include "service/common/scoped_handle.h"
+#include "service/runtime/output_capture_rules.h"
 
 namespace {
 
@@ -164,6 +166,13 @@ bool Grant(const CtlRun& run, const std::string& account, const std::string& roo
   plan.account = account;
   plan.installRoot = root;
   plan.runtimeHome = ChosenRuntime(run);
+  // The logs go where the wrapper puts them: a LogDirectory set since the install moves the
+  // grant there.
+  std::vector<std::string> configured =
+      ReadServiceStrings(run.context.serviceName, ServiceValueId::kLogDirectory);
+  if (!configured.empty() && IsAbsoluteDirectory(configured[0].c_str())) {
+    plan.logDirectory = ServiceLogDirectory(configured[0], root);
+  }
   std::vector<std::string> lines;
   bool done = ApplyGrants(plan, &lines);
   if (!plan.runtimeHome.empty()) printf("Java runtime the launcher chooses now: %s\n", plan.runtimeHome.c_str());

@@ -50,6 +50,13 @@ LONG WriteServiceKeyValue(const std::string& service, const char* name, const Se
     return RegSetValueExA(key.get(), name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
                           sizeof number);
   }
+  if (data.type == kRegMultiSzType) {
+    // Each string ended by a zero, the list by one more.
+    std::string strings = data.text + std::string(2, '\0');
+    return RegSetValueExA(key.get(), name, 0, REG_MULTI_SZ,
+                          reinterpret_cast<const BYTE*>(strings.data()),
+                          static_cast<DWORD>(strings.size()));
+  }
   return RegSetValueExA(key.get(), name, 0, REG_SZ,
                         reinterpret_cast<const BYTE*>(data.text.c_str()),
                         static_cast<DWORD>(data.text.size() + 1));

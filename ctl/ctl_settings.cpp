@@ -57,9 +57,10 @@ int RunCtlSet(CtlRun& run, const ParsedCtlCommandLine& parsed) {
   if (row == nullptr) return kCtlExitCodeUsage;
   SettingData data;
   std::string refusal;
-  // A tab cannot be typed on a command line: texts take \t, as the settings file does.
-  bool isText = row->use == ValueUse::kArguments || row->use == ValueUse::kProbePath;
-  std::string typed = isText ? UnescapeSettingText(parsed.arguments[2]) : parsed.arguments[2];
+  // A tab or a zero cannot be typed on a command line: texts take \t, and the strings of a
+  // REG_MULTI_SZ \0 between them, as the settings file does.
+  std::string typed =
+      IsTextSetting(*row) ? UnescapeSettingText(parsed.arguments[2]) : parsed.arguments[2];
   if (!PrepareSettingData(*row, typed, &data, &refusal)) {
     PrintCtlError(run, refusal + "; nothing was stored");
     return kCtlExitCodeUsage;
@@ -71,7 +72,7 @@ int RunCtlSet(CtlRun& run, const ParsedCtlCommandLine& parsed) {
     PrintCtlError(run, std::string(row->name) + " was not stored: " + WindowsErrorText(status));
     return kCtlExitCodeFailed;
   }
-  std::string shown = row->use == ValueUse::kArguments ? EscapeSettingText(data.text) : data.text;
+  std::string shown = IsTextSetting(*row) ? EscapeSettingText(data.text) : data.text;
   printf("Set %s to %s%s (%s), read %s.\n", row->name, shown.c_str(),
          row->use == ValueUse::kNumber ? UnitSuffix(row->unit) : "", RegistryTypeName(data.type).c_str(),
          TimingWords(row->timing));
@@ -94,7 +95,7 @@ int RunCtlGet(CtlRun& run, const ParsedCtlCommandLine& parsed) {
   if (HasOption(parsed, "--json")) {
     Print(SettingJson(view) + "\n");
   } else {
-    Print((row->use == ValueUse::kArguments ? EscapeSettingText(view.applied) : view.applied) + "\n");
+    Print((IsTextSetting(*row) ? EscapeSettingText(view.applied) : view.applied) + "\n");
     if (view.differs) PrintCtlError(run, std::string(row->name) + ": " + view.note);
   }
   return kCtlExitCodeSuccess;
@@ -132,7 +133,10 @@ int RunCtlShow(CtlRun& run, const ParsedCtlCommandLine& parsed) {
     text = std::string("Settings of the service ") + run.context.serviceName +
            " as the wrapper reads them:\n";
     for (SettingView& view : views) {
-      if (view.name == kParametersValue) view.applied = EscapeSettingText(WithoutSecrets(view.applied));
+      const ServiceValue* row = FindSettingRow(view.name);
+      if (view.name == kParametersValue) view.applied = WithoutSecrets(view.applied);
+      if (view.name == kServerEnvironmentValue) view.applied = WithoutSecretVariables(view.applied);
+      if (row != nullptr && IsTextSetting(*row)) view.applied = EscapeSettingText(view.applied);
       text += FormatSettingLine(view) + "\n";
     }
   }

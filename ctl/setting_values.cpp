@@ -7,9 +7,13 @@
 
 #include "check/check_rules.h"
 #include "service/common/edit_distance.h"
+#include "service/common/exit_actions.h"
+#include "service/common/server_environment.h"
 #include "service/common/setting_rules.h"
 #include "service/runtime/health_probe_rules.h"
 #include "service/runtime/launcher_command_line.h"
+#include "service/runtime/launcher_placement.h"
+#include "service/runtime/output_capture_rules.h"
 
 namespace {
 
@@ -42,6 +46,8 @@ std::string UnitWords(ValueUnit unit) {
       return " of minutes";
     case ValueUnit::kDays:
       return " of days";
+    case ValueUnit::kMegabytes:
+      return " of megabytes";
     case ValueUnit::kNone:
       break;
   }
@@ -75,6 +81,79 @@ std::string StoredText(const StoredBytes& stored) {
   size_t length = 0;
   while (length < stored.size && stored.data[length] != '\0') ++length;
   return std::string(stored.data, length);
+}
+
+// The strings of |text|, a zero between each two.
+std::vector<std::string> SplitAtZeros(const std::string& text) {
+  std::vector<std::string> strings;
+  size_t start = 0;
+  for (;;) {
+    size_t zero = text.find('\0', start);
+    strings.push_back(text.substr(start, zero == std::string::npos ? std::string::npos : zero - start));
+    if (zero == std::string::npos) return strings;
+    start = zero + 1;
+  }
+}
+
+std::string JoinedWithZeros(const std::vector<std::string>& strings) {
+  std::string text;
+  for (size_t i = 0; i < strings.size(); ++i) text += (i == 0 ? "" : std::string(1, '\0')) + strings[i];
+  return text;
+}
+
+// Checks the text rows beyond the numbers; false with the refusal.
+bool PrepareText(const ServiceValue& row, const std::string& typed, SettingData* data,
+                 std::string* refusal) {
+  const std::string name = row.name;
+  data->type = row.type == ValueType::kMultiText ? kRegMultiSzType : kRegSzType;
+  data->text = typed;
+  if (typed.size() >= kServiceStringsSize) {
+    *refusal = name + ": at most " + std::to_string(kServiceStringsSize - 1) + " characters";
+    return false;
+  }
+  switch (row.use) {
+    case ValueUse::kEnvironment: {
+      ServerEnvironmentResult result = ApplyServerEnvironment({}, SplitAtZeros(typed));
+      if (!result.refused.empty()) {
+        *refusal = name + ": \"" + result.refused[0] +
+                   "\" is not NAME=value (NAME= removes a variable; \\0 between the strings)";
+        return false;
+      }
+      return true;
+    }
+    case ValueUse::kExitActions: {
+      ExitActionsParse parse = ParseExitActions(SplitAtZeros(typed));
+      if (!parse.refused.empty()) {
+        *refusal = name + ": \"" + parse.refused[0] +
+                   "\" is not <code>=restart|stop|fail or default=<action> (\\0 between the "
+                   "strings)";
+        return false;
+      }
+      return true;
+    }
+    case ValueUse::kPriority:
+      if (PriorityClassOf(typed) == 0) {
+        *refusal = name + ": \"" + typed +
+                   "\" is not one of idle, below_normal, normal, above_normal, high";
+        return false;
+      }
+      return true;
+    case ValueUse::kDirectory:
+      if (!IsAbsoluteDirectory(typed.c_str())) {
+        *refusal = name + ": \"" + typed + "\" is not an absolute directory (D:\\logs, "
+                          "\\\\server\\share\\logs)";
+        return false;
+      }
+      return true;
+    case ValueUse::kCommand:
+      if (typed.find_first_not_of(" \t") == std::string::npos) {
+        *refusal = name + ": a command line, not an empty text (unset removes the hook)";
+        return false;
+      }
+      return true;
+    default:
+      return true;
+  }
 }
 
 std::string StoredRepresentation(const StoredBytes& stored) {
@@ -116,6 +195,24 @@ std::vector<std::string> NearestSettingNames(const std::string& name) {
 
 bool IsOperatorSetting(const ServiceValue& row) { return row.use != ValueUse::kSlot; }
 
+bool IsTextSetting(const ServiceValue& row) {
+  switch (row.use) {
+    case ValueUse::kArguments:
+    case ValueUse::kProbePath:
+    case ValueUse::kEnvironment:
+    case ValueUse::kExitActions:
+    case ValueUse::kCommand:
+    case ValueUse::kPriority:
+    case ValueUse::kDirectory:
+      return true;
+    case ValueUse::kNumber:
+    case ValueUse::kSlot:
+    case ValueUse::kFlag:
+      return false;
+  }
+  return false;
+}
+
 bool PrepareSettingData(const ServiceValue& row, const std::string& typed, SettingData* data,
                         std::string* refusal) {
   const std::string name = row.name;
@@ -142,6 +239,12 @@ bool PrepareSettingData(const ServiceValue& row, const std::string& typed, Setti
       data->type = kRegSzType;
       data->text = typed;
       return true;
+    case ValueUse::kEnvironment:
+    case ValueUse::kExitActions:
+    case ValueUse::kCommand:
+    case ValueUse::kPriority:
+    case ValueUse::kDirectory:
+      return PrepareText(row, typed, data, refusal);
     case ValueUse::kFlag:
     case ValueUse::kNumber:
       break;
@@ -196,6 +299,20 @@ SettingView ViewSetting(const ServiceValue& row, const StoredBytes& stored) {
     if (view.differs) view.note = "stored as " + view.storedType + ", which is not used";
     return view;
   }
+  if (IsTextSetting(row) && row.use != ValueUse::kProbePath) {
+    uint32_t rowType = row.type == ValueType::kMultiText ? kRegMultiSzType : kRegSzType;
+    // A REG_SZ counts as one string of a REG_MULTI_SZ row, as the wrapper reads it.
+    bool usable = stored.present && stored.size <= kServiceStringsSize &&
+                  (stored.type == rowType || (rowType == kRegMultiSzType && stored.type == kRegSzType));
+    if (usable && rowType == kRegMultiSzType) {
+      view.applied = JoinedWithZeros(MultiStringsFrom(stored.data, stored.size));
+    } else if (usable) {
+      view.applied = StoredText(stored);
+    }
+    view.differs = stored.present && !usable;
+    if (view.differs) view.note = "stored as " + view.storedType + ", which is not used";
+    return view;
+  }
   if (row.use == ValueUse::kProbePath) {
     char path[kHealthCheckPathSize];
     bool used = ProbePathFromStored(stored, path);
@@ -215,6 +332,18 @@ SettingView ViewSetting(const ServiceValue& row, const StoredBytes& stored) {
                 RegistryTypeName(rowType);
   }
   return view;
+}
+
+std::string WithoutSecretVariables(const std::string& strings) {
+  std::vector<std::string> shown = SplitAtZeros(strings);
+  for (std::string& entry : shown) {
+    size_t equals = entry.find('=');
+    if (equals != std::string::npos && equals + 1 < entry.size() &&
+        IsSecretVariable(entry.substr(0, equals))) {
+      entry = entry.substr(0, equals + 1) + kSecretPlaceholder;
+    }
+  }
+  return JoinedWithZeros(shown);
 }
 
 std::string WithoutSecrets(const std::string& parameters) {

@@ -22,7 +22,14 @@ std::vector<std::string> NearestSettingNames(const std::string& name);
 // (CurrentOverwriteLog).
 bool IsOperatorSetting(const ServiceValue& row);
 
+// Whether the row's value is a text as the operator types it (Parameters, the probe's path,
+// the environment and exit actions, the hooks, the priority word, the log directory): set,
+// get and the settings file then take and give it with the \t, \\ and (between the strings
+// of a REG_MULTI_SZ) \0 escapes.
+bool IsTextSetting(const ServiceValue& row);
+
 // What `set` stores: the row's own registry type, a number's decimal text for a text row.
+// For a REG_MULTI_SZ, |text| holds the strings with a zero between each two.
 struct SettingData {
   uint32_t type = kRegDwordType;
   uint32_t number = 0;
@@ -59,6 +66,10 @@ const char* TimingWords(ReadTiming timing);
 
 // The "-password" values of a Parameters text replaced by kSecretPlaceholder.
 std::string WithoutSecrets(const std::string& parameters);
+
+// The values of the variables whose names hold PASSWORD, SECRET, TOKEN or KEY, in
+// ServerEnvironment's strings (a zero between each two), replaced by kSecretPlaceholder.
+std::string WithoutSecretVariables(const std::string& strings);
 constexpr char kSecretPlaceholder[] = "<secret>";
 
 // A show line per setting; the JSON of one setting (an object).

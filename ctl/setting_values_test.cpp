@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
@@ -52,6 +53,15 @@ TEST(SettingValuesTest, SetStoresTheRowsTypeOrRefusesWithWhatItAccepts) {
       {"HealthCheckPath", "/health", true, kRegSzType, "/health"},
       {"HealthCheckPath", "no slash", false, 0, "request path"},
       {"CurrentOverwriteLog", "3", false, 0, "the wrapper's own state"},
+      // The rows of the server's environment and lifecycle, as the wrapper reads them.
+      {"ProcessPriority", "below_normal", true, kRegSzType, "below_normal"},
+      {"ProcessPriority", "realtime", false, 0, "idle, below_normal, normal, above_normal, high"},
+      {"LogDirectory", "D:\\logs", true, kRegSzType, "D:\\logs"},
+      {"LogDirectory", "logs2", false, 0, "not an absolute directory"},
+      {"PreStartCommand", "check.cmd -a", true, kRegSzType, "check.cmd -a"},
+      {"PreStartCommand", " ", false, 0, "a command line"},
+      {"HookTimeout", "0", false, 0, "from 1 to"},
+      {"LogCombined", "1", true, kRegDwordType, "1"},
   };
   for (const Case& c : cases) {
     SettingData data;
@@ -92,6 +102,50 @@ TEST(SettingValuesTest, AStoredValueIsShownAsTheWrapperReadsIt) {
   SettingView tooSmall = ViewSetting(*FindSettingRow("StartTimeout"), Stored(kRegSzType, "0", 2));
   EXPECT_EQ("240", tooSmall.applied);
   EXPECT_TRUE(tooSmall.differs);
+}
+
+// Strings with a zero between each two, as a REG_MULTI_SZ row takes them.
+std::string Joined(std::initializer_list<const char*> strings) {
+  std::string text;
+  bool first = true;
+  for (const char* part : strings) {
+    if (!first) text += '\0';
+    text += part;
+    first = false;
+  }
+  return text;
+}
+
+// A REG_MULTI_SZ row takes its strings with a zero between each two, checked string by
+// string as the wrapper reads them.
+TEST(SettingValuesTest, MultiStringRowsAreCheckedStringByString) {
+  const std::string environment = Joined({"FOO=bar", "PATH=C:\\x;%PATH%", "TMP="});
+  SettingData data;
+  std::string refusal;
+  ASSERT_TRUE(PrepareSettingData(*FindSettingRow("ServerEnvironment"), environment, &data, &refusal))
+      << refusal;
+  EXPECT_EQ(kRegMultiSzType, data.type);
+  EXPECT_EQ(environment, data.text);
+  EXPECT_FALSE(PrepareSettingData(*FindSettingRow("ServerEnvironment"),
+                                  Joined({"FOO=bar", "nothing"}), &data, &refusal));
+  EXPECT_NE(std::string::npos, refusal.find("\"nothing\" is not NAME=value")) << refusal;
+  EXPECT_TRUE(PrepareSettingData(*FindSettingRow("ExitActions"),
+                                 Joined({"0=stop", "42=fail", "default=restart"}), &data, &refusal))
+      << refusal;
+  EXPECT_FALSE(PrepareSettingData(*FindSettingRow("ExitActions"), "42=reboot", &data, &refusal));
+  EXPECT_EQ(0u, refusal.find("ExitActions: \"42=reboot\"")) << refusal;
+  // Shown as stored, and a REG_SZ counts as one string.
+  std::string multi = Joined({"FOO=bar", "API_TOKEN=s3cret", "", ""});
+  SettingView view = ViewSetting(*FindSettingRow("ServerEnvironment"),
+                                 Stored(kRegMultiSzType, multi.data(), multi.size()));
+  EXPECT_EQ(Joined({"FOO=bar", "API_TOKEN=s3cret"}), view.applied);
+  EXPECT_FALSE(view.differs);
+  EXPECT_EQ(Joined({"FOO=bar", "API_TOKEN=<secret>"}), WithoutSecretVariables(view.applied));
+  EXPECT_EQ("FOO=bar", ViewSetting(*FindSettingRow("ServerEnvironment"),
+                                   Stored(kRegSzType, "FOO=bar", 8)).applied);
+  const char dword[4] = {1, 0, 0, 0};
+  EXPECT_TRUE(ViewSetting(*FindSettingRow("ServerEnvironment"), Stored(kRegDwordType, dword, 4))
+                  .differs);
 }
 
 TEST(SettingValuesTest, SecretsAreLeftOutOfParameters) {

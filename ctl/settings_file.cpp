@@ -12,10 +12,20 @@ std::string Trimmed(const std::string& text) {
   return text.substr(start, end - start + 1);
 }
 
-bool HoldsPlaceholder(const std::string& parameters) {
-  std::istringstream tokens(parameters);
-  for (std::string token; std::getline(tokens, token, '\t');) {
-    if (token == kSecretPlaceholder) return true;
+// A Parameters token, or a ServerEnvironment string's value, that export left out.
+bool HoldsPlaceholder(const std::string& value) {
+  const std::string ofVariable = std::string("=") + kSecretPlaceholder;
+  size_t start = 0;
+  while (start <= value.size()) {
+    size_t end = value.find_first_of(std::string("\t\0", 2), start);
+    if (end == std::string::npos) end = value.size();
+    std::string token = value.substr(start, end - start);
+    if (token == kSecretPlaceholder ||
+        (token.size() > ofVariable.size() &&
+         token.compare(token.size() - ofVariable.size(), ofVariable.size(), ofVariable) == 0)) {
+      return true;
+    }
+    start = end + 1;
   }
   return false;
 }
@@ -29,6 +39,8 @@ std::string EscapeSettingText(const std::string& text) {
       escaped += "\\\\";
     } else if (c == '\t') {
       escaped += "\\t";
+    } else if (c == '\0') {
+      escaped += "\\0";
     } else {
       escaped += c;
     }
@@ -39,8 +51,9 @@ std::string EscapeSettingText(const std::string& text) {
 std::string UnescapeSettingText(const std::string& text) {
   std::string plain;
   for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == 't' || text[i + 1] == '\\')) {
-      plain += text[i + 1] == 't' ? '\t' : '\\';
+    char next = i + 1 < text.size() ? text[i + 1] : '\0';
+    if (text[i] == '\\' && (next == 't' || next == '\\' || next == '0')) {
+      plain += next == 't' ? '\t' : next == '0' ? '\0' : '\\';
       ++i;
     } else {
       plain += text[i];
@@ -58,10 +71,12 @@ std::string FormatSettingsFile(const std::string& serviceName,
   for (const SettingView& view : views) {
     std::string value = view.applied;
     const ServiceValue* row = FindSettingRow(view.name);
-    bool isText = row != nullptr &&
-                  (row->use == ValueUse::kArguments || row->use == ValueUse::kProbePath);
+    bool isText = row != nullptr && IsTextSetting(*row);
     if (row != nullptr && row->use == ValueUse::kArguments && !includeSecrets) {
       value = WithoutSecrets(value);
+    }
+    if (row != nullptr && row->use == ValueUse::kEnvironment && !includeSecrets) {
+      value = WithoutSecretVariables(value);
     }
     if (isText) value = EscapeSettingText(value);
     bool stored = view.stored && !(isText && view.differs);
@@ -101,11 +116,11 @@ bool ParseSettingsFile(const std::string& text, std::vector<ImportedSetting>* se
       errors->push_back(where + std::string(row->name) + " is given twice");
       continue;
     }
-    bool isText = row->use == ValueUse::kArguments || row->use == ValueUse::kProbePath;
-    if (isText) value = UnescapeSettingText(value);
-    if (row->use == ValueUse::kArguments && HoldsPlaceholder(value)) {
-      errors->push_back(where + "Parameters holds " + kSecretPlaceholder +
-                        " where a -password value was left out at export; put the value in, "
+    if (IsTextSetting(*row)) value = UnescapeSettingText(value);
+    if ((row->use == ValueUse::kArguments || row->use == ValueUse::kEnvironment) &&
+        HoldsPlaceholder(value)) {
+      errors->push_back(where + std::string(row->name) + " holds " + kSecretPlaceholder +
+                        " where a secret was left out at export; put the value in, "
                         "or export with --include-secrets");
       continue;
     }

@@ -42,6 +42,28 @@ TEST(SettingsFileTest, AnExportedFileImportsToTheSameValues) {
   EXPECT_EQ("-Xmx1g\t-Dp=C:\\x", settings[2].data.text);
 }
 
+// The strings of a REG_MULTI_SZ are written with \0 between them, secrets left out.
+TEST(SettingsFileTest, MultiStringsRoundTripAndTheirSecretsAreLeftOut) {
+  std::string strings = "FOO=bar";
+  strings += '\0';
+  strings += "PATH=C:\\x;%PATH%";
+  strings += '\0';
+  strings += "DB_PASSWORD=pw";
+  SettingView environment = View("ServerEnvironment", true, "");
+  environment.applied = strings;
+  std::string text = FormatSettingsFile("Zq", {environment}, false);
+  EXPECT_NE(std::string::npos,
+            text.find("\nServerEnvironment = FOO=bar\\0PATH=C:\\\\x;%PATH%\\0DB_PASSWORD=<secret>\n"))
+      << text;
+  std::string whole = FormatSettingsFile("Zq", {environment}, true);
+  std::vector<ImportedSetting> settings;
+  std::vector<std::string> errors;
+  ASSERT_TRUE(ParseSettingsFile(whole, &settings, &errors)) << errors[0];
+  ASSERT_EQ(1u, settings.size());
+  EXPECT_EQ(kRegMultiSzType, settings[0].data.type);
+  EXPECT_EQ(strings, settings[0].data.text);
+}
+
 TEST(SettingsFileTest, OneBadLineRefusesTheWholeFile) {
   struct Case {
     const char* text;
@@ -53,6 +75,8 @@ TEST(SettingsFileTest, OneBadLineRefusesTheWholeFile) {
       {"RestartDelay = 1\nrestartdelay = 2\n", "line 2: RestartDelay is given twice"},
       {"CurrentOverwriteLog = 2\n", "line 1: no setting CurrentOverwriteLog"},
       {"Parameters = -password\\t<secret>\n", "--include-secrets"},
+      {"ServerEnvironment = FOO=bar\\0DB_PASSWORD=<secret>\n", "--include-secrets"},
+      {"ServerEnvironment = FOO=bar\\0nothing\n", "is not NAME=value"},
   };
   for (const Case& c : cases) {
     std::vector<ImportedSetting> settings;

@@ -83,6 +83,13 @@ bool IsAbsoluteDirectory(const char* path) {
   return drive || unc;
 }
 
+std::string ServiceLogDirectory(const std::string& configured, const std::string& root) {
+  if (!IsAbsoluteDirectory(configured.c_str())) return root + "\\logs";
+  std::string directory = configured;
+  if (directory.size() > 3 && directory.back() == '\\') directory.pop_back();
+  return directory;
+}
+
 size_t LogStemLength(const char* logPath) {
   const char* lastBackslash = strrchr(logPath, '\\');
   const char* fileName = lastBackslash == nullptr ? logPath : lastBackslash + 1;

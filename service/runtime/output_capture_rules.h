@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // What one read from a pipe may carry at most: a chunk.
@@ -41,6 +42,11 @@ bool FormatLogPathIn(const char* directory, const char* baseName, CaptureStream 
 // Whether |path| is absolute as LogDirectory must be: a drive, a colon and a backslash
 // ("D:\logs"), or a UNC path ("\server\share\logs").
 bool IsAbsoluteDirectory(const char* path);
+
+// The directory of a service's logs, its ring state file and its status file:
+// |configured| (LogDirectory's first string) when it IsAbsoluteDirectory, else
+// "<root>\logs". One trailing backslash of |configured| is dropped.
+std::string ServiceLogDirectory(const std::string& configured, const std::string& root);
 
 // Length of the stem of |logPath|: everything before the last "." of its file name (the
 // part after the last backslash), or the whole path when the file name has none.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -27,6 +28,22 @@ TEST(OutputCaptureRulesTest, LogRootIsTheParentOfTheWrappersDirectory) {
     char root[260] = "junk";
     ASSERT_TRUE(LogRootFromModulePath(c.modulePath, root, sizeof root)) << c.modulePath;
     EXPECT_STREQ(c.root, root) << c.modulePath;
+  }
+}
+
+// The logs, the ring's state file and the status file go to one directory.
+TEST(OutputCaptureRulesTest, ServiceLogDirectoryIsAnAbsoluteLogDirectoryElseLogsBesideBin) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"", "C:\\Zandrel\\logs"},
+      {"D:\\logs", "D:\\logs"},
+      {"D:\\logs\\", "D:\\logs"},
+      {"D:\\", "D:\\"},
+      {"\\\\server\\share\\logs\\", "\\\\server\\share\\logs"},
+      {"logs2", "C:\\Zandrel\\logs"},
+      {"D:logs", "C:\\Zandrel\\logs"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.second, ServiceLogDirectory(c.first, "C:\\Zandrel")) << c.first;
   }
 }
 

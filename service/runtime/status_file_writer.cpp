@@ -5,12 +5,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "service/common/registry_settings.h"
 #include "service/common/scoped_handle.h"
 #include "service/runtime/output_capture_rules.h"
 
 namespace {
 
-// The file's path from the wrapper's own: <root>\logs\<service>.status.
+// The file's path: <logs>\<service>.status, in the directory the logs go to
+// (LogDirectory, read when the run starts, else logs beside bin).
 bool StatusFilePath(const ServiceContext& context, char* path, size_t size) {
   char root[MAX_PATH];
   char name[kNameBufferSize + 8];
@@ -18,7 +20,10 @@ bool StatusFilePath(const ServiceContext& context, char* path, size_t size) {
       !FormatStatusFileName(context.serviceName, name, sizeof name)) {
     return false;
   }
-  int length = snprintf(path, size, "%s\\logs\\%s", root, name);
+  std::vector<std::string> configured =
+      ReadServiceStrings(context.serviceName, ServiceValueId::kLogDirectory);
+  std::string directory = ServiceLogDirectory(configured.empty() ? "" : configured[0], root);
+  int length = snprintf(path, size, "%s\\%s", directory.c_str(), name);
   return length > 0 && static_cast<size_t>(length) < size;
 }
 
@@ -53,7 +58,13 @@ void StatusFileWriter::WriteLocked() {
   char temporary[MAX_PATH + 8];
   char text[512];
   size_t length = FormatRunStatus(status_, text, sizeof text);
-  if (length == 0 || !StatusFilePath(context_, path, sizeof path)) return;
+  // The place is fixed at the run's first change, once the run knows its service.
+  if (!placed_) {
+    placed_ = true;
+    if (!StatusFilePath(context_, path_, sizeof path_)) path_[0] = '\0';
+  }
+  if (length == 0 || path_[0] == '\0') return;
+  snprintf(path, sizeof path, "%s", path_);
   snprintf(temporary, sizeof temporary, "%s.new", path);
   {
     ScopedHandle file(CreateFileA(temporary, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,

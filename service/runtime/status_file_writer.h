@@ -1,4 +1,5 @@
-// Publishes the run's status file (status_file.h) in logs\<service>.status: every change
+// Publishes the run's status file (status_file.h) as <service>.status in the directory the
+// logs go to (LogDirectory, else logs beside bin): every change
 // writes the whole text to a file beside it and moves that over the old one, so a reader
 // sees the old text or the new, never a part. Any thread may publish; a failed write is
 // dropped (the next change writes again), for the file is a view, not state.
@@ -23,6 +24,8 @@ class StatusFileWriter {
   void WriteLocked();
 
   const ServiceContext& context_;
+  bool placed_ = false;
+  char path_[260];  // where the file goes, fixed at the first change; "" when it does not fit
   std::mutex lock_;
   RunStatus status_;
 };

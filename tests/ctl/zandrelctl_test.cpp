@@ -256,6 +256,14 @@ TEST_F(ZandrelctlTest, SetStoresTheRowsTypeAndShowReadsAsTheWrapperReads) {
   ASSERT_TRUE(ReadRawValue(KeyOf(name), "StartTimeout", &type, &bytes));
   EXPECT_EQ(static_cast<DWORD>(REG_SZ), type);
   EXPECT_EQ(std::string("300\0", 4), bytes);
+  // A REG_MULTI_SZ row takes its strings with \0 between them.
+  ProcessResult environment =
+      installation.Ctl({"set", name, "ServerEnvironment", "FOO=bar\\0TMP="});
+  ASSERT_EQ(0u, environment.exitCode) << environment.err;
+  ASSERT_TRUE(ReadRawValue(KeyOf(name), "ServerEnvironment", &type, &bytes));
+  EXPECT_EQ(static_cast<DWORD>(REG_MULTI_SZ), type);
+  EXPECT_EQ(std::string("FOO=bar\0TMP=\0\0", 14), bytes);
+  EXPECT_EQ("FOO=bar\\0TMP=\n", installation.Ctl({"get", name, "ServerEnvironment"}).out);
 
   // Refused as the wrapper would not apply it: nothing stored.
   struct Refusal {
@@ -312,7 +320,9 @@ TEST_F(ZandrelctlTest, ExportThenImportReproducesEverySettingAndABadLineWritesNo
   const std::vector<std::vector<std::string>> settings = {
       {"RestartDelay", "60"},     {"RestartLimit", "5"},          {"StartTimeout", "300"},
       {"LogFileSize", "1024"},    {"HealthCheckPath", "/health"}, {"NoRestart", "1"},
-      {"Parameters", "-Xmx64m\\t-password\\tpw\\t-Dp=C:\\\\x"}};
+      {"Parameters", "-Xmx64m\\t-password\\tpw\\t-Dp=C:\\\\x"},
+      {"ServerEnvironment", "FOO=bar\\0PATH=C:\\\\x;%PATH%\\0API_TOKEN=t"},
+      {"ExitActions", "0=stop\\042=fail"},  {"ProcessPriority", "below_normal"}};
   for (const auto& setting : settings) {
     ProcessResult run = installation.Ctl({"set", from, setting[0], setting[1]});
     ASSERT_EQ(0u, run.exitCode) << run.err;
@@ -329,6 +339,9 @@ TEST_F(ZandrelctlTest, ExportThenImportReproducesEverySettingAndABadLineWritesNo
   ASSERT_EQ(0u, exported.exitCode) << exported.err;
   std::string text = installation.tree().ReadFile("plain.settings");
   EXPECT_NE(std::string::npos, text.find("\nParameters = -Xmx64m\\t-password\\t<secret>\\t-Dp=C:\\\\x\n")) << text;
+  EXPECT_NE(std::string::npos,
+            text.find("\nServerEnvironment = FOO=bar\\0PATH=C:\\\\x;%PATH%\\0API_TOKEN=<secret>\n"))
+      << text;
   EXPECT_EQ(std::string::npos, text.find("CurrentOverwriteLog")) << text;
   EXPECT_EQ(std::string::npos, text.find("ImagePath")) << text;
   ProcessResult withoutSecret = installation.Ctl({"import", to, plain});
@@ -342,7 +355,7 @@ TEST_F(ZandrelctlTest, ExportThenImportReproducesEverySettingAndABadLineWritesNo
   ASSERT_EQ(0u, installation.Ctl({"export", from, whole, "--include-secrets"}).exitCode);
   ProcessResult imported = installation.Ctl({"import", to, whole});
   ASSERT_EQ(0u, imported.exitCode) << imported.err;
-  EXPECT_EQ("Imported 7 settings into " + to + ".\n", imported.out);
+  EXPECT_EQ("Imported 10 settings into " + to + ".\n", imported.out);
   for (const auto& setting : settings) {
     DWORD fromType = 0, toType = 0;
     std::string fromBytes, toBytes;

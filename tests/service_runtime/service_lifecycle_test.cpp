@@ -363,8 +363,8 @@ TEST_F(LifecycleTest, TheLauncherRunsAtItsPriorityOnItsProcessors) {
   }
 }
 
-// LogDirectory on another folder, not there yet: both logs go there, made at the start, and
-// nothing into logs beside bin.
+// LogDirectory on another folder, not there yet: both logs and the status file go there,
+// made at the start, and nothing into logs beside bin.
 TEST_F(LifecycleTest, LogDirectoryTakesBothLogsToAnotherFolder) {
   ScriptedInstallation installation({"start interleave 4 until-stop"});
   ASSERT_TRUE(installation.scripted());
@@ -384,6 +384,9 @@ TEST_F(LifecycleTest, LogDirectoryTakesBothLogsToAnotherFolder) {
   EXPECT_EQ(lines("zandrel-err.log"), (std::vector<std::string>{"1 err", "3 err"}));
   EXPECT_FALSE(installation.tree().Exists("logs/zandrel-out.log"));
   EXPECT_FALSE(installation.tree().Exists("logs/zandrel-err.log"));
+  // The status file that zandrelctl status reads goes there too.
+  EXPECT_TRUE(installation.tree().Exists("elsewhere/server logs/" + service.name() + ".status"));
+  EXPECT_FALSE(installation.tree().Exists("logs/" + service.name() + ".status"));
 }
 
 // JobMemoryLimitMB under Wine, which accepts a job's memory limit and never enforces it: the
