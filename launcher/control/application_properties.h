@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "launcher/control/properties_text.h"
+#include "rules/properties_text.h"
 
 // The word that makes the server shut down when the file sets none (or an empty one).
 extern const char kDefaultShutdownWord[];

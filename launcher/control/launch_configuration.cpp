@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "launcher/control/command_line.h"
-#include "launcher/control/properties_text.h"
+#include "rules/properties_text.h"
 #include "launcher/platform/platform.h"
 
 std::string ReplaceAll(std::string text, const std::string& pattern,

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "launcher/control/command_line.h"
-#include "launcher/control/properties_text.h"
+#include "rules/properties_text.h"
 
 struct LauncherState {
   // Drive and directory of the launcher's executable, without a trailing backslash.

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "launcher/control/launch_configuration.h"
-#include "launcher/control/properties_text.h"
+#include "rules/properties_text.h"
 
 // Everything the watchdog needs, taken when the start begins. Empty when the service
 // manager asked for no pings (or on Windows).

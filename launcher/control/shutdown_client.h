@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "launcher/control/properties_text.h"
+#include "rules/properties_text.h"
 #include "launcher/platform/platform.h"
 
 // True when a TCP connection to |address| (dotted IPv4) and |port| is accepted.

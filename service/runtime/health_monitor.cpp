@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "launcher/control/properties_text.h"
+#include "rules/properties_text.h"
 #include "service/common/event_ids.h"
 #include "service/common/event_reporting.h"
 #include "service/common/registry_settings.h"

@@ -1,8 +1,8 @@
 // The rules of application.properties: which lines set the ports, the address texts and
 // the shutdown word, and how their numbers read. Pure; the service wrapper's liveness
 // probe reads the server's port through the same rules.
-#ifndef ZANDREL_LAUNCHER_CONTROL_PROPERTIES_TEXT_H_
-#define ZANDREL_LAUNCHER_CONTROL_PROPERTIES_TEXT_H_
+#ifndef ZANDREL_RULES_PROPERTIES_TEXT_H_
+#define ZANDREL_RULES_PROPERTIES_TEXT_H_
 
 #include <cstddef>
 #include <string>
@@ -35,4 +35,4 @@ void ApplyPropertiesText(const std::string& text, ApplicationProperties* propert
 // 3 when |text| starts with the UTF-8 byte order mark, else 0.
 size_t ByteOrderMarkLength(const std::string& text);
 
-#endif  // ZANDREL_LAUNCHER_CONTROL_PROPERTIES_TEXT_H_
+#endif  // ZANDREL_RULES_PROPERTIES_TEXT_H_

@@ -1,4 +1,4 @@
-#include "launcher/control/properties_text.h"
+#include "rules/properties_text.h"
 
 #include <cstdint>
 

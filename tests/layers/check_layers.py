@@ -1,0 +1,122 @@
+#!/usr/bin/env python3
+"""The layers of the README, checked against the code: every product #include and every
+target_link_libraries edge between the product's folders must go to a folder that the
+folder may use. Exits 1 naming each edge that crosses a layer the wrong way (and each
+known crossing that is gone, so that its line is taken out), 0 otherwise.
+
+A folder is a program's part (launcher/control, service/runtime, check, ...). Test files
+(*_test.cpp, *_fuzzer.cpp), test support, tests and benchmarks may use anything, and a
+folder may always use itself.
+"""
+import pathlib
+import re
+import sys
+
+# Each product folder and the folders it may use, directly or through the folders it uses.
+MAY_USE = {
+    "rules": [],
+    "launcher/platform": ["rules"],
+    "launcher/vm": ["launcher/platform", "rules"],
+    "launcher/control": ["launcher/vm", "launcher/platform", "rules"],
+    "service/common": ["rules"],
+    "service/admin": ["service/common", "rules"],
+    "service/runtime": ["service/common", "rules"],
+    "service/main": ["service/admin", "service/runtime", "service/common", "rules"],
+    "check": ["launcher/control", "launcher/vm", "launcher/platform", "service/common",
+              "rules"],
+    "ctl": ["check", "service/admin", "service/runtime", "service/common", "launcher/control",
+            "launcher/vm", "launcher/platform", "rules"],
+}
+
+# The crossings the tree still has, each by its folder and what it uses: the wrapper's pure
+# rules that zandrelcheck and the Linux watchdog share with the service runtime, which are
+# to move down into rules/. A new crossing fails; so does one of these that is gone.
+KNOWN_CROSSINGS = {
+    ("check", "service/runtime/health_probe_rules.h"),
+    ("check", "service/runtime/launcher_command_line.h"),
+    ("check", "service/runtime/launcher_placement.h"),
+    ("check", "service/runtime/output_capture_rules.h"),
+    ("check", "check_rules -> service_runtime_rules"),
+    ("check", "check_rules -> output_capture_rules"),
+    ("launcher/control", "service/common/service_values.h"),
+    ("launcher/control", "service/runtime/health_probe_rules.h"),
+    ("launcher/control", "launcher_control -> service_runtime_rules"),
+}
+NOT_PRODUCT = re.compile(r"(_test|_fuzzer)\.cpp$|/fake_|_test_support|/testdata/")
+
+
+def FolderOf(relative):
+    parts = pathlib.PurePosixPath(relative).parts
+    for length in (2, 1):
+        folder = "/".join(parts[:length])
+        if folder in MAY_USE and len(parts) > length:
+            return folder
+    return None
+
+
+def IncludeEdges(root):
+    for path in sorted(root.rglob("*")):
+        if path.suffix not in (".cpp", ".h", ".in") or "build" in path.relative_to(root).parts:
+            continue
+        relative = path.relative_to(root).as_posix()
+        source = FolderOf(relative)
+        if source is None or NOT_PRODUCT.search(relative):
+            continue
+        for number, line in enumerate(path.read_text(errors="replace").splitlines(), 1):
+            match = re.match(r'\s*#\s*include\s+"([^"]+)"', line)
+            if match:
+                target = FolderOf(match.group(1))
+                if target is not None:
+                    yield "%s:%d" % (relative, number), source, target, match.group(1)
+
+
+def Targets(root):
+    """Each library or program the product's CMake files make, and its folder."""
+    folders = {}
+    for lists in sorted(root.rglob("CMakeLists.txt")):
+        relative = lists.parent.relative_to(root).as_posix()
+        folder = FolderOf(relative + "/x")
+        if folder is None:
+            continue
+        text = lists.read_text()
+        for name in re.findall(r"add_(?:library|executable)\(\s*([\w-]+)", text):
+            folders[name] = folder
+    return folders
+
+
+def LinkEdges(root):
+    folders = Targets(root)
+    for lists in sorted(root.rglob("CMakeLists.txt")):
+        relative = lists.relative_to(root).as_posix()
+        text = re.sub(r"#.*", "", lists.read_text())
+        for target, body in re.findall(r"target_link_libraries\(\s*([\w-]+)([^)]*)\)", text):
+            source = folders.get(target)
+            if source is None or re.search(r"_test$|_fuzzer$", target):
+                continue
+            for library in re.findall(r"[\w:-]+", body):
+                if library in folders:
+                    yield relative, source, folders[library], "%s -> %s" % (target, library)
+
+
+def Main(root, known=None):
+    known = KNOWN_CROSSINGS if known is None else known
+    faults = []
+    seen = set()
+    edges = list(IncludeEdges(root)) + list(LinkEdges(root))
+    for where, source, target, what in edges:
+        if source == target or target in MAY_USE[source]:
+            continue
+        if (source, what) in known:
+            seen.add((source, what))
+            continue
+        faults.append("%s: %s uses %s (%s)" % (where, source, target, what))
+    for source, what in sorted(known - seen):
+        faults.append("known crossing gone, take its line out: %s uses %s" % (source, what))
+    for fault in faults:
+        print(fault)
+    print("%d edges, %d known crossings, %d faults" % (len(edges), len(seen), len(faults)))
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(Main(pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".").resolve()))
