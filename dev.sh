@@ -76,6 +76,7 @@ stop_prefix() {
   end_prefix "$WINEPREFIX"
   # The service tests' own prefix, which they keep up for a while after their last run.
   end_prefix "$windows_build/wineprefix-service-runtime"
+  end_prefix "$windows_build/wineprefix-own-manager"
 }
 
 build_all() {

@@ -516,10 +516,11 @@ class CompressionLeftoverTest : public CaptureServiceTest {
 TEST_F(CompressionLeftoverTest, WrapperKilledDuringCompressionLosesNothing) {
   // Killing a service's own process leaves Wine's service manager with a service whose
   // process is gone and, at times, the killed wrapper's launcher still running; in one
-  // two-core run the manager then answered no later test of the prefix. Until this case
-  // runs in a service manager of its own, it is skipped.
+  // two-core run the manager then answered no later test of the prefix. So the case runs in
+  // a service manager of its own (run_in_own_manager.sh, the ctest entry of this name with
+  // "InItsOwnManager"), which sets ZANDREL_RUN_KILL_TESTS; in the shared prefix it skips.
   if (getenv("ZANDREL_RUN_KILL_TESTS") == nullptr) {
-    GTEST_SKIP() << "set ZANDREL_RUN_KILL_TESTS to run it; it may stop the prefix's manager";
+    GTEST_SKIP() << "runs in a service manager of its own (run_in_own_manager.sh)";
   }
   ScopedService service(installation, "CapGzKill");
   ASSERT_NO_FATAL_FAILURE(StartCompressing(service));
