@@ -95,7 +95,7 @@ ServiceSettings ReadServiceSettings(const char* service) {
   return settings;
 }
 
-uint32_t ReadServiceValue(const char* service, ServiceValueId id) {
+uint32_t registry_settings_internal::ReadServiceValueNow(const char* service, ServiceValueId id) {
   const ServiceValue& row = ServiceValueRow(id);
   ScopedKey key;
   if (!OpenServiceKey(service, KEY_QUERY_VALUE, &key)) {

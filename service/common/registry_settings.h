@@ -20,9 +20,31 @@
 // run; the rest hold their defaults.
 ServiceSettings ReadServiceSettings(const char* serviceName);
 
-// The number of row |id| as applied, read now: for the values read at each use or at the
-// first launcher start.
-uint32_t ReadServiceValue(const char* serviceName, ServiceValueId id);
+namespace registry_settings_internal {
+// The number of row |id| as applied, read now; called through the readers below, which
+// check the row's time.
+uint32_t ReadServiceValueNow(const char* serviceName, ServiceValueId id);
+}  // namespace registry_settings_internal
+
+// The number of row |id| as applied, read now: only for a value read at each use or at the
+// first launcher start. A value read at each service start comes from the run's
+// ServiceSettings (or ReadServiceStartValue); naming one here does not compile.
+template <ServiceValueId id>
+uint32_t ReadServiceValue(const char* serviceName) {
+  static_assert(ServiceValueRow(id).timing != ReadTiming::kAtServiceStart,
+                "a value read at each service start comes from ReadServiceSettings");
+  return registry_settings_internal::ReadServiceValueNow(serviceName, id);
+}
+
+// The number of row |id| as applied, for a part of the run that starts once per service run
+// and reads its own values then (the output capture, the log rotation): only for a value
+// read at each service start; another does not compile.
+template <ServiceValueId id>
+uint32_t ReadServiceStartValue(const char* serviceName) {
+  static_assert(ServiceValueRow(id).timing == ReadTiming::kAtServiceStart,
+                "only a value read at each service start is read with the run's start");
+  return registry_settings_internal::ReadServiceValueNow(serviceName, id);
+}
 
 // Whether the reader applies the number now stored as row |id| (StoredNumberApplies), read
 // without any output; false when the key cannot be opened.

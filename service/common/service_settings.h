@@ -6,7 +6,7 @@
 // ServiceSettings with every value read at each service start (ReadTiming::kAtServiceStart);
 // take a number with settings.Number(ServiceValueId::kRestartDelay), the probe's path from
 // settings.healthCheckPath. A value read at each use (or at the first launcher start) is
-// read at its time with ReadServiceValue(serviceName, ServiceValueId::kStopTimeout). Numbers
+// read at its time with ReadServiceValue<ServiceValueId::kStopTimeout>(serviceName). Numbers
 // are in their row's unit (seconds, kilobytes, a count) with the row's default and minimum
 // applied.
 #ifndef ZANDREL_SERVICE_COMMON_SERVICE_SETTINGS_H_

@@ -135,7 +135,7 @@ DWORD ReadRingSlot(const char* service, const char* logPath) {
       ReadRingStateFile(statePath, &slot)) {
     return slot;
   }
-  return ReadServiceValue(service, ServiceValueId::kCurrentOverwriteLog);
+  return ReadServiceValue<ServiceValueId::kCurrentOverwriteLog>(service);
 }
 
 // Where a store of the ring pointer that failed went: CurrentOverwriteLog or the state file.
@@ -361,7 +361,7 @@ bool RotateAlone(const char* serviceName, const char* logPath, DWORD* movedTo) {
   KnownNumbers known;
   TakeListing(&known, ListRotated(logPath));
   RotationSearch search{logPath,
-                        ReadServiceValue(serviceName, ServiceValueId::kLogFileRotationLimit),
+                        ReadServiceValue<ServiceValueId::kLogFileRotationLimit>(serviceName),
                         &known.taken, movedTo};
   SearchEnd end = SearchFreeSlot(&search, 1);
   if (end != SearchEnd::kAllTaken) return end == SearchEnd::kMoved;
@@ -442,7 +442,7 @@ bool RotateKnowing(const char* serviceName, const char* logPath, DWORD* movedTo,
   KnownNumbers& known = *run.numbers;
   if (!known.listed) TakeListing(&known, ListRotated(logPath));
   RotationSearch search{logPath,
-                        ReadServiceValue(serviceName, ServiceValueId::kLogFileRotationLimit),
+                        ReadServiceValue<ServiceValueId::kLogFileRotationLimit>(serviceName),
                         &known.taken, movedTo};
   SearchEnd end = SearchFreeSlot(&search, 1);
   if (end != SearchEnd::kAllTaken) return end == SearchEnd::kMoved;
@@ -460,8 +460,8 @@ void LogRotation::Start(const ServiceContext& context, const char* outLogPath,
   context_ = &context;
   logPaths_[0] = outLogPath;
   logPaths_[1] = errLogPath;
-  minutes_ = ReadServiceValue(context.serviceName, ServiceValueId::kLogRotationMinutes);
-  retentionDays_ = ReadServiceValue(context.serviceName, ServiceValueId::kLogRetentionDays);
+  minutes_ = ReadServiceStartValue<ServiceValueId::kLogRotationMinutes>(context.serviceName);
+  retentionDays_ = ReadServiceStartValue<ServiceValueId::kLogRetentionDays>(context.serviceName);
   Stop();
   {
     std::lock_guard<std::mutex> guard(numbersLock_);
@@ -632,7 +632,7 @@ void LogRotation::DeleteExpiredLogs() {
 
 void FreeRotationSlot(const char* serviceName, DWORD slot, const char* logPath) {
   FreeSlotWithin(serviceName, slot, logPath,
-                 ReadServiceValue(serviceName, ServiceValueId::kLogFileRotationLimit));
+                 ReadServiceValue<ServiceValueId::kLogFileRotationLimit>(serviceName));
 }
 
 bool CreateParentDirectories(EventSink& events, const char* filePath) {

@@ -111,7 +111,7 @@ void ReportLostChunk(const CapturePipe& pipe) {
 
 // "LogFileSize", read now.
 uint32_t LogFileSize(const CapturePipe& pipe) {
-  return ReadServiceValue(pipe.shared->context.serviceName, ServiceValueId::kLogFileSize);
+  return ReadServiceValue<ServiceValueId::kLogFileSize>(pipe.shared->context.serviceName);
 }
 
 bool WriteAll(HANDLE file, const char* data, DWORD length) {
@@ -505,7 +505,7 @@ std::string LogDirectoryOf(const ServiceContext& context) {
 
 // "LogCompressRotated", read at each service start.
 void StartCompression(OutputCapture::Pipes& pipes) {
-  if (ReadServiceValue(pipes.context.serviceName, ServiceValueId::kLogCompressRotated) == 0) return;
+  if (ReadServiceStartValue<ServiceValueId::kLogCompressRotated>(pipes.context.serviceName) == 0) return;
   pipes.compressor.Start(pipes.context, pipes.output.logPathFits ? pipes.output.logPath : "",
                          pipes.error.logPathFits ? pipes.error.logPath : "", &pipes.rotation);
 }
@@ -530,9 +530,9 @@ void OutputCapture::Start(const ServiceContext& context) {
   Pipes& pipes = *pipes_;
   AwaitThreadsLeftRunning(&pipes);
   pipes.context = context;
-  pipes.timestamps = ReadServiceValue(context.serviceName, ServiceValueId::kLogTimestamps) != 0;
-  pipes.wrapperLines = ReadServiceValue(context.serviceName, ServiceValueId::kLogWrapperLines) != 0;
-  pipes.combined = ReadServiceValue(context.serviceName, ServiceValueId::kLogCombined) != 0;
+  pipes.timestamps = ReadServiceStartValue<ServiceValueId::kLogTimestamps>(context.serviceName) != 0;
+  pipes.wrapperLines = ReadServiceStartValue<ServiceValueId::kLogWrapperLines>(context.serviceName) != 0;
+  pipes.combined = ReadServiceStartValue<ServiceValueId::kLogCombined>(context.serviceName) != 0;
   pipes.stopFlag.store(false);
   pipes.started = true;
   char root[kNameBufferSize];

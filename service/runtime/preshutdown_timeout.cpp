@@ -39,7 +39,7 @@ DWORD SetPreshutdownTimeout(SC_HANDLE manager, const char* serviceName, DWORD ti
 void CoverStopTimeoutAtPreshutdown(const ServiceContext& context) {
   const char* name = context.serviceName;
   DWORD neededMs =
-      PreshutdownTimeoutFor(ReadServiceValue(name, ServiceValueId::kStopTimeout) * 1000);
+      PreshutdownTimeoutFor(ReadServiceValue<ServiceValueId::kStopTimeout>(name) * 1000);
   bool known = false;
   DWORD currentMs = 0;
   DWORD error = 0;

@@ -62,7 +62,7 @@ DWORD RunningLeftovers(HANDLE job, DWORD launcherId) {
 
 bool ProcessContainment::Enabled() {
   std::call_once(settingRead_, [this] {
-    enabled_ = ReadServiceValue(context_.serviceName, ServiceValueId::kKillProcessTree) != 0;
+    enabled_ = ReadServiceValue<ServiceValueId::kKillProcessTree>(context_.serviceName) != 0;
   });
   return enabled_;
 }

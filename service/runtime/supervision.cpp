@@ -193,7 +193,7 @@ void WindowsSupervisionHost::ReportHung() {
 }
 
 uint32_t WindowsSupervisionHost::ReadStopTimeout() {
-  return ReadServiceValue(context_.serviceName, ServiceValueId::kStopTimeout) * 1000;
+  return ReadServiceValue<ServiceValueId::kStopTimeout>(context_.serviceName) * 1000;
 }
 
 void WindowsSupervisionHost::EndProcess(uint32_t exitCode) { ExitProcess(exitCode); }

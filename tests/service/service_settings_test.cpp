@@ -158,9 +158,9 @@ TEST_F(SettingReadersTest, DefaultsAndMinimums) {
     Put("LogFileRotationLimit", c.text);
     EXPECT_EQ(c.startTimeout,
               ReadServiceSettings(name).Number(ServiceValueId::kStartTimeout)) << shown;
-    EXPECT_EQ(c.stopTimeout, ReadServiceValue(name, ServiceValueId::kStopTimeout)) << shown;
-    EXPECT_EQ(c.logFileSize, ReadServiceValue(name, ServiceValueId::kLogFileSize)) << shown;
-    EXPECT_EQ(c.rotationLimit, ReadServiceValue(name, ServiceValueId::kLogFileRotationLimit))
+    EXPECT_EQ(c.stopTimeout, ReadServiceValue<ServiceValueId::kStopTimeout>(name)) << shown;
+    EXPECT_EQ(c.logFileSize, ReadServiceValue<ServiceValueId::kLogFileSize>(name)) << shown;
+    EXPECT_EQ(c.rotationLimit, ReadServiceValue<ServiceValueId::kLogFileRotationLimit>(name))
         << shown;
   }
 }
@@ -170,7 +170,7 @@ TEST_F(SettingReadersTest, AMissingKeyGivesTheDefaults) {
   // Each value read since the first release says that the key is missing, the others
   // nothing.
   ::testing::internal::CaptureStdout();
-  uint32_t stopTimeout = ReadServiceValue(missing.c_str(), ServiceValueId::kStopTimeout);
+  uint32_t stopTimeout = ReadServiceValue<ServiceValueId::kStopTimeout>(missing.c_str());
   std::string said = ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(180u, stopTimeout);
   EXPECT_EQ(0u, said.rfind("RegOpenKeyEx failed with error 2.\n", 0)) << said;
@@ -187,7 +187,7 @@ TEST_F(SettingReadersTest, AMissingKeyGivesTheDefaults) {
   EXPECT_STREQ("/", settings.healthCheckPath);
 
   ::testing::internal::CaptureStdout();
-  EXPECT_EQ(1u, ReadServiceValue(missing.c_str(), ServiceValueId::kKillProcessTree));
+  EXPECT_EQ(1u, ReadServiceValue<ServiceValueId::kKillProcessTree>(missing.c_str()));
   EXPECT_EQ("", ::testing::internal::GetCapturedStdout());
 
   EXPECT_FALSE(SetServiceStringValue(missing.c_str(), "StartTimeout", "90"));
@@ -202,7 +202,7 @@ TEST_F(SettingReadersTest, DwordValues) {
   DWORD stored = 0;
   ASSERT_TRUE(ReadRegistryDword(key, "CurrentOverwriteLog", &stored));
   EXPECT_EQ(42u, stored);
-  EXPECT_EQ(42u, ReadServiceValue(name, ServiceValueId::kCurrentOverwriteLog));
+  EXPECT_EQ(42u, ReadServiceValue<ServiceValueId::kCurrentOverwriteLog>(name));
 
   // A NoRestart stored as the string 1 counts as nonzero.
   Put("NoRestart", "1");
@@ -223,7 +223,7 @@ TEST_F(SettingReadersTest, DwordValues) {
   settings = ReadServiceSettings(name);
   EXPECT_EQ(5u, settings.Number(ServiceValueId::kRestartDelayMax));
   EXPECT_EQ(1u, settings.Number(ServiceValueId::kHealthCheckFailures));  // the minimum
-  EXPECT_EQ(0u, ReadServiceValue(name, ServiceValueId::kKillProcessTree));
+  EXPECT_EQ(0u, ReadServiceValue<ServiceValueId::kKillProcessTree>(name));
 }
 
 // A number typed with reg add without /t is a REG_SZ: the DWORDs added since read it as
@@ -242,7 +242,7 @@ TEST_F(SettingReadersTest, DwordsAddedSinceReadDecimalText) {
   EXPECT_EQ(1u, settings.Number(ServiceValueId::kHealthCheckTimeout));   // the minimum
   EXPECT_EQ(300u, settings.Number(ServiceValueId::kRestartDelayMax));    // the default
   EXPECT_EQ(0x30u, settings.Number(ServiceValueId::kNoRestart));         // "0" is nonzero
-  EXPECT_EQ(0u, ReadServiceValue(name, ServiceValueId::kKillProcessTree));
+  EXPECT_EQ(0u, ReadServiceValue<ServiceValueId::kKillProcessTree>(name));
 }
 
 TEST_F(SettingReadersTest, ProbePath) {
