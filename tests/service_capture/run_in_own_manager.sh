@@ -9,11 +9,12 @@ prefix=$1
 wine=$2
 shift 2
 in_prefix="$(dirname "$0")/../service_runtime/run_in_service_prefix.sh"
-"$in_prefix" "$prefix" stop
+# A prefix left by an earlier run is ended before it goes, so that no server of it lives on.
+"$in_prefix" "$prefix" "$wine" stop
 rm -rf "$prefix" "$prefix.trace"
 ZANDREL_RUN_KILL_TESTS=1
 export ZANDREL_RUN_KILL_TESTS
 "$in_prefix" "$prefix" "$wine" "$@"
 status=$?
-"$in_prefix" "$prefix" stop
+"$in_prefix" "$prefix" "$wine" stop
 exit $status
