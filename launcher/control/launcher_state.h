@@ -7,8 +7,12 @@
 
 #include "launcher/control/command_line.h"
 #include "launcher/control/properties_text.h"
+#include "launcher/vm/host_system.h"
 
 struct LauncherState {
+  // The conventions of the system main was built for; the trace switch is the VM
+  // launcher's to read.
+  LaunchHost host;
   // Drive and directory of the launcher's executable, without a trailing backslash.
   std::string directory;
   CommandLine commandLine;

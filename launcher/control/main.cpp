@@ -11,8 +11,8 @@
 #include "launcher/vm/host_system.h"
 
 int main(int argc, char** argv) {
-  UseNativeHostSystem();
   LauncherState state;
+  state.host = NativeLaunchHost();
   if (!GetLauncherDirectory(&state.directory)) {
     std::fprintf(stderr, "Unable to find the directory of the launcher's own executable\n");
     return kLauncherExitSetUpFailed;
@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
       exitCode = StartServer(state, argv);
       break;
     case Command::kStop:
-      ReportServiceStopping();
+      ReportServiceStopping(state.host.system);
       StopServer(state.properties);
       break;
     case Command::kRestart:

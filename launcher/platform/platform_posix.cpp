@@ -307,6 +307,8 @@ bool GetLoadedLibraryPath(const std::string& fileName, std::string* path) {
 bool SignalNamedEvent(const std::string&) { return false; }
 
 namespace {
+// The one process-wide value of the launcher: a signal handler gets no context, so this
+// is how it reaches the handler that was installed.
 ConsoleEventHandler installedHandler = nullptr;
 
 void ForwardSignal(int signalNumber) {

@@ -210,6 +210,8 @@ bool SignalNamedEvent(const std::string& name) {
 }
 
 namespace {
+// The one process-wide value of the launcher: the system calls the console handler with
+// the event alone, so this is how it reaches the handler that was installed.
 ConsoleEventHandler installedHandler = nullptr;
 
 BOOL WINAPI ForwardConsoleEvent(DWORD eventType) {

@@ -40,8 +40,11 @@ struct JavaProgram {
   char** argv = nullptr;
 };
 
-// The state of one run, passed down the sequence.
+// The state of one run, passed down the sequence; options.host holds the run's
+// conventions and trace switch.
 struct LaunchContext {
+  // What the start signals once main has returned; the caller's.
+  StartSignal* startSignal = nullptr;
   VmTable vmTable;
   // The launcher's words after JDK_JAVA_OPTIONS and argument files, and the vector of
   // them (program path first, null-terminated) that the selection and the walk read.
@@ -65,21 +68,22 @@ int CountPresentArguments(int argc, char** argv) {
   return count;
 }
 
-const char* BaseName(const char* path) {
-  const char* slash = std::strrchr(path, hostSystem->separator);
+const char* BaseName(const HostSystem& host, const char* path) {
+  const char* slash = std::strrchr(path, host.separator);
   return slash != nullptr ? slash + 1 : path;
 }
 
 // Loads bin\<vmType>\jvm.dll (lib/<vmType>/libjvm.so) and finds its creation entry.
 // Returns 0, or the status.
-int LoadJavaVm(const std::string& home, const std::string& vmType, CreateJavaVmFunction* create) {
-  std::string vmPath = VmLibraryPath(home, vmType);
+int LoadJavaVm(const LaunchHost& host, const std::string& home, const std::string& vmType,
+               CreateJavaVmFunction* create) {
+  std::string vmPath = VmLibraryPath(host.system, home, vmType);
   // A path too long for a path buffer cannot name the VM: report it whole.
   if (!PathFoundWithinLimit(vmPath)) {
     std::fprintf(stderr, "Error: no `%s' JVM at `%s'.\n", vmType.c_str(), vmPath.c_str());
     return 4;
   }
-  TraceLine(stdout, "JVM path is %s\n", vmPath.c_str());
+  TraceLine(host.debug, stdout, "JVM path is %s\n", vmPath.c_str());
   void* library = LoadRuntimeVmLibrary(home, vmPath);
   if (library == nullptr) {
     std::fprintf(stderr, "Error loading: %s\n", vmPath.c_str());
@@ -95,8 +99,8 @@ int LoadJavaVm(const std::string& home, const std::string& vmType, CreateJavaVmF
   return 0;
 }
 
-void TraceVmArguments(const JavaVMInitArgs& args) {
-  if (!launcherDebug) return;
+void TraceVmArguments(bool debug, const JavaVMInitArgs& args) {
+  if (!debug) return;
   std::printf("JavaVM args:\n    ");
   std::printf("version 0x%08lx, ", static_cast<unsigned long>(args.version));
   std::printf("ignoreUnrecognized is %s, ", args.ignoreUnrecognized ? "JNI_TRUE" : "JNI_FALSE");
@@ -113,7 +117,7 @@ bool CreateJavaVm(CreateJavaVmFunction create, LauncherOptions* options, JavaVM*
   args.nOptions = options->vmOptionCount;
   args.options = options->vmOptions;
   args.ignoreUnrecognized = JNI_FALSE;
-  TraceVmArguments(args);
+  TraceVmArguments(options->host.debug, args);
   FlushOutput();
   jint result = create(vm, reinterpret_cast<void**>(env), &args);
   FreeVmOptionArray(options);
@@ -187,8 +191,8 @@ bool PrintVersionIfAsked(JNIEnv* env, const LauncherOptions& options, int* statu
   return true;
 }
 
-void TraceProgram(const JavaProgram& program, int64_t start) {
-  if (!launcherDebug) return;
+void TraceProgram(bool debug, const JavaProgram& program, int64_t start) {
+  if (!debug) return;
   std::printf("%ld micro seconds to InitializeJVM\n", ElapsedMicros(start, ReadTimerTicks()));
   std::printf("Main-Class is '%s'\n", program.className != nullptr ? program.className : "");
   std::printf("Apps' argc is %d\n", program.argc);
@@ -196,8 +200,8 @@ void TraceProgram(const JavaProgram& program, int64_t start) {
 }
 
 // The main class: named, or read from the jar's manifest. Null after a report.
-jclass FindProgramClass(JNIEnv* env, bool utf16le, const JavaProgram& program) {
-  if (program.jarFile == nullptr) return LoadMainClass(env, program.className);
+jclass FindProgramClass(bool debug, JNIEnv* env, bool utf16le, const JavaProgram& program) {
+  if (program.jarFile == nullptr) return LoadMainClass(debug, env, program.className);
   if (program.jarFile != nullptr && env->ExceptionCheck()) return nullptr;
   jstring mainClassName = ReadJarMainClass(env, utf16le, program.jarFile);
   if (env->ExceptionOccurred() != nullptr) return nullptr;
@@ -208,7 +212,7 @@ jclass FindProgramClass(JNIEnv* env, bool utf16le, const JavaProgram& program) {
   }
   const char* name = env->GetStringUTFChars(mainClassName, nullptr);
   if (name == nullptr || env->ExceptionCheck()) return nullptr;
-  jclass mainClass = LoadMainClass(env, name);
+  jclass mainClass = LoadMainClass(debug, env, name);
   env->ReleaseStringUTFChars(mainClassName, name);
   return mainClass;
 }
@@ -224,7 +228,7 @@ jclass FindCheckedProgramClass(JNIEnv* env, jclass helper, const LauncherOptions
   *found = false;
   if (helper == nullptr) return nullptr;
   const char* what = program.jarFile != nullptr ? program.jarFile : program.className;
-  return LoadHelperMainClass(env, helper, options.launchMode, what, found);
+  return LoadHelperMainClass(options.host.debug, env, helper, options.launchMode, what, found);
 }
 
 // Java 9 and later: main as the helper validated it (Java 25 also runs an instance main
@@ -261,7 +265,7 @@ int CallCheckedMain(JNIEnv* env, jclass helper, jclass mainClass, jobjectArray a
 // start was signalled and the thread detached (or, for "--dry-run", once the class was
 // checked); 1 after a report.
 int RunMainMethod(JavaVM* vm, JNIEnv* env, jclass helper, const LauncherOptions& options,
-                  const JavaProgram& program) {
+                  const JavaProgram& program, StartSignal* startSignal) {
   // Java code runs from here on (property lookups, class initialisers): what the
   // launcher wrote so far must come out before anything it prints.
   FlushOutput();
@@ -278,14 +282,14 @@ int RunMainMethod(JavaVM* vm, JNIEnv* env, jclass helper, const LauncherOptions&
       return 1;
     }
     if (CallCheckedMain(env, helper, mainClass, arguments) != 0) return 1;
-    SignalServerStarted();
+    SignalServerStarted(options.host, startSignal);
     if (vm->DetachCurrentThread() != 0) {
       std::fprintf(stderr, "Could not detach main thread.\n");
       return 1;
     }
     return 0;
   }
-  mainClass = FindProgramClass(env, utf16le, program);
+  mainClass = FindProgramClass(options.host.debug, env, utf16le, program);
   FlushOutput();
   if (mainClass == nullptr || env->ExceptionCheck()) {
     DescribePendingException(env);
@@ -329,7 +333,7 @@ int RunMainMethod(JavaVM* vm, JNIEnv* env, jclass helper, const LauncherOptions&
     env->ExceptionDescribe();
     return 1;
   }
-  SignalServerStarted();
+  SignalServerStarted(options.host, startSignal);
   if (vm->DetachCurrentThread() != 0) {
     std::fprintf(stderr, "Could not detach main thread.\n");
     return 1;
@@ -345,7 +349,7 @@ int RunJavaProgram(CreateJavaVmFunction create, LaunchContext* launch, int statu
   JNIEnv* env = nullptr;
   if (!CreateJavaVm(create, &launch->options, &vm, &env)) return 1;
   const LauncherOptions& options = launch->options;
-  jclass helper = options.runtimeHasModules ? FindLauncherHelper(env) : nullptr;
+  jclass helper = options.runtimeHasModules ? FindLauncherHelper(options.host.debug, env) : nullptr;
   if (options.printExtraHelp) {
     FlushOutput();
     status = PrintRuntimeExtraHelp(env, options.xusagePath);
@@ -361,8 +365,8 @@ int RunJavaProgram(CreateJavaVmFunction create, LaunchContext* launch, int statu
       if (!PrintHelperUsage(env, helper, options)) PrintLauncherUsage(options);
     } else {
       ReleaseVmTable(&launch->vmTable);
-      TraceProgram(program, start);
-      status = RunMainMethod(vm, env, helper, options, program);
+      TraceProgram(options.host.debug, program, start);
+      status = RunMainMethod(vm, env, helper, options, program, launch->startSignal);
     }
   }
   FlushOutput();
@@ -375,9 +379,10 @@ int RunJavaProgram(CreateJavaVmFunction create, LaunchContext* launch, int statu
 int LoadAndRun(LaunchContext* launch, const std::string& home, const std::string& vmType, int argc,
                char** argv) {
   CreateJavaVmFunction create = nullptr;
-  int status = LoadJavaVm(home, vmType, &create);
+  const LaunchHost& host = launch->options.host;
+  int status = LoadJavaVm(host, home, vmType, &create);
   if (status != 0) return status;
-  launch->options.programName = argc > 0 ? BaseName(argv[0]) : "";
+  launch->options.programName = argc > 0 ? BaseName(host.system, argv[0]) : "";
   if (argc > 0) {
     --argc;
     ++argv;
@@ -407,10 +412,10 @@ bool ReadArgumentFile(const std::string& name, std::string* text) {
 bool ExpandArguments(LaunchContext* launch, const std::string& home, int argc, char** argv,
                      int configuredWords) {
   std::string javaOptions;
-  bool readVariable = RuntimeHasModules(home);
   LauncherOptions& options = launch->options;
+  bool readVariable = RuntimeHasModules(home, options.host.system);
   options.runtimeHasModules = readVariable;
-  RuntimeRelease release = ReadRuntimeRelease(home);
+  RuntimeRelease release = ReadRuntimeRelease(home, options.host.system);
   options.runtimeHasRelease = release.present;
   options.runtimeFeature = release.feature;
   options.runtimeVersion = release.runtimeVersion;
@@ -436,17 +441,22 @@ bool ExpandArguments(LaunchContext* launch, const std::string& home, int argc, c
 }  // namespace
 
 int JavaLauncherMain(VmLaunch* request, int argc, char** argv) {
-  UseStartSignal(&request->startSignal);
-  if (ReadLauncherDebugSwitch()) std::printf("----_JAVA_LAUNCHER_DEBUG----\n");
+  LaunchHost host = request->host;
+  host.debug = host.debug || ReadLauncherDebugSwitch();
+  if (host.debug) std::printf("----_JAVA_LAUNCHER_DEBUG----\n");
   argc = CountPresentArguments(argc, argv);
   std::string home;
-  if (!LocateRuntimeHome(request->runtimeSearch, &home)) {
+  RuntimeSearchInputs search = request->runtimeSearch;
+  search.host = host;
+  if (!LocateRuntimeHome(search, &home)) {
     std::fprintf(stderr, "Error: could not find Java 2 Runtime Environment.\n");
     FlushOutput();
     return 2;
   }
   LaunchContext launch;
-  if (LoadVmTable(home, &launch.vmTable) == 0) {
+  launch.startSignal = &request->startSignal;
+  launch.options.host = host;
+  if (LoadVmTable(home, &launch.vmTable, host) == 0) {
     std::fprintf(stderr, "Error: no known VMs. (check for corrupt jvm.cfg file)\n");
     ExitLauncher(1);
   }
@@ -458,9 +468,9 @@ int JavaLauncherMain(VmLaunch* request, int argc, char** argv) {
   argc = static_cast<int>(launch.vector.size()) - 1;
   argv = launch.vector.data();
   // The VM type may point into the table, which is released before the main class loads.
-  std::string vmType = SelectVmType(launch.vmTable, &argc, &argv);
+  std::string vmType = SelectVmType(host.debug, launch.vmTable, &argc, &argv);
   char** selectionVector = argv;
-  TraceLine(stdout, "Using jvmtype %s\n", vmType.c_str());
+  TraceLine(host.debug, stdout, "Using jvmtype %s\n", vmType.c_str());
   int status = LoadAndRun(&launch, home, vmType, argc, argv);
   std::free(selectionVector);
   FlushOutput();

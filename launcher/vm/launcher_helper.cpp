@@ -36,11 +36,11 @@ bool CallPrinter(JNIEnv* env, jclass helper, jmethodID method, jboolean toStderr
 
 // The VMs of the table the help lists: the known ones after the default, then the
 // synonyms.
-bool AppendVmMessages(JNIEnv* env, jclass helper, const VmTable* table) {
+bool AppendVmMessages(bool debug, JNIEnv* env, jclass helper, const VmTable* table) {
   if (table == nullptr) return true;
-  jmethodID select = FindHelperMethod(env, helper, "appendVmSelectMessage",
+  jmethodID select = FindHelperMethod(debug, env, helper, "appendVmSelectMessage",
                                       "(Ljava/lang/String;Ljava/lang/String;)V");
-  jmethodID synonym = FindHelperMethod(env, helper, "appendVmSynonymMessage",
+  jmethodID synonym = FindHelperMethod(debug, env, helper, "appendVmSynonymMessage",
                                        "(Ljava/lang/String;Ljava/lang/String;)V");
   for (int i = 0; i < table->count; ++i) {
     const VmTableEntry& entry = table->entries[i];
@@ -67,15 +67,15 @@ bool AppendVmMessages(JNIEnv* env, jclass helper, const VmTable* table) {
 
 // The help of "-help" and "--help". Returns the status, or -1 when the helper lacks it.
 int PrintHelp(JNIEnv* env, jclass helper, const LauncherOptions& options, bool toStderr) {
-  jmethodID init = FindHelperMethod(env, helper, "initHelpMessage", "(Ljava/lang/String;)V");
-  jmethodID print = FindHelperMethod(env, helper, "printHelpMessage", "(Z)V");
+  jmethodID init = FindHelperMethod(options.host.debug, env, helper, "initHelpMessage", "(Ljava/lang/String;)V");
+  jmethodID print = FindHelperMethod(options.host.debug, env, helper, "printHelpMessage", "(Z)V");
   if (init == nullptr || print == nullptr) return -1;
   jstring program = NewText(env, options.programName);
   if (program == nullptr) return 1;
   env->CallStaticVoidMethod(helper, init, program);
   env->DeleteLocalRef(program);
   if (DescribedPendingException(env)) return 1;
-  if (!AppendVmMessages(env, helper, options.vmTable)) return 1;
+  if (!AppendVmMessages(options.host.debug, env, helper, options.vmTable)) return 1;
   return CallPrinter(env, helper, print, toStderr ? JNI_TRUE : JNI_FALSE, true) ? 0 : 1;
 }
 
@@ -108,19 +108,20 @@ bool ClearedPendingException(JNIEnv* env) {
   return true;
 }
 
-jclass FindLauncherHelper(JNIEnv* env) {
+jclass FindLauncherHelper(bool debug, JNIEnv* env) {
   jclass helper = env->FindClass(kHelperClass);
   if (ClearedPendingException(env) || helper == nullptr) {
-    TraceLine(stdout, "The runtime has no %s: the launcher's own texts are used\n", kHelperClass);
+    TraceLine(debug, stdout, "The runtime has no %s: the launcher's own texts are used\n", kHelperClass);
     return nullptr;
   }
   return helper;
 }
 
-jmethodID FindHelperMethod(JNIEnv* env, jclass helper, const char* name, const char* signature) {
+jmethodID FindHelperMethod(bool debug, JNIEnv* env, jclass helper, const char* name,
+                           const char* signature) {
   jmethodID method = env->GetStaticMethodID(helper, name, signature);
   if (ClearedPendingException(env) || method == nullptr) {
-    TraceLine(stdout, "%s has no %s%s: this step keeps the launcher's own behaviour\n",
+    TraceLine(debug, stdout, "%s has no %s%s: this step keeps the launcher's own behaviour\n",
               kHelperClass, name, signature);
     return nullptr;
   }
@@ -143,21 +144,21 @@ int RunHelperRequest(JNIEnv* env, jclass helper, const LauncherOptions& options)
     }
     case RuntimeRequest::kHelpExtra: {
       jmethodID print =
-          helper != nullptr ? FindHelperMethod(env, helper, "printXUsageMessage", "(Z)V") : nullptr;
+          helper != nullptr ? FindHelperMethod(options.host.debug, env, helper, "printXUsageMessage", "(Z)V") : nullptr;
       if (print == nullptr) {
-        ReportMissingNonStandardHelp(NonStandardHelpPath());
+        ReportMissingNonStandardHelp(NonStandardHelpPath(options.host.system));
         return 1;
       }
       return CallPrinter(env, helper, print, toStderr, true) ? 0 : 1;
     }
     case RuntimeRequest::kListModules: {
       jmethodID list =
-          helper != nullptr ? FindHelperMethod(env, helper, "listModules", "()V") : nullptr;
+          helper != nullptr ? FindHelperMethod(options.host.debug, env, helper, "listModules", "()V") : nullptr;
       if (list == nullptr) return 1;
       return CallPrinter(env, helper, list, JNI_FALSE, false) ? 0 : 1;
     }
     case RuntimeRequest::kDescribeModule: {
-      jmethodID describe = helper != nullptr ? FindHelperMethod(env, helper, "describeModule",
+      jmethodID describe = helper != nullptr ? FindHelperMethod(options.host.debug, env, helper, "describeModule",
                                                                 "(Ljava/lang/String;)V")
                                              : nullptr;
       if (describe == nullptr) return 1;
@@ -175,7 +176,7 @@ int RunHelperRequest(JNIEnv* env, jclass helper, const LauncherOptions& options)
 bool PrintHelperUsage(JNIEnv* env, jclass helper, const LauncherOptions& options) {
   if (helper == nullptr) return false;
   if (options.runtimeFeature >= 25) {
-    jmethodID concise = FindHelperMethod(env, helper, "printConciseUsageMessage", "(Z)V");
+    jmethodID concise = FindHelperMethod(options.host.debug, env, helper, "printConciseUsageMessage", "(Z)V");
     if (concise != nullptr) {
       CallPrinter(env, helper, concise, JNI_TRUE, true);
       return true;
@@ -185,7 +186,7 @@ bool PrintHelperUsage(JNIEnv* env, jclass helper, const LauncherOptions& options
 }
 
 bool ShowHelperSettings(JNIEnv* env, jclass helper, const LauncherOptions& options) {
-  jmethodID show = FindHelperMethod(env, helper, "showSettings", "(ZLjava/lang/String;JJJ)V");
+  jmethodID show = FindHelperMethod(options.host.debug, env, helper, "showSettings", "(ZLjava/lang/String;JJJ)V");
   if (show == nullptr) return true;
   jstring flag = NewText(env, options.showSettings);
   if (flag == nullptr) return true;
@@ -197,10 +198,11 @@ bool ShowHelperSettings(JNIEnv* env, jclass helper, const LauncherOptions& optio
   return !DescribedPendingException(env);
 }
 
-jclass LoadHelperMainClass(JNIEnv* env, jclass helper, int mode, const char* what, bool* found) {
+jclass LoadHelperMainClass(bool debug, JNIEnv* env, jclass helper, int mode, const char* what,
+                           bool* found) {
   *found = false;
   jmethodID load =
-      FindHelperMethod(env, helper, "checkAndLoadMain", "(ZILjava/lang/String;)Ljava/lang/Class;");
+      FindHelperMethod(debug, env, helper, "checkAndLoadMain", "(ZILjava/lang/String;)Ljava/lang/Class;");
   if (load == nullptr) return nullptr;
   *found = true;
   jstring name = MakeJavaString(env, false, what);
@@ -213,9 +215,9 @@ jclass LoadHelperMainClass(JNIEnv* env, jclass helper, int mode, const char* wha
   auto mainClass =
       static_cast<jclass>(env->CallStaticObjectMethod(helper, load, JNI_TRUE, mode, name));
   env->DeleteLocalRef(name);
-  TraceLine(stdout, "%ld micro seconds to load main class\n",
+  TraceLine(debug, stdout, "%ld micro seconds to load main class\n",
             ElapsedMicros(start, ReadTimerTicks()));
-  TraceLine(stdout, "----_JAVA_LAUNCHER_DEBUG----\n");
+  TraceLine(debug, stdout, "----_JAVA_LAUNCHER_DEBUG----\n");
   if (DescribedPendingException(env)) return nullptr;
   return mainClass;
 }

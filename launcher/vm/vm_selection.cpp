@@ -135,11 +135,11 @@ VmChoice ChooseVmType(const VmTable& table, int* argc, char*** argv) {
   return choice;
 }
 
-const char* SelectVmType(const VmTable& table, int* argc, char*** argv) {
+const char* SelectVmType(bool debug, const VmTable& table, int* argc, char*** argv) {
   VmChoice choice = ChooseVmType(table, argc, argv);
   switch (choice.outcome) {
     case VmChoice::kDefault:
-      TraceLine(stdout, "Default VM: %s\n", choice.vmType);
+      TraceLine(debug, stdout, "Default VM: %s\n", choice.vmType);
       break;
     case VmChoice::kDefaultInstead:
       std::fputs(choice.message.c_str(), stderr);
