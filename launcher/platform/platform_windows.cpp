@@ -7,7 +7,8 @@
 #include <sys/stat.h>
 
 #include <cstring>
-#include <memory>
+
+#include "service/common/scoped_handle.h"
 
 bool GetExecutablePath(std::string* path) {
   char buffer[kPathBufferSize + 1] = {};
@@ -50,23 +51,15 @@ bool CanonicalizePath(const std::string& path, std::string* canonical) {
 std::vector<std::string> ListDirectory(const std::string& pattern) {
   std::vector<std::string> names;
   WIN32_FIND_DATAA data;
-  HANDLE find = FindFirstFileA(pattern.c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE) return names;
+  ScopedFindHandle find(FindFirstFileA(pattern.c_str(), &data));
+  if (!find.valid()) return names;
   do {
     names.push_back(data.cFileName);
-  } while (FindNextFileA(find, &data));
-  FindClose(find);
+  } while (FindNextFileA(find.get(), &data));
   return names;
 }
 
 namespace {
-
-// Owns a kernel handle this file opens, so that every path out of a scope closes it. A
-// handle that failed to open is never given to it.
-struct KernelHandleCloser {
-  void operator()(HANDLE handle) const { CloseHandle(handle); }
-};
-using OwnedHandle = std::unique_ptr<void, KernelHandleCloser>;
 
 // Each use of the sockets library starts and ends it, so no state outlives a call.
 class WinsockSession {
@@ -84,18 +77,16 @@ class WinsockSession {
   bool started_ = false;
 };
 
-SOCKET ConnectTo(const std::string& address, int port) {
-  SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-  if (s == INVALID_SOCKET) return s;
+// A connected socket; none when the connection failed.
+ScopedSocket ConnectTo(const std::string& address, int port) {
+  ScopedSocket s(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
+  if (!s.valid()) return s;
   sockaddr_in target;
   std::memset(&target, 0, sizeof target);
   target.sin_family = AF_INET;
   target.sin_port = htons(static_cast<u_short>(port & 0xFFFF));
   target.sin_addr.s_addr = inet_addr(address.c_str());
-  if (connect(s, reinterpret_cast<sockaddr*>(&target), sizeof target) != 0) {
-    closesocket(s);
-    return INVALID_SOCKET;
-  }
+  if (connect(s.get(), reinterpret_cast<sockaddr*>(&target), sizeof target) != 0) s.Close();
   return s;
 }
 
@@ -104,19 +95,16 @@ SOCKET ConnectTo(const std::string& address, int port) {
 bool ProbeTcpPort(const std::string& address, int port) {
   WinsockSession session;
   if (!session.started()) return false;
-  SOCKET s = ConnectTo(address, port);
-  if (s == INVALID_SOCKET) return false;
-  closesocket(s);
-  return true;
+  return ConnectTo(address, port).valid();
 }
 
 SendOutcome SendTcpMessage(const std::string& address, int port, const std::string& data) {
   WinsockSession session;
   if (!session.started()) return SendOutcome::kNoConnection;
-  SOCKET s = ConnectTo(address, port);
-  if (s == INVALID_SOCKET) return SendOutcome::kNoConnection;
-  int sent = send(s, data.data(), static_cast<int>(data.size()), 0);
-  closesocket(s);
+  ScopedSocket s = ConnectTo(address, port);
+  if (!s.valid()) return SendOutcome::kNoConnection;
+  int sent = send(s.get(), data.data(), static_cast<int>(data.size()), 0);
+  s.Close();
   return sent < 0 ? SendOutcome::kSendFailed : SendOutcome::kSent;
 }
 
@@ -203,8 +191,8 @@ bool GetLoadedLibraryPath(const std::string& fileName, std::string* path) {
 }
 
 bool SignalNamedEvent(const std::string& name) {
-  OwnedHandle event(OpenEventA(EVENT_MODIFY_STATE, FALSE, name.c_str()));
-  if (event == nullptr) return false;
+  ScopedHandle event(OpenEventA(EVENT_MODIFY_STATE, FALSE, name.c_str()));
+  if (!event.valid()) return false;
   SetEvent(event.get());
   return true;
 }
@@ -343,10 +331,9 @@ bool ReadEnvironmentVariable(const std::string& name, std::string* value) {
 }
 
 bool ReadWholeFile(const std::string& path, std::string* text) {
-  HANDLE opened = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (opened == INVALID_HANDLE_VALUE) return false;
-  OwnedHandle file(opened);
+  ScopedHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) return false;
   text->clear();
   bool ok = true;
   char piece[4096];
