@@ -6,6 +6,7 @@
 
 #include "launcher/control/launch_configuration.h"
 #include "launcher/control/server_watchdog.h"
+#include "launcher/platform/path_list.h"
 #include "launcher/platform/platform.h"
 #include "launcher/vm/host_system.h"
 #include "launcher/vm/java_launcher.h"
@@ -72,18 +73,11 @@ std::string ExpandClassPath(const std::string& classPath, const std::string& lau
 std::string ExpandClassPath(const std::string& classPath, const std::string& launcherDirectory,
                             const DirectoryLister& listDirectory, const HostSystem& host) {
   std::string output;
-  size_t start = 0;
-  while (start <= classPath.size()) {
-    size_t end = classPath.find(';', start);
-    if (end == std::string::npos) end = classPath.size();
-    std::string entry = classPath.substr(start, end - start);
-    if (!entry.empty()) {
-      entry = HostPathFromConfiguration(host, entry, launcherDirectory);
-      output.append(entry).append(1, host.classPathSeparator);
-      AppendArchives(host, entry, "*.jar", listDirectory, &output);
-      AppendArchives(host, entry, "*.zip", listDirectory, &output);
-    }
-    start = end + 1;
+  for (const std::string& written : PathListEntries(classPath)) {
+    std::string entry = HostPathFromConfiguration(host, written, launcherDirectory);
+    output.append(entry).append(1, host.classPathSeparator);
+    AppendArchives(host, entry, "*.jar", listDirectory, &output);
+    AppendArchives(host, entry, "*.zip", listDirectory, &output);
   }
   if (!output.empty()) output.pop_back();
   return output;

@@ -431,19 +431,41 @@ bool ReadEnvironmentVariable(const std::string& name, std::string* value) {
   return true;
 }
 
-bool ReadWholeFile(const std::string& path, std::string* text) {
-  ScopedDescriptor file(open(NativeFilePath(path).c_str(), O_RDONLY | O_CLOEXEC));
-  if (!file.valid()) return false;
-  int fd = file.get();
-  struct stat status;
-  bool ok = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+FileRead ReadWholeFile(const std::string& path, size_t limit, std::string* text, int* error) {
   text->clear();
-  char piece[4096];
-  while (ok) {
-    ssize_t length = read(fd, piece, sizeof piece);
-    if (length == 0) break;
-    if (length < 0 || text->size() + static_cast<size_t>(length) > INT_MAX) ok = false;
-    if (ok) text->append(piece, static_cast<size_t>(length));
+  ScopedDescriptor file(open(NativeFilePath(path).c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file.valid()) {
+    *error = errno;
+    return FileRead::kNotOpened;
   }
-  return ok;
+  struct stat status;
+  if (fstat(file.get(), &status) != 0) {
+    *error = errno;
+    return FileRead::kNotRead;
+  }
+  // A pipe or a device could hold the launcher up; a directory says so as a read would.
+  if (!S_ISREG(status.st_mode)) {
+    *error = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+    return FileRead::kNotRead;
+  }
+  char piece[65536];
+  while (true) {
+    ssize_t length = read(file.get(), piece, sizeof piece);
+    if (length == 0) return FileRead::kRead;
+    if (length < 0) {
+      *error = errno;
+      text->clear();
+      return FileRead::kNotRead;
+    }
+    if (text->size() + static_cast<size_t>(length) > limit) {
+      text->clear();
+      return FileRead::kTooLarge;
+    }
+    text->append(piece, static_cast<size_t>(length));
+  }
+}
+
+bool ReadWholeFile(const std::string& path, std::string* text) {
+  int error = 0;
+  return ReadWholeFile(path, INT_MAX, text, &error) == FileRead::kRead;
 }

@@ -6,8 +6,11 @@
 #include <shlwapi.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
+#include "launcher/platform/path_list.h"
 #include "service/common/scoped_handle.h"
 
 bool GetExecutablePath(std::string* path) {
@@ -290,15 +293,7 @@ std::vector<std::string> PathDirectories() {
   std::vector<char> buffer(size + 1, '\0');
   DWORD length = GetEnvironmentVariableA("PATH", buffer.data(), size + 1);
   if (length == 0 || length > size) return directories;
-  std::string path(buffer.data(), length);
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t end = path.find(';', start);
-    if (end == std::string::npos) end = path.size();
-    if (end > start) directories.push_back(path.substr(start, end - start));
-    start = end + 1;
-  }
-  return directories;
+  return PathListEntries(std::string(buffer.data(), length));
 }
 
 bool IsWindowsSystem() { return true; }
@@ -330,24 +325,35 @@ bool ReadEnvironmentVariable(const std::string& name, std::string* value) {
   return false;
 }
 
-bool ReadWholeFile(const std::string& path, std::string* text) {
-  ScopedHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.valid()) return false;
+FileRead ReadWholeFile(const std::string& path, size_t limit, std::string* text, int* error) {
   text->clear();
-  bool ok = true;
-  char piece[4096];
-  while (ok) {
-    DWORD length = 0;
-    if (!ReadFile(file.get(), piece, sizeof piece, &length, nullptr) ||
-        text->size() + length > 0x7fffffffu)
-      ok = false;
-    else if (length == 0)
-      break;
-    else
-      text->append(piece, length);
+  // The C library's own open and read, so that a failure has its errno reason.
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    *error = errno;
+    return FileRead::kNotOpened;
   }
-  return ok;
+  char piece[65536];
+  size_t got;
+  bool tooLarge = false;
+  while ((got = std::fread(piece, 1, sizeof piece, file)) > 0) {
+    if (text->size() + got > limit) {
+      tooLarge = true;
+      break;
+    }
+    text->append(piece, got);
+  }
+  bool failed = std::ferror(file) != 0;
+  *error = errno;
+  std::fclose(file);
+  if (tooLarge || failed) text->clear();
+  if (tooLarge) return FileRead::kTooLarge;
+  return failed ? FileRead::kNotRead : FileRead::kRead;
+}
+
+bool ReadWholeFile(const std::string& path, std::string* text) {
+  int error = 0;
+  return ReadWholeFile(path, 0x7fffffff, text, &error) == FileRead::kRead;
 }
 
 // The watchdog that reads these runs only on Linux.
