@@ -3,12 +3,12 @@
 
 #include "launcher/control/application_properties.h"
 #include "launcher/control/command_line.h"
-#include "launcher/control/launcher_exit_codes.h"
 #include "launcher/control/launcher_state.h"
 #include "launcher/control/server_watchdog.h"
 #include "launcher/control/shutdown_client.h"
 #include "launcher/control/start_sequence.h"
 #include "launcher/vm/host_system.h"
+#include "launcher/vm/launcher_exit_codes.h"
 
 int main(int argc, char** argv) {
   LauncherState state;

@@ -10,6 +10,7 @@
 #include "launcher/platform/platform.h"
 #include "launcher/vm/host_system.h"
 #include "launcher/vm/java_launcher.h"
+#include "launcher/vm/launcher_exit_codes.h"
 
 const char kServerMainClass[] = "com.quorbel.kvd.ZandrelServer";
 
@@ -125,7 +126,7 @@ std::string NormalizeClassPath(const std::string& classPath, const HostSystem& h
 
 int StartServer(const LauncherState& state, char** argv) {
   std::string path;
-  if (!LocateLaunchConfiguration(&path)) return 2;
+  if (!LocateLaunchConfiguration(&path)) return kLauncherExitNotFound;
   LaunchSettings settings;
   LoadLaunchConfiguration(path, &settings);
   VmLaunch launch;

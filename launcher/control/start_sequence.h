@@ -15,8 +15,7 @@ extern const char kServerMainClass[];
 
 // The "java.class.path" value as the expansion takes it: "," becomes ";", and "/" becomes
 // "\" on Windows ("\" becomes "/" on Linux).
-std::string NormalizeClassPath(const std::string& classPath,
-                               const HostSystem& host = kWindowsHost);
+std::string NormalizeClassPath(const std::string& classPath, const HostSystem& host = kWindowsHost);
 
 // Each entry of a ";"-separated class path, followed by the .jar and then the .zip files
 // its directory lists; empty entries are dropped. "" when there is no entry. The result

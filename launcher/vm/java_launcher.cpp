@@ -19,6 +19,7 @@
 #include "launcher/vm/host_system.h"
 #include "launcher/vm/jar_file_check.h"
 #include "launcher/vm/java_objects.h"
+#include "launcher/vm/launcher_exit_codes.h"
 #include "launcher/vm/launcher_helper.h"
 #include "launcher/vm/launcher_options.h"
 #include "launcher/vm/path_buffer.h"
@@ -81,22 +82,22 @@ int LoadJavaVm(const LaunchHost& host, const std::string& home, const std::strin
   // A path too long for a path buffer cannot name the VM: report it whole.
   if (!PathFoundWithinLimit(vmPath)) {
     std::fprintf(stderr, "Error: no `%s' JVM at `%s'.\n", vmType.c_str(), vmPath.c_str());
-    return 4;
+    return kLauncherExitNoVmLibrary;
   }
   TraceLine(host.debug, stdout, "JVM path is %s\n", vmPath.c_str());
   void* library = LoadRuntimeVmLibrary(home, vmPath);
   if (library == nullptr) {
     std::fprintf(stderr, "Error loading: %s\n", vmPath.c_str());
-    return 6;
+    return kLauncherExitVmLibraryUnusable;
   }
   void* createSymbol = FindLibrarySymbol(library, kVmLibraryEntryPoints[0]);
   void* defaultArgsSymbol = FindLibrarySymbol(library, kVmLibraryEntryPoints[1]);
   if (createSymbol == nullptr || defaultArgsSymbol == nullptr) {
     std::fprintf(stderr, "Error: can't find JNI interfaces in: %s\n", vmPath.c_str());
-    return 6;
+    return kLauncherExitVmLibraryUnusable;
   }
   *create = reinterpret_cast<CreateJavaVmFunction>(createSymbol);
-  return 0;
+  return kLauncherExitNormal;
 }
 
 void TraceVmArguments(bool debug, const JavaVMInitArgs& args) {
@@ -167,10 +168,10 @@ int PrintRuntimeExtraHelp(JNIEnv* env, const std::string& xusagePath) {
   if (print == nullptr || env->ExceptionCheck()) {
     env->ExceptionClear();
     ReportMissingNonStandardHelp(xusagePath);
-    return 1;
+    return kLauncherExitSetUpFailed;
   }
   env->CallStaticVoidMethod(helper, print, JNI_TRUE);
-  return DescribedPendingException(env) ? 1 : 0;
+  return DescribedPendingException(env) ? kLauncherExitSetUpFailed : kLauncherExitNormal;
 }
 
 // Prints the runtime's version for "-version" and "-showversion". Returns false when the
@@ -179,12 +180,12 @@ bool PrintVersionIfAsked(JNIEnv* env, const LauncherOptions& options, int* statu
   if (!options.printVersion && !options.showVersion) return true;
   if (options.versionToStdout) {
     if (!PrintRuntimeVersionProps(env, true)) return false;
-    if (options.printVersion) *status = 0;
+    if (options.printVersion) *status = kLauncherExitNormal;
     return !options.printVersion;
   }
   if (!PrintRuntimeVersion(env)) return false;
   if (options.printVersion) {
-    *status = 0;
+    *status = kLauncherExitNormal;
     return false;
   }
   std::fprintf(stderr, "\n");
@@ -240,7 +241,7 @@ int CallCheckedMain(JNIEnv* env, jclass helper, jclass mainClass, jobjectArray a
                                        : env->GetMethodID(mainClass, "main", signature);
   if (DescribedPendingException(env) || mainMethod == nullptr) {
     if (mainMethod == nullptr) std::fprintf(stderr, "No main method found in specified class.\n");
-    return 1;
+    return kLauncherExitSetUpFailed;
   }
   FlushOutput();
   if (form.isStatic) {
@@ -250,15 +251,15 @@ int CallCheckedMain(JNIEnv* env, jclass helper, jclass mainClass, jobjectArray a
       env->CallStaticVoidMethod(mainClass, mainMethod, arguments);
   } else {
     jmethodID constructor = env->GetMethodID(mainClass, "<init>", "()V");
-    if (DescribedPendingException(env) || constructor == nullptr) return 1;
+    if (DescribedPendingException(env) || constructor == nullptr) return kLauncherExitSetUpFailed;
     jobject instance = env->NewObject(mainClass, constructor);
-    if (DescribedPendingException(env) || instance == nullptr) return 1;
+    if (DescribedPendingException(env) || instance == nullptr) return kLauncherExitSetUpFailed;
     if (form.noArguments)
       env->CallVoidMethod(instance, mainMethod);
     else
       env->CallVoidMethod(instance, mainMethod, arguments);
   }
-  return DescribedPendingException(env) ? 1 : 0;
+  return DescribedPendingException(env) ? kLauncherExitSetUpFailed : kLauncherExitNormal;
 }
 
 // Steps from the main class to the return of main. Returns 0 once main returned, the
@@ -274,26 +275,26 @@ int RunMainMethod(JavaVM* vm, JNIEnv* env, jclass helper, const LauncherOptions&
   jclass mainClass = FindCheckedProgramClass(env, helper, options, program, &checked);
   if (checked) {
     FlushOutput();
-    if (mainClass == nullptr) return 1;
-    if (options.dryRun) return 0;
+    if (mainClass == nullptr) return kLauncherExitSetUpFailed;
+    if (options.dryRun) return kLauncherExitNormal;
     jobjectArray arguments = MakeJavaStringArray(env, utf16le, program.argv, program.argc);
     if (arguments == nullptr) {
       DescribePendingException(env);
-      return 1;
+      return kLauncherExitSetUpFailed;
     }
-    if (CallCheckedMain(env, helper, mainClass, arguments) != 0) return 1;
+    if (CallCheckedMain(env, helper, mainClass, arguments) != 0) return kLauncherExitSetUpFailed;
     SignalServerStarted(options.host, startSignal);
     if (vm->DetachCurrentThread() != 0) {
       std::fprintf(stderr, "Could not detach main thread.\n");
-      return 1;
+      return kLauncherExitSetUpFailed;
     }
-    return 0;
+    return kLauncherExitNormal;
   }
   mainClass = FindProgramClass(options.host.debug, env, utf16le, program);
   FlushOutput();
   if (mainClass == nullptr || env->ExceptionCheck()) {
     DescribePendingException(env);
-    return 1;
+    return kLauncherExitSetUpFailed;
   }
   jmethodID mainMethod = env->GetStaticMethodID(mainClass, "main", "([Ljava/lang/String;)V");
   if (mainMethod == nullptr || env->ExceptionCheck()) {
@@ -301,7 +302,7 @@ int RunMainMethod(JavaVM* vm, JNIEnv* env, jclass helper, const LauncherOptions&
       env->ExceptionDescribe();
     else
       std::fprintf(stderr, "No main method found in specified class.\n");
-    return 1;
+    return kLauncherExitSetUpFailed;
   }
   jobject reflected = env->ToReflectedMethod(mainClass, mainMethod, JNI_TRUE);
   jclass methodClass = nullptr;
@@ -311,34 +312,34 @@ int RunMainMethod(JavaVM* vm, JNIEnv* env, jclass helper, const LauncherOptions&
     getModifiers = env->GetMethodID(methodClass, "getModifiers", "()I");
   if (env->ExceptionOccurred() != nullptr || getModifiers == nullptr) {
     DescribePendingException(env);
-    return 1;
+    return kLauncherExitSetUpFailed;
   }
   jint modifiers = env->CallIntMethod(reflected, getModifiers);
   if (env->ExceptionCheck()) {
     env->ExceptionDescribe();
-    return 1;
+    return kLauncherExitSetUpFailed;
   }
   if ((modifiers & 0x0001) == 0) {
     std::fprintf(stderr, "Main method not public.\n");
-    return 1;
+    return kLauncherExitSetUpFailed;
   }
   jobjectArray arguments = MakeJavaStringArray(env, utf16le, program.argv, program.argc);
   if (arguments == nullptr) {
     DescribePendingException(env);
-    return 1;
+    return kLauncherExitSetUpFailed;
   }
   FlushOutput();
   env->CallStaticVoidMethod(mainClass, mainMethod, arguments);
   if (env->ExceptionOccurred() != nullptr) {
     env->ExceptionDescribe();
-    return 1;
+    return kLauncherExitSetUpFailed;
   }
   SignalServerStarted(options.host, startSignal);
   if (vm->DetachCurrentThread() != 0) {
     std::fprintf(stderr, "Could not detach main thread.\n");
-    return 1;
+    return kLauncherExitSetUpFailed;
   }
-  return 0;
+  return kLauncherExitNormal;
 }
 
 // From VM creation to the end of the Java program. |status| is what parsing left.
@@ -347,7 +348,7 @@ int RunJavaProgram(CreateJavaVmFunction create, LaunchContext* launch, int statu
   int64_t start = ReadTimerTicks();
   JavaVM* vm = nullptr;
   JNIEnv* env = nullptr;
-  if (!CreateJavaVm(create, &launch->options, &vm, &env)) return 1;
+  if (!CreateJavaVm(create, &launch->options, &vm, &env)) return kLauncherExitSetUpFailed;
   const LauncherOptions& options = launch->options;
   jclass helper = options.runtimeHasModules ? FindLauncherHelper(options.host.debug, env) : nullptr;
   if (options.printExtraHelp) {
@@ -358,7 +359,7 @@ int RunJavaProgram(CreateJavaVmFunction create, LaunchContext* launch, int statu
   } else if (helper != nullptr && options.showSettings != nullptr &&
              !ShowHelperSettings(env, helper, options)) {
     // The settings come before the version, as from java.
-    status = 1;
+    status = kLauncherExitSetUpFailed;
   } else if (PrintVersionIfAsked(env, options, &status)) {
     if (program.className == nullptr && program.jarFile == nullptr) {
       FlushOutput();
@@ -397,7 +398,7 @@ int LoadAndRun(LaunchContext* launch, const std::string& home, const std::string
     std::string problem = CheckJarFile(program.jarFile);
     if (!problem.empty()) {
       std::fputs(problem.c_str(), stderr);
-      return 1;
+      return kLauncherExitSetUpFailed;
     }
   }
   return RunJavaProgram(create, launch, status);
@@ -451,19 +452,19 @@ int JavaLauncherMain(VmLaunch* request, int argc, char** argv) {
   if (!LocateRuntimeHome(search, &home)) {
     std::fprintf(stderr, "Error: could not find Java 2 Runtime Environment.\n");
     FlushOutput();
-    return 2;
+    return kLauncherExitNotFound;
   }
   LaunchContext launch;
   launch.startSignal = &request->startSignal;
   launch.options.host = host;
   if (LoadVmTable(home, &launch.vmTable, host) == 0) {
     std::fprintf(stderr, "Error: no known VMs. (check for corrupt jvm.cfg file)\n");
-    ExitLauncher(1);
+    ExitLauncher(kLauncherExitSetUpFailed);
   }
   launch.options.vmTable = &launch.vmTable;
   if (!ExpandArguments(&launch, home, argc, argv, request->configuredWords)) {
     FlushOutput();
-    return 1;
+    return kLauncherExitSetUpFailed;
   }
   argc = static_cast<int>(launch.vector.size()) - 1;
   argv = launch.vector.data();

@@ -7,6 +7,7 @@
 
 #include "launcher/vm/debug_trace.h"
 #include "launcher/vm/java_objects.h"
+#include "launcher/vm/launcher_exit_codes.h"
 #include "launcher/vm/vm_table.h"
 
 namespace {
@@ -67,16 +68,20 @@ bool AppendVmMessages(bool debug, JNIEnv* env, jclass helper, const VmTable* tab
 
 // The help of "-help" and "--help". Returns the status, or -1 when the helper lacks it.
 int PrintHelp(JNIEnv* env, jclass helper, const LauncherOptions& options, bool toStderr) {
-  jmethodID init = FindHelperMethod(options.host.debug, env, helper, "initHelpMessage", "(Ljava/lang/String;)V");
+  jmethodID init =
+      FindHelperMethod(options.host.debug, env, helper, "initHelpMessage", "(Ljava/lang/String;)V");
   jmethodID print = FindHelperMethod(options.host.debug, env, helper, "printHelpMessage", "(Z)V");
   if (init == nullptr || print == nullptr) return -1;
   jstring program = NewText(env, options.programName);
-  if (program == nullptr) return 1;
+  if (program == nullptr) return kLauncherExitSetUpFailed;
   env->CallStaticVoidMethod(helper, init, program);
   env->DeleteLocalRef(program);
-  if (DescribedPendingException(env)) return 1;
-  if (!AppendVmMessages(options.host.debug, env, helper, options.vmTable)) return 1;
-  return CallPrinter(env, helper, print, toStderr ? JNI_TRUE : JNI_FALSE, true) ? 0 : 1;
+  if (DescribedPendingException(env)) return kLauncherExitSetUpFailed;
+  if (!AppendVmMessages(options.host.debug, env, helper, options.vmTable))
+    return kLauncherExitSetUpFailed;
+  return CallPrinter(env, helper, print, toStderr ? JNI_TRUE : JNI_FALSE, true)
+             ? kLauncherExitNormal
+             : kLauncherExitSetUpFailed;
 }
 
 // java.runtime.version, for "-fullversion" on a runtime whose release file names none.
@@ -84,13 +89,13 @@ int PrintFullVersionProperty(JNIEnv* env, const LauncherOptions& options) {
   std::string version;
   if (!ReadSystemProperty(env, "java.runtime.version", &version)) {
     DescribedPendingException(env);
-    return 1;
+    return kLauncherExitSetUpFailed;
   }
   if (options.requestToStderr)
     std::fprintf(stderr, "%s full version \"%s\"\n", options.programName, version.c_str());
   else
     std::printf("%s %s\n", options.programName, version.c_str());
-  return 0;
+  return kLauncherExitNormal;
 }
 
 }  // namespace
@@ -111,7 +116,8 @@ bool ClearedPendingException(JNIEnv* env) {
 jclass FindLauncherHelper(bool debug, JNIEnv* env) {
   jclass helper = env->FindClass(kHelperClass);
   if (ClearedPendingException(env) || helper == nullptr) {
-    TraceLine(debug, stdout, "The runtime has no %s: the launcher's own texts are used\n", kHelperClass);
+    TraceLine(debug, stdout, "The runtime has no %s: the launcher's own texts are used\n",
+              kHelperClass);
     return nullptr;
   }
   return helper;
@@ -133,50 +139,56 @@ int RunHelperRequest(JNIEnv* env, jclass helper, const LauncherOptions& options)
   switch (options.request) {
     case RuntimeRequest::kNone:
     case RuntimeRequest::kValidateModules:
-      return 0;
+      return kLauncherExitNormal;
     case RuntimeRequest::kFullVersion:
       return PrintFullVersionProperty(env, options);
     case RuntimeRequest::kHelp: {
       int status = helper != nullptr ? PrintHelp(env, helper, options, toStderr) : -1;
       if (status >= 0) return status;
       PrintLauncherUsage(options);
-      return 0;
+      return kLauncherExitNormal;
     }
     case RuntimeRequest::kHelpExtra: {
-      jmethodID print =
-          helper != nullptr ? FindHelperMethod(options.host.debug, env, helper, "printXUsageMessage", "(Z)V") : nullptr;
+      jmethodID print = helper != nullptr ? FindHelperMethod(options.host.debug, env, helper,
+                                                             "printXUsageMessage", "(Z)V")
+                                          : nullptr;
       if (print == nullptr) {
         ReportMissingNonStandardHelp(NonStandardHelpPath(options.host.system));
-        return 1;
+        return kLauncherExitSetUpFailed;
       }
-      return CallPrinter(env, helper, print, toStderr, true) ? 0 : 1;
+      return CallPrinter(env, helper, print, toStderr, true) ? kLauncherExitNormal
+                                                             : kLauncherExitSetUpFailed;
     }
     case RuntimeRequest::kListModules: {
-      jmethodID list =
-          helper != nullptr ? FindHelperMethod(options.host.debug, env, helper, "listModules", "()V") : nullptr;
-      if (list == nullptr) return 1;
-      return CallPrinter(env, helper, list, JNI_FALSE, false) ? 0 : 1;
+      jmethodID list = helper != nullptr
+                           ? FindHelperMethod(options.host.debug, env, helper, "listModules", "()V")
+                           : nullptr;
+      if (list == nullptr) return kLauncherExitSetUpFailed;
+      return CallPrinter(env, helper, list, JNI_FALSE, false) ? kLauncherExitNormal
+                                                              : kLauncherExitSetUpFailed;
     }
     case RuntimeRequest::kDescribeModule: {
-      jmethodID describe = helper != nullptr ? FindHelperMethod(options.host.debug, env, helper, "describeModule",
-                                                                "(Ljava/lang/String;)V")
-                                             : nullptr;
-      if (describe == nullptr) return 1;
+      jmethodID describe = helper != nullptr
+                               ? FindHelperMethod(options.host.debug, env, helper, "describeModule",
+                                                  "(Ljava/lang/String;)V")
+                               : nullptr;
+      if (describe == nullptr) return kLauncherExitSetUpFailed;
       jstring module = NewText(env, options.describedModule);
-      if (module == nullptr) return 1;
+      if (module == nullptr) return kLauncherExitSetUpFailed;
       FlushOutput();
       env->CallStaticVoidMethod(helper, describe, module);
       env->DeleteLocalRef(module);
-      return DescribedPendingException(env) ? 1 : 0;
+      return DescribedPendingException(env) ? kLauncherExitSetUpFailed : kLauncherExitNormal;
     }
   }
-  return 1;
+  return kLauncherExitSetUpFailed;
 }
 
 bool PrintHelperUsage(JNIEnv* env, jclass helper, const LauncherOptions& options) {
   if (helper == nullptr) return false;
   if (options.runtimeFeature >= 25) {
-    jmethodID concise = FindHelperMethod(options.host.debug, env, helper, "printConciseUsageMessage", "(Z)V");
+    jmethodID concise =
+        FindHelperMethod(options.host.debug, env, helper, "printConciseUsageMessage", "(Z)V");
     if (concise != nullptr) {
       CallPrinter(env, helper, concise, JNI_TRUE, true);
       return true;
@@ -186,7 +198,8 @@ bool PrintHelperUsage(JNIEnv* env, jclass helper, const LauncherOptions& options
 }
 
 bool ShowHelperSettings(JNIEnv* env, jclass helper, const LauncherOptions& options) {
-  jmethodID show = FindHelperMethod(options.host.debug, env, helper, "showSettings", "(ZLjava/lang/String;JJJ)V");
+  jmethodID show = FindHelperMethod(options.host.debug, env, helper, "showSettings",
+                                    "(ZLjava/lang/String;JJJ)V");
   if (show == nullptr) return true;
   jstring flag = NewText(env, options.showSettings);
   if (flag == nullptr) return true;
@@ -201,8 +214,8 @@ bool ShowHelperSettings(JNIEnv* env, jclass helper, const LauncherOptions& optio
 jclass LoadHelperMainClass(bool debug, JNIEnv* env, jclass helper, int mode, const char* what,
                            bool* found) {
   *found = false;
-  jmethodID load =
-      FindHelperMethod(debug, env, helper, "checkAndLoadMain", "(ZILjava/lang/String;)Ljava/lang/Class;");
+  jmethodID load = FindHelperMethod(debug, env, helper, "checkAndLoadMain",
+                                    "(ZILjava/lang/String;)Ljava/lang/Class;");
   if (load == nullptr) return nullptr;
   *found = true;
   jstring name = MakeJavaString(env, false, what);

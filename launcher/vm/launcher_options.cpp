@@ -8,6 +8,7 @@
 #include "launcher/platform/platform.h"
 #include "launcher/vm/allocate.h"
 #include "launcher/vm/host_system.h"
+#include "launcher/vm/launcher_exit_codes.h"
 #include "launcher/vm/option_forms.h"
 #include "launcher/vm/path_buffer.h"
 #include "launcher/vm/vm_table.h"
@@ -88,7 +89,7 @@ void AppendTranslatedOption(LauncherOptions* options, char* argument) {
 bool HandleNonStandardHelp(LauncherOptions* options, int* status) {
   std::string path = NonStandardHelpPath(options->host.system);
   if (CopyNonStandardHelp(path)) {
-    *status = 0;
+    *status = kLauncherExitNormal;
     return false;
   }
   if (options->runtimeHasModules) {
@@ -97,7 +98,7 @@ bool HandleNonStandardHelp(LauncherOptions* options, int* status) {
     return true;
   }
   ReportMissingNonStandardHelp(path);
-  *status = 1;
+  *status = kLauncherExitSetUpFailed;
   return false;
 }
 
@@ -329,9 +330,8 @@ std::string ExpandClassPathWildcards(const HostSystem& host, const std::string& 
     if (wildcard) {
       // The jars keep the directory as written, separator included.
       std::string prefix = entry.substr(0, length - 1);
-      for (const std::string& name : ListDirectory(
-               JoinHostPath(host, prefix.empty() ? "." : prefix.substr(0, prefix.size() - 1),
-                            "*.jar")))
+      for (const std::string& name : ListDirectory(JoinHostPath(
+               host, prefix.empty() ? "." : prefix.substr(0, prefix.size() - 1), "*.jar")))
         entries.push_back(prefix + name);
     } else {
       entries.push_back(entry);
@@ -350,7 +350,8 @@ std::string ExpandClassPathWildcards(const HostSystem& host, const std::string& 
 char* ValueOptionText(LauncherOptions* options, const ValueOption& row, const char* value) {
   if (options->runtimeHasModules && Is(row.vmPrefix, "-Djava.class.path=") &&
       std::strchr(value, '*') != nullptr)
-    return JoinOptionText(options, row.vmPrefix, ExpandClassPathWildcards(options->host.system, value).c_str());
+    return JoinOptionText(options, row.vmPrefix,
+                          ExpandClassPathWildcards(options->host.system, value).c_str());
   return JoinOptionText(options, row.vmPrefix, value);
 }
 
@@ -414,7 +415,7 @@ Step ReadModernOption(LauncherOptions* options, char* argument, Walk* walk, bool
     return Step::kEndWalk;
   }
   if (Is(argument, "-fullversion") || Is(argument, "--full-version")) {
-    *status = 0;
+    *status = kLauncherExitNormal;
     return PrintFullVersion(options, Is(argument, "--full-version")) ? Step::kEndWalk : Step::kStop;
   }
   struct Request {
@@ -506,7 +507,7 @@ bool ParseLauncherOptions(LauncherOptions* options, int* argc, char*** argv, cha
   char* operand = nullptr;
   *jarFile = nullptr;
   *className = nullptr;
-  *status = 1;
+  *status = kLauncherExitSetUpFailed;
   while (walk.count > 0 && walk.arguments[0][0] == '-') {
     char* argument = TakeWord(&walk);
     if (const ValueOption* valueOption = FindValueOption(argument)) {
@@ -540,7 +541,7 @@ bool ParseLauncherOptions(LauncherOptions* options, int* argc, char*** argv, cha
       jarMode = true;
     } else if (Is(argument, "-help") || Is(argument, "-h") || Is(argument, "-?")) {
       PrintLauncherUsage(*options);
-      *status = 0;
+      *status = kLauncherExitNormal;
       return false;
     } else if (Is(argument, "-version")) {
       options->printVersion = true;
@@ -557,7 +558,7 @@ bool ParseLauncherOptions(LauncherOptions* options, int* argc, char*** argv, cha
       return true;
     } else if (Is(argument, "-fullversion")) {
       std::fprintf(stderr, "%s full version \"%s\"\n", options->programName, "1.4");
-      *status = 0;
+      *status = kLauncherExitNormal;
       return false;
     } else if (modern) {
       AppendOldOption(options, argument);

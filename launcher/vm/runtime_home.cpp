@@ -92,18 +92,21 @@ bool ReadModernRuntimeKey(const LaunchHost& host, const RuntimeSearchSystem& sys
   }
   std::string version;
   if (!system.ReadRegistryString(key, "CurrentVersion", &version)) {
-    TraceLine(host.debug, stdout, "Failed reading value of registry key:\n\t%s\\CurrentVersion\n", key.c_str());
+    TraceLine(host.debug, stdout, "Failed reading value of registry key:\n\t%s\\CurrentVersion\n",
+              key.c_str());
     return false;
   }
   if (!IsSupportedModernRuntimeVersion(version)) {
-    TraceLine(host.debug, stdout, "Registry key '%s\\CurrentVersion'\nhas value '%s', which is no Java version\n",
+    TraceLine(host.debug, stdout,
+              "Registry key '%s\\CurrentVersion'\nhas value '%s', which is no Java version\n",
               key.c_str(), version.c_str());
     return false;
   }
   std::string subkey = key + "\\" + version;
   std::string home;
   if (!system.ReadRegistryString(subkey, "JavaHome", &home)) {
-    TraceLine(host.debug, stdout, "Failed reading value of registry key:\n\t%s\\JavaHome\n", subkey.c_str());
+    TraceLine(host.debug, stdout, "Failed reading value of registry key:\n\t%s\\JavaHome\n",
+              subkey.c_str());
     return false;
   }
   if (!system.PathFound(home)) {
@@ -111,7 +114,8 @@ bool ReadModernRuntimeKey(const LaunchHost& host, const RuntimeSearchSystem& sys
               subkey.c_str(), home.c_str());
     return false;
   }
-  TraceLine(host.debug, stdout, "Registry key '%s\\JavaHome' names %s\n", subkey.c_str(), home.c_str());
+  TraceLine(host.debug, stdout, "Registry key '%s\\JavaHome' names %s\n", subkey.c_str(),
+            home.c_str());
   *path = home;
   return true;
 }
@@ -126,11 +130,13 @@ RuntimeHomeRule ConfiguredRule(const RuntimeSearchInputs& inputs, std::string* p
     return RuntimeHomeRule::kConfigured;
   }
   const std::string* javaHome = inputs.javaHomeSetting ? &*inputs.javaHomeSetting : nullptr;
-  std::string home = ChooseRuntimeHome(inputs.host, javaHome, inputs.launcherDirectory, *inputs.system);
+  std::string home =
+      ChooseRuntimeHome(inputs.host, javaHome, inputs.launcherDirectory, *inputs.system);
   if (home.empty()) return RuntimeHomeRule::kNone;
   *path = home;
-  TracePick(inputs.host, *path,
-            javaHome != nullptr ? "java.home in jvm.config" : "the jre directory beside the launcher's");
+  TracePick(
+      inputs.host, *path,
+      javaHome != nullptr ? "java.home in jvm.config" : "the jre directory beside the launcher's");
   return RuntimeHomeRule::kConfigured;
 }
 
@@ -192,7 +198,7 @@ RuntimeHomeRule RegistryRule(const RuntimeSearchInputs& inputs, std::string* pat
 
 RuntimeHomeRule SystemRule(const RuntimeSearchInputs& inputs, std::string* path) {
   return FindSystemRuntime(inputs.host, *inputs.system, path) ? RuntimeHomeRule::kSystem
-                                                 : RuntimeHomeRule::kNone;
+                                                              : RuntimeHomeRule::kNone;
 }
 
 // The rules of each host system, in the order they are tried.
@@ -331,7 +337,8 @@ bool ReadRegisteredRuntimeHome(const LaunchHost& host, const RuntimeSearchSystem
   }
   std::string version;
   if (!system.ReadRegistryString(kRuntimeKey, "CurrentVersion", &version)) {
-    TraceLine(host.debug, stderr, "Failed reading value of registry key:\n\t%s\\CurrentVersion\n", kRuntimeKey);
+    TraceLine(host.debug, stderr, "Failed reading value of registry key:\n\t%s\\CurrentVersion\n",
+              kRuntimeKey);
     return false;
   }
   if (!IsSupportedRuntimeVersion(version)) {
@@ -343,13 +350,14 @@ bool ReadRegisteredRuntimeHome(const LaunchHost& host, const RuntimeSearchSystem
   }
   std::string subkey = std::string(kRuntimeKey) + "\\" + version;
   if (!system.RegistryKeyExists(subkey)) {
-    TraceLine(host.debug, stderr, "Error opening registry key '%s\\%s'\n", kRuntimeKey, version.c_str());
+    TraceLine(host.debug, stderr, "Error opening registry key '%s\\%s'\n", kRuntimeKey,
+              version.c_str());
     return false;
   }
   std::string home;
   if (!system.ReadRegistryString(subkey, "JavaHome", &home)) {
-    TraceLine(host.debug, stderr, "Failed reading value of registry key:\n\t%s\\%s\\JavaHome\n", kRuntimeKey,
-              version.c_str());
+    TraceLine(host.debug, stderr, "Failed reading value of registry key:\n\t%s\\%s\\JavaHome\n",
+              kRuntimeKey, version.c_str());
     return false;
   }
   *path = home;

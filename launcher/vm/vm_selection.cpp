@@ -9,6 +9,7 @@
 #include "launcher/vm/allocate.h"
 #include "launcher/vm/debug_trace.h"
 #include "launcher/vm/exit_process.h"
+#include "launcher/vm/launcher_exit_codes.h"
 #include "launcher/vm/option_forms.h"
 #include "launcher/vm/vm_table.h"
 
@@ -146,7 +147,7 @@ const char* SelectVmType(bool debug, const VmTable& table, int* argc, char*** ar
       break;
     case VmChoice::kRefused:
       std::fputs(choice.message.c_str(), stderr);
-      ExitLauncher(1);
+      ExitLauncher(kLauncherExitSetUpFailed);
     case VmChoice::kChosen:
       break;
   }

@@ -114,8 +114,8 @@ void ApplyLine(bool debug, VmTable* table, const VmTableLine& line, int lineNumb
   const char* serverClass = line.vmType == VM_IF_SERVER_CLASS ? line.alias.c_str() : nullptr;
   AppendEntry(table, line.name.c_str(), line.vmType, alias, serverClass);
   if (alias != nullptr)
-    TraceLine(debug, stdout, "    name: %s  vmType: %s  alias: %s\n", line.name.c_str(), "VM_ALIASED_TO",
-              alias);
+    TraceLine(debug, stdout, "    name: %s  vmType: %s  alias: %s\n", line.name.c_str(),
+              "VM_ALIASED_TO", alias);
   if (serverClass != nullptr)
     TraceLine(debug, stdout, "    name: %s  vmType: %s  server_class: %s\n", line.name.c_str(),
               "VM_IF_SERVER_CLASS", serverClass);
@@ -195,7 +195,8 @@ int LoadVmTable(const std::string& runtimeHome, VmTable* table, const LaunchHost
     ApplyLine(host.debug, table, ParseVmTableLine(piece, fromLibDirectory), lineNumber, fileName);
   }
   std::fclose(file);
-  TraceLine(host.debug, stdout, "%ld micro seconds to parse jvm.cfg\n", ElapsedMicros(start, ReadTimerTicks()));
+  TraceLine(host.debug, stdout, "%ld micro seconds to parse jvm.cfg\n",
+            ElapsedMicros(start, ReadTimerTicks()));
   return table->count;
 }
 

@@ -1,9 +1,10 @@
 // Owners for every kind of handle the service wrapper, the launcher and zandrelcheck open
 // (see scoped_owner.h): kernel objects, jobs, searches, registry keys, service manager
-// handles, sockets and memory the system allocated for its caller. Closing keeps the thread's last error intact: callers report it after the
-// handles went out of scope. Kernel handles, jobs and searches have one "none",
-// INVALID_HANDLE_VALUE, wherever a raw value must still be passed; a null kernel handle
-// (what CreateEvent, CreateThread or CreateJobObject return on failure) counts as none.
+// handles, sockets and memory the system allocated for its caller. Closing keeps the
+// thread's last error intact: callers report it after the handles went out of scope.
+// Kernel handles, jobs and searches have one "none", INVALID_HANDLE_VALUE, wherever a raw
+// value must still be passed; a null kernel handle (what CreateEvent, CreateThread or
+// CreateJobObject return on failure) counts as none.
 #ifndef ZANDREL_SERVICE_COMMON_SCOPED_HANDLE_H_
 #define ZANDREL_SERVICE_COMMON_SCOPED_HANDLE_H_
 
