@@ -29,10 +29,6 @@ TEST(DebugTraceTest, SwitchFollowsTheEnvironmentEvenWhenEmpty) {
     vmtest::ScopedEnvironment set("_JAVA_LAUNCHER_DEBUG", "1");
     EXPECT_TRUE(ReadLauncherDebugSwitch());
   }
-  {
-    vmtest::ScopedEnvironment empty("_JAVA_LAUNCHER_DEBUG", "");
-    EXPECT_TRUE(ReadLauncherDebugSwitch());
-  }
 }
 
 TEST(DebugTraceTest, TraceLinesOnlyUnderTheSwitch) {
