@@ -14,7 +14,6 @@
 #include "check/pe_image.h"
 #include "check/vm_option_list.h"
 #include "launcher/control/application_properties.h"
-#include "launcher/control/file_text.h"
 #include "launcher/control/launch_configuration.h"
 #include "launcher/control/start_sequence.h"
 #include "launcher/platform/platform.h"
@@ -449,16 +448,16 @@ bool ReadFileWithin(const std::string& path, size_t limit, std::string* bytes,
     return false;
   }
   int error = 0;
-  switch (ReadFileText(path, limit, bytes, &error)) {
-    case FileTextRead::kRead:
+  switch (ReadWholeFile(path, limit, bytes, &error)) {
+    case FileRead::kRead:
       return true;
-    case FileTextRead::kNotOpened:
+    case FileRead::kNotOpened:
       *reason = std::string("cannot be opened: ") + std::strerror(error);
       return false;
-    case FileTextRead::kTooLarge:
+    case FileRead::kTooLarge:
       *reason = "larger than " + std::to_string(limit >> 20) + " MB, not a file of this kind";
       return false;
-    case FileTextRead::kNotRead:
+    case FileRead::kNotRead:
       break;
   }
   *reason = std::string("cannot be read: ") + std::strerror(error);

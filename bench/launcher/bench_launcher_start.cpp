@@ -156,7 +156,6 @@ int main(int argc, char** argv) {
   std::vector<std::string> baseline = {BinaryPath("bench_vm_baseline"),
                                        home + "\\bin\\server\\jvm.dll",
                                        demo.tree.Path("options.txt")};
-  UseNativeHostSystem();
   std::vector<Split> launcherSplits, baselineSplits;
   std::vector<double> configuration, search, listing, building, launcherEmpty, baselineEmpty;
   std::vector<double> added;  // per round: launcher minus bare, start to main

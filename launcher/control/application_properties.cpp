@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "launcher/control/file_text.h"
 #include "launcher/platform/platform.h"
 
 const char kDefaultShutdownWord[] = "HMMMUHZFIQL";
@@ -25,7 +24,7 @@ bool ReadApplicationProperties(const std::string& launcherDirectory,
     path = raw;
     error = ENAMETOOLONG;
   } else {
-    read = ReadFileText(path, SIZE_MAX, &text, &error) == FileTextRead::kRead;
+    read = ReadWholeFile(path, SIZE_MAX, &text, &error) == FileRead::kRead;
   }
   if (!read) {
     std::fprintf(stderr, "Unable to open config file (%s), reason: %s\n", path.c_str(),

@@ -6,9 +6,13 @@
 #include <string>
 
 #include "launcher/control/command_line.h"
+#include "launcher/vm/host_system.h"
 #include "rules/properties_text.h"
 
 struct LauncherState {
+  // The conventions of the system main was built for; the trace switch is the VM
+  // launcher's to read.
+  LaunchHost host;
   // Drive and directory of the launcher's executable, without a trailing backslash.
   std::string directory;
   CommandLine commandLine;

@@ -3,16 +3,16 @@
 
 #include "launcher/control/application_properties.h"
 #include "launcher/control/command_line.h"
-#include "launcher/control/launcher_exit_codes.h"
 #include "launcher/control/launcher_state.h"
 #include "launcher/control/server_watchdog.h"
 #include "launcher/control/shutdown_client.h"
 #include "launcher/control/start_sequence.h"
 #include "launcher/vm/host_system.h"
+#include "launcher/vm/launcher_exit_codes.h"
 
 int main(int argc, char** argv) {
-  UseNativeHostSystem();
   LauncherState state;
+  state.host = NativeLaunchHost();
   if (!GetLauncherDirectory(&state.directory)) {
     std::fprintf(stderr, "Unable to find the directory of the launcher's own executable\n");
     return kLauncherExitSetUpFailed;
@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
       exitCode = StartServer(state, argv);
       break;
     case Command::kStop:
-      ReportServiceStopping();
+      ReportServiceStopping(state.host.system);
       StopServer(state.properties);
       break;
     case Command::kRestart:

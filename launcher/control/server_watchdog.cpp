@@ -146,10 +146,10 @@ void RunWatchdog(WatchdogPlan plan) {
 
 }  // namespace
 
-WatchdogPlan PlanServerWatchdog(const ApplicationProperties& properties,
+WatchdogPlan PlanServerWatchdog(const HostSystem& host, const ApplicationProperties& properties,
                                 const LaunchSettings& settings) {
   WatchdogPlan plan;
-  if (hostSystem->windows) return plan;
+  if (host.windows) return plan;
   std::string usec, pid;
   bool hasPid = ReadEnvironmentVariable("WATCHDOG_PID", &pid);
   if (!ReadEnvironmentVariable("WATCHDOG_USEC", &usec) ||
@@ -176,6 +176,6 @@ void StartServerWatchdog(const WatchdogPlan& plan) {
   std::thread(RunWatchdog, plan).detach();
 }
 
-void ReportServiceStopping() {
-  if (!hostSystem->windows) NotifyServiceManager("STOPPING=1\nSTATUS=Stopping the server\n");
+void ReportServiceStopping(const HostSystem& host) {
+  if (!host.windows) NotifyServiceManager("STOPPING=1\nSTATUS=Stopping the server\n");
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "launcher/control/launch_configuration.h"
+#include "launcher/vm/host_system.h"
 #include "rules/properties_text.h"
 
 // Everything the watchdog needs, taken when the start begins. Empty when the service
@@ -22,8 +23,9 @@ struct WatchdogPlan {
 };
 
 // Reads the request from the environment. Prints each unusable health.* value to standard
-// error (once, here) when the pings were asked for.
-WatchdogPlan PlanServerWatchdog(const ApplicationProperties& properties,
+// error (once, here) when the pings were asked for. Never asked for under the Windows
+// conventions of |host|.
+WatchdogPlan PlanServerWatchdog(const HostSystem& host, const ApplicationProperties& properties,
                                 const LaunchSettings& settings);
 
 // Tells the service manager what the launcher is doing ("STATUS=<text>") when the plan was
@@ -35,7 +37,8 @@ void ReportLauncherStatus(const WatchdogPlan& plan, const std::string& text);
 void StartServerWatchdog(const WatchdogPlan& plan);
 
 // "STOPPING=1" and a STATUS= line to the service manager whose socket the environment
-// names; nothing without one. For the stop command.
-void ReportServiceStopping();
+// names; nothing without one or under the Windows conventions of |host|. For the stop
+// command.
+void ReportServiceStopping(const HostSystem& host);
 
 #endif  // ZANDREL_LAUNCHER_CONTROL_SERVER_WATCHDOG_H_

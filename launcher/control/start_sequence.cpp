@@ -6,9 +6,11 @@
 
 #include "launcher/control/launch_configuration.h"
 #include "launcher/control/server_watchdog.h"
+#include "launcher/platform/path_list.h"
 #include "launcher/platform/platform.h"
 #include "launcher/vm/host_system.h"
 #include "launcher/vm/java_launcher.h"
+#include "launcher/vm/launcher_exit_codes.h"
 
 const char kServerMainClass[] = "com.quorbel.kvd.ZandrelServer";
 
@@ -18,23 +20,18 @@ namespace {
 // make the count cover entries past "-console".
 const int kLargestCommandCount = 3;
 
-void AppendArchives(const std::string& entry, const char* pattern,
-                    const DirectoryLister& listDirectory,
-                    std::string* output) {
-  for (const std::string& name : listDirectory(JoinHostPath(entry, pattern))) {
-    output->append(JoinHostPath(entry, name)).append(1, hostSystem->classPathSeparator);
+void AppendArchives(const HostSystem& host, const std::string& entry, const char* pattern,
+                    const DirectoryLister& listDirectory, std::string* output) {
+  for (const std::string& name : listDirectory(JoinHostPath(host, entry, pattern))) {
+    output->append(JoinHostPath(host, entry, name)).append(1, host.classPathSeparator);
   }
 }
 
-// The VM launcher keeps pointers into the vector, so its texts live until the process
-// ends; they are held here rather than leaked.
-std::vector<std::unique_ptr<char[]>> keptTexts;
-std::vector<std::unique_ptr<char*[]>> keptVectors;
-
-char* KeepText(const std::string& text) {
-  keptTexts.emplace_back(new char[text.size() + 1]);
-  std::memcpy(keptTexts.back().get(), text.c_str(), text.size() + 1);
-  return keptTexts.back().get();
+// A copy of |text| that |vector| owns: the VM launcher keeps pointers into it.
+char* KeepText(VmArgumentVector* vector, const std::string& text) {
+  vector->texts.emplace_back(new char[text.size() + 1]);
+  std::memcpy(vector->texts.back().get(), text.c_str(), text.size() + 1);
+  return vector->texts.back().get();
 }
 
 const std::string* FindSetting(const LaunchSettings& settings, const char* key) {
@@ -69,25 +66,19 @@ size_t ReadPlainToken(const std::string& text, size_t i, std::string* token) {
 
 }  // namespace
 
-std::string ExpandClassPath(const std::string& classPath, const std::string& launcherDirectory) {
-  return ExpandClassPath(classPath, launcherDirectory, ListDirectory);
+std::string ExpandClassPath(const std::string& classPath, const std::string& launcherDirectory,
+                            const HostSystem& host) {
+  return ExpandClassPath(classPath, launcherDirectory, ListDirectory, host);
 }
 
 std::string ExpandClassPath(const std::string& classPath, const std::string& launcherDirectory,
-                            const DirectoryLister& listDirectory) {
+                            const DirectoryLister& listDirectory, const HostSystem& host) {
   std::string output;
-  size_t start = 0;
-  while (start <= classPath.size()) {
-    size_t end = classPath.find(';', start);
-    if (end == std::string::npos) end = classPath.size();
-    std::string entry = classPath.substr(start, end - start);
-    if (!entry.empty()) {
-      entry = HostPathFromConfiguration(entry, launcherDirectory);
-      output.append(entry).append(1, hostSystem->classPathSeparator);
-      AppendArchives(entry, "*.jar", listDirectory, &output);
-      AppendArchives(entry, "*.zip", listDirectory, &output);
-    }
-    start = end + 1;
+  for (const std::string& written : PathListEntries(classPath)) {
+    std::string entry = HostPathFromConfiguration(host, written, launcherDirectory);
+    output.append(entry).append(1, host.classPathSeparator);
+    AppendArchives(host, entry, "*.jar", listDirectory, &output);
+    AppendArchives(host, entry, "*.zip", listDirectory, &output);
   }
   if (!output.empty()) output.pop_back();
   return output;
@@ -110,42 +101,43 @@ VmArgumentVector BuildVmArgumentVector(int commandCount, const char* programName
                                        const std::string& vmArguments,
                                        const std::string& expandedClassPath) {
   std::vector<std::string> tokens = SplitVmArguments(vmArguments);
+  VmArgumentVector result;
   std::vector<char*> entries;
-  entries.push_back(KeepText(programName != nullptr ? programName : ""));
-  for (const std::string& token : tokens) entries.push_back(KeepText(token));
-  entries.push_back(KeepText("-Djava.class.path=" + expandedClassPath));
-  entries.push_back(KeepText(kServerMainClass));
-  entries.push_back(KeepText("-console"));
+  entries.push_back(KeepText(&result, programName != nullptr ? programName : ""));
+  for (const std::string& token : tokens) entries.push_back(KeepText(&result, token));
+  entries.push_back(KeepText(&result, "-Djava.class.path=" + expandedClassPath));
+  entries.push_back(KeepText(&result, kServerMainClass));
+  entries.push_back(KeepText(&result, "-console"));
   entries.push_back(nullptr);
 
-  VmArgumentVector result;
   int counted = commandCount < kLargestCommandCount ? commandCount : kLargestCommandCount;
   result.count = counted + static_cast<int>(tokens.size()) + 1;
   result.configuredWords = static_cast<int>(tokens.size());
-  keptVectors.emplace_back(new char*[entries.size()]);
-  result.vector = keptVectors.back().get();
+  result.entries.reset(new char*[entries.size()]);
+  result.vector = result.entries.get();
   std::memcpy(result.vector, entries.data(), entries.size() * sizeof(char*));
   return result;
 }
 
-std::string NormalizeClassPath(const std::string& classPath) {
+std::string NormalizeClassPath(const std::string& classPath, const HostSystem& host) {
   std::string entries = ReplaceAll(classPath, ",", ";");
-  return hostSystem->windows ? ReplaceAll(entries, "/", "\\") : ReplaceAll(entries, "\\", "/");
+  return host.windows ? ReplaceAll(entries, "/", "\\") : ReplaceAll(entries, "\\", "/");
 }
 
 int StartServer(const LauncherState& state, char** argv) {
   std::string path;
-  if (!LocateLaunchConfiguration(&path)) return 2;
+  if (!LocateLaunchConfiguration(&path)) return kLauncherExitNotFound;
   LaunchSettings settings;
   LoadLaunchConfiguration(path, &settings);
   VmLaunch launch;
+  launch.host = state.host;
   const std::string* javaHome = FindSetting(settings, "java.home");
   if (javaHome != nullptr) std::printf("%s\n", javaHome->c_str());
   launch.runtimeSearch = LauncherRuntimeSearchInputs(
       state.directory, javaHome ? std::optional<std::string>(*javaHome) : std::nullopt);
   launch.startSignal.noHangup = state.commandLine.noHangup;
   launch.startSignal.eventName = state.commandLine.startEventName.value_or("");
-  WatchdogPlan watchdog = PlanServerWatchdog(state.properties, settings);
+  WatchdogPlan watchdog = PlanServerWatchdog(state.host.system, state.properties, settings);
   launch.startSignal.started = [&watchdog] { StartServerWatchdog(watchdog); };
   std::string vmArguments;
   if (const std::string* value = FindSetting(settings, "java.args")) {
@@ -158,9 +150,10 @@ int StartServer(const LauncherState& state, char** argv) {
     std::printf("%s\n", value->c_str());
   }
   std::fflush(stdout);
-  VmArgumentVector arguments =
-      BuildVmArgumentVector(state.commandLine.count, argv[0], vmArguments,
-                            ExpandClassPath(NormalizeClassPath(classPath), state.directory));
+  const HostSystem& host = state.host.system;
+  VmArgumentVector arguments = BuildVmArgumentVector(
+      state.commandLine.count, argv[0], vmArguments,
+      ExpandClassPath(NormalizeClassPath(classPath, host), state.directory, host));
   ReportLauncherStatus(watchdog, "Starting the server's VM");
   launch.configuredWords = arguments.configuredWords;
   return JavaLauncherMain(&launch, arguments.count, arguments.vector);

@@ -96,12 +96,10 @@ TEST(ExpandClassPath, LinuxEntriesAreJoinedWithColonsAndRelativeOnesLieUnderTheL
   tree.WriteFile("lib/a.jar", "");
   tree.WriteFile("lib/b.zip", "");
   tree.MakeDirs("bin");
-  hostSystem = &kLinuxHost;
   std::string lib = tree.Path("bin") + "/../lib";
   std::string absolute = tree.Path("lib");
-  EXPECT_EQ(ExpandClassPath("../lib;;" + absolute + "/a.jar", tree.Path("bin")),
+  EXPECT_EQ(ExpandClassPath("../lib;;" + absolute + "/a.jar", tree.Path("bin"), kLinuxHost),
             lib + ":" + lib + "/a.jar:" + lib + "/b.zip:" + absolute + "/a.jar");
-  hostSystem = &kWindowsHost;
 }
 
 }  // namespace

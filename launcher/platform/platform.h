@@ -151,8 +151,17 @@ unsigned long CurrentProcessId();
 // The value of the environment variable |name|; false when it is not set.
 bool ReadEnvironmentVariable(const std::string& name, std::string* value);
 
-// The whole content of the file |path| (a relative path from the current directory);
-// false when it cannot be opened or read (a directory cannot) or holds 2^31 bytes or more.
+// How a whole-file read ended.
+enum class FileRead { kRead, kNotOpened, kTooLarge, kNotRead };
+
+// The whole content of the file |path| (a relative path from the current directory) in
+// |text|, byte for byte (a stray Ctrl+Z or NUL does not end it), or kTooLarge before it
+// would grow past |limit| bytes. kNotOpened and kNotRead leave the C library's reason
+// (an errno value, for strerror) in |error|; a directory cannot be read. |text| holds
+// nothing unless kRead.
+FileRead ReadWholeFile(const std::string& path, size_t limit, std::string* text, int* error);
+
+// The same without a reason, for a file under 2^31 bytes: false when it cannot be read.
 bool ReadWholeFile(const std::string& path, std::string* text);
 
 #endif  // ZANDREL_LAUNCHER_PLATFORM_PLATFORM_H_

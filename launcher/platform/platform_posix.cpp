@@ -26,6 +26,8 @@
 #include <cstring>
 #include <strings.h>
 
+#include "service/common/scoped_owner.h"
+
 namespace {
 
 // Removes "." and ".." steps without touching the disk, as Windows does with every path,
@@ -94,19 +96,48 @@ bool CanonicalizePath(const std::string& path, std::string* canonical) {
   return true;
 }
 
+namespace {
+
+// Owners of what this file opens, in the one owner idiom of the programs; closing keeps
+// errno as it was.
+struct FileDescriptorTraits {
+  using Handle = int;
+  static Handle None() { return -1; }
+  static bool IsNone(Handle fd) { return fd < 0; }
+  static void Close(Handle fd) {
+    int error = errno;
+    close(fd);
+    errno = error;
+  }
+};
+struct DirectoryTraits {
+  using Handle = DIR*;
+  static Handle None() { return nullptr; }
+  static bool IsNone(Handle dir) { return dir == nullptr; }
+  static void Close(Handle dir) {
+    int error = errno;
+    closedir(dir);
+    errno = error;
+  }
+};
+using ScopedDescriptor = ScopedOwner<FileDescriptorTraits>;
+using ScopedDirectory = ScopedOwner<DirectoryTraits>;
+
+}  // namespace
+
 std::vector<std::string> ListDirectory(const std::string& pattern) {
   std::vector<std::string> names;
   std::string native = NativePath(pattern);
   size_t slash = native.rfind('/');
   std::string directory = slash == std::string::npos ? "." : native.substr(0, slash);
   std::string mask = slash == std::string::npos ? native : native.substr(slash + 1);
-  DIR* dir = opendir(directory.c_str());
-  if (dir == nullptr) return names;
-  while (dirent* entry = readdir(dir)) {
+  ScopedDirectory dir(opendir(directory.c_str()));
+  if (!dir.valid()) return names;
+  while (dirent* entry = readdir(dir.get())) {
     if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
     if (fnmatch(mask.c_str(), entry->d_name, FNM_CASEFOLD) == 0) names.push_back(entry->d_name);
   }
-  closedir(dir);
+  dir.Close();
   // Windows lists in case-insensitive name order; do the same so results match.
   std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
     return strcasecmp(a.c_str(), b.c_str()) < 0;
@@ -116,35 +147,30 @@ std::vector<std::string> ListDirectory(const std::string& pattern) {
 
 namespace {
 
-int ConnectTo(const std::string& address, int port) {
-  int s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-  if (s < 0) return -1;
+// A connected socket; none when the connection failed.
+ScopedDescriptor ConnectTo(const std::string& address, int port) {
+  ScopedDescriptor s(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
+  if (!s.valid()) return s;
   sockaddr_in target;
   std::memset(&target, 0, sizeof target);
   target.sin_family = AF_INET;
   target.sin_port = htons(static_cast<uint16_t>(port & 0xFFFF));
   target.sin_addr.s_addr = inet_addr(address.c_str());
-  if (connect(s, reinterpret_cast<sockaddr*>(&target), sizeof target) != 0) {
-    close(s);
-    return -1;
-  }
+  if (connect(s.get(), reinterpret_cast<sockaddr*>(&target), sizeof target) != 0) s.Close();
   return s;
 }
 
 }  // namespace
 
 bool ProbeTcpPort(const std::string& address, int port) {
-  int s = ConnectTo(address, port);
-  if (s < 0) return false;
-  close(s);
-  return true;
+  return ConnectTo(address, port).valid();
 }
 
 SendOutcome SendTcpMessage(const std::string& address, int port, const std::string& data) {
-  int s = ConnectTo(address, port);
-  if (s < 0) return SendOutcome::kNoConnection;
-  ssize_t sent = send(s, data.data(), data.size(), MSG_NOSIGNAL);
-  close(s);
+  ScopedDescriptor s = ConnectTo(address, port);
+  if (!s.valid()) return SendOutcome::kNoConnection;
+  ssize_t sent = send(s.get(), data.data(), data.size(), MSG_NOSIGNAL);
+  s.Close();
   return sent < 0 ? SendOutcome::kSendFailed : SendOutcome::kSent;
 }
 
@@ -168,12 +194,13 @@ bool WaitForSocket(int s, short events, int64_t deadlineMs) {
   }
 }
 
-// Connects without blocking beyond |deadlineMs|; the socket, or -1 with |outcome| set.
-int ConnectBefore(uint32_t address, int port, int64_t deadlineMs, AnswerOutcome* outcome) {
-  int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, IPPROTO_TCP);
-  if (s < 0) {
+// Connects without blocking beyond |deadlineMs|; the socket, or none with |outcome| set.
+ScopedDescriptor ConnectBefore(uint32_t address, int port, int64_t deadlineMs,
+                               AnswerOutcome* outcome) {
+  ScopedDescriptor s(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, IPPROTO_TCP));
+  if (!s.valid()) {
     *outcome = AnswerOutcome::kFailed;
-    return -1;
+    return s;
   }
   sockaddr_in target;
   std::memset(&target, 0, sizeof target);
@@ -181,22 +208,21 @@ int ConnectBefore(uint32_t address, int port, int64_t deadlineMs, AnswerOutcome*
   target.sin_port = htons(static_cast<uint16_t>(port & 0xFFFF));
   target.sin_addr.s_addr = htonl(address);
   int error = 0;
-  if (connect(s, reinterpret_cast<sockaddr*>(&target), sizeof target) != 0) {
+  if (connect(s.get(), reinterpret_cast<sockaddr*>(&target), sizeof target) != 0) {
     error = errno;
     if (error == EINPROGRESS) {
-      if (!WaitForSocket(s, POLLOUT, deadlineMs)) {
-        close(s);
+      if (!WaitForSocket(s.get(), POLLOUT, deadlineMs)) {
+        s.Close();
         *outcome = AnswerOutcome::kTimedOut;
-        return -1;
+        return s;
       }
       socklen_t length = sizeof error;
-      if (getsockopt(s, SOL_SOCKET, SO_ERROR, &error, &length) != 0) error = errno;
+      if (getsockopt(s.get(), SOL_SOCKET, SO_ERROR, &error, &length) != 0) error = errno;
     }
   }
   if (error != 0) {
-    close(s);
+    s.Close();
     *outcome = AnswerOutcome::kNoConnection;
-    return -1;
   }
   return s;
 }
@@ -225,25 +251,18 @@ AnswerOutcome ReadAnswerStart(uint32_t address, int port, const std::string& req
   answer->clear();
   int64_t deadline = MonotonicMs() + timeoutMs;
   AnswerOutcome outcome = AnswerOutcome::kFailed;
-  int s = ConnectBefore(address, port, deadline, &outcome);
-  if (s < 0) return outcome;
+  ScopedDescriptor s = ConnectBefore(address, port, deadline, &outcome);
+  if (!s.valid()) return outcome;
   size_t sent = 0;
   while (sent < request.size()) {
-    if (!WaitForSocket(s, POLLOUT, deadline)) {
-      close(s);
-      return AnswerOutcome::kTimedOut;
-    }
-    ssize_t n = send(s, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+    if (!WaitForSocket(s.get(), POLLOUT, deadline)) return AnswerOutcome::kTimedOut;
+    ssize_t n = send(s.get(), request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
     if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
-    if (n < 0) {
-      close(s);
+    if (n < 0)
       return errno == ECONNRESET || errno == EPIPE ? AnswerOutcome::kReset : AnswerOutcome::kFailed;
-    }
     sent += static_cast<size_t>(n);
   }
-  outcome = ReadFirstLine(s, deadline, limit, answer);
-  close(s);
-  return outcome;
+  return ReadFirstLine(s.get(), deadline, limit, answer);
 }
 
 bool ReadInterfaceAddresses(std::vector<uint32_t>* addresses) {
@@ -307,6 +326,8 @@ bool GetLoadedLibraryPath(const std::string& fileName, std::string* path) {
 bool SignalNamedEvent(const std::string&) { return false; }
 
 namespace {
+// The one process-wide value of the launcher: a signal handler gets no context, so this
+// is how it reaches the handler that was installed.
 ConsoleEventHandler installedHandler = nullptr;
 
 void ForwardSignal(int signalNumber) {
@@ -391,13 +412,13 @@ bool NotifyServiceManager(const std::string& state) {
   if (name[0] == '@') address.sun_path[0] = '\0';
   socklen_t addressLength = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + length +
                                                    (name[0] == '@' ? 0 : 1));
-  int s = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  if (s < 0) return false;
+  ScopedDescriptor s(socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+  if (!s.valid()) return false;
   // Never waits: a receiver that does not read (its queue full) must not hold up the
   // launcher, which goes on whether or not the message went.
-  ssize_t sent = sendto(s, state.data(), state.size(), MSG_NOSIGNAL | MSG_DONTWAIT,
+  ssize_t sent = sendto(s.get(), state.data(), state.size(), MSG_NOSIGNAL | MSG_DONTWAIT,
                         reinterpret_cast<sockaddr*>(&address), addressLength);
-  close(s);
+  s.Close();
   return sent == static_cast<ssize_t>(state.size());
 }
 
@@ -410,19 +431,41 @@ bool ReadEnvironmentVariable(const std::string& name, std::string* value) {
   return true;
 }
 
-bool ReadWholeFile(const std::string& path, std::string* text) {
-  int fd = open(NativeFilePath(path).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat status;
-  bool ok = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+FileRead ReadWholeFile(const std::string& path, size_t limit, std::string* text, int* error) {
   text->clear();
-  char piece[4096];
-  while (ok) {
-    ssize_t length = read(fd, piece, sizeof piece);
-    if (length == 0) break;
-    if (length < 0 || text->size() + static_cast<size_t>(length) > INT_MAX) ok = false;
-    if (ok) text->append(piece, static_cast<size_t>(length));
+  ScopedDescriptor file(open(NativeFilePath(path).c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file.valid()) {
+    *error = errno;
+    return FileRead::kNotOpened;
   }
-  close(fd);
-  return ok;
+  struct stat status;
+  if (fstat(file.get(), &status) != 0) {
+    *error = errno;
+    return FileRead::kNotRead;
+  }
+  // A pipe or a device could hold the launcher up; a directory says so as a read would.
+  if (!S_ISREG(status.st_mode)) {
+    *error = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+    return FileRead::kNotRead;
+  }
+  char piece[65536];
+  while (true) {
+    ssize_t length = read(file.get(), piece, sizeof piece);
+    if (length == 0) return FileRead::kRead;
+    if (length < 0) {
+      *error = errno;
+      text->clear();
+      return FileRead::kNotRead;
+    }
+    if (text->size() + static_cast<size_t>(length) > limit) {
+      text->clear();
+      return FileRead::kTooLarge;
+    }
+    text->append(piece, static_cast<size_t>(length));
+  }
+}
+
+bool ReadWholeFile(const std::string& path, std::string* text) {
+  int error = 0;
+  return ReadWholeFile(path, INT_MAX, text, &error) == FileRead::kRead;
 }

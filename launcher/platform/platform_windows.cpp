@@ -6,8 +6,12 @@
 #include <shlwapi.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <memory>
+
+#include "launcher/platform/path_list.h"
+#include "service/common/scoped_handle.h"
 
 bool GetExecutablePath(std::string* path) {
   char buffer[kPathBufferSize + 1] = {};
@@ -50,23 +54,15 @@ bool CanonicalizePath(const std::string& path, std::string* canonical) {
 std::vector<std::string> ListDirectory(const std::string& pattern) {
   std::vector<std::string> names;
   WIN32_FIND_DATAA data;
-  HANDLE find = FindFirstFileA(pattern.c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE) return names;
+  ScopedFindHandle find(FindFirstFileA(pattern.c_str(), &data));
+  if (!find.valid()) return names;
   do {
     names.push_back(data.cFileName);
-  } while (FindNextFileA(find, &data));
-  FindClose(find);
+  } while (FindNextFileA(find.get(), &data));
   return names;
 }
 
 namespace {
-
-// Owns a kernel handle this file opens, so that every path out of a scope closes it. A
-// handle that failed to open is never given to it.
-struct KernelHandleCloser {
-  void operator()(HANDLE handle) const { CloseHandle(handle); }
-};
-using OwnedHandle = std::unique_ptr<void, KernelHandleCloser>;
 
 // Each use of the sockets library starts and ends it, so no state outlives a call.
 class WinsockSession {
@@ -84,18 +80,16 @@ class WinsockSession {
   bool started_ = false;
 };
 
-SOCKET ConnectTo(const std::string& address, int port) {
-  SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-  if (s == INVALID_SOCKET) return s;
+// A connected socket; none when the connection failed.
+ScopedSocket ConnectTo(const std::string& address, int port) {
+  ScopedSocket s(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
+  if (!s.valid()) return s;
   sockaddr_in target;
   std::memset(&target, 0, sizeof target);
   target.sin_family = AF_INET;
   target.sin_port = htons(static_cast<u_short>(port & 0xFFFF));
   target.sin_addr.s_addr = inet_addr(address.c_str());
-  if (connect(s, reinterpret_cast<sockaddr*>(&target), sizeof target) != 0) {
-    closesocket(s);
-    return INVALID_SOCKET;
-  }
+  if (connect(s.get(), reinterpret_cast<sockaddr*>(&target), sizeof target) != 0) s.Close();
   return s;
 }
 
@@ -104,19 +98,16 @@ SOCKET ConnectTo(const std::string& address, int port) {
 bool ProbeTcpPort(const std::string& address, int port) {
   WinsockSession session;
   if (!session.started()) return false;
-  SOCKET s = ConnectTo(address, port);
-  if (s == INVALID_SOCKET) return false;
-  closesocket(s);
-  return true;
+  return ConnectTo(address, port).valid();
 }
 
 SendOutcome SendTcpMessage(const std::string& address, int port, const std::string& data) {
   WinsockSession session;
   if (!session.started()) return SendOutcome::kNoConnection;
-  SOCKET s = ConnectTo(address, port);
-  if (s == INVALID_SOCKET) return SendOutcome::kNoConnection;
-  int sent = send(s, data.data(), static_cast<int>(data.size()), 0);
-  closesocket(s);
+  ScopedSocket s = ConnectTo(address, port);
+  if (!s.valid()) return SendOutcome::kNoConnection;
+  int sent = send(s.get(), data.data(), static_cast<int>(data.size()), 0);
+  s.Close();
   return sent < 0 ? SendOutcome::kSendFailed : SendOutcome::kSent;
 }
 
@@ -203,13 +194,15 @@ bool GetLoadedLibraryPath(const std::string& fileName, std::string* path) {
 }
 
 bool SignalNamedEvent(const std::string& name) {
-  OwnedHandle event(OpenEventA(EVENT_MODIFY_STATE, FALSE, name.c_str()));
-  if (event == nullptr) return false;
+  ScopedHandle event(OpenEventA(EVENT_MODIFY_STATE, FALSE, name.c_str()));
+  if (!event.valid()) return false;
   SetEvent(event.get());
   return true;
 }
 
 namespace {
+// The one process-wide value of the launcher: the system calls the console handler with
+// the event alone, so this is how it reaches the handler that was installed.
 ConsoleEventHandler installedHandler = nullptr;
 
 BOOL WINAPI ForwardConsoleEvent(DWORD eventType) {
@@ -300,15 +293,7 @@ std::vector<std::string> PathDirectories() {
   std::vector<char> buffer(size + 1, '\0');
   DWORD length = GetEnvironmentVariableA("PATH", buffer.data(), size + 1);
   if (length == 0 || length > size) return directories;
-  std::string path(buffer.data(), length);
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t end = path.find(';', start);
-    if (end == std::string::npos) end = path.size();
-    if (end > start) directories.push_back(path.substr(start, end - start));
-    start = end + 1;
-  }
-  return directories;
+  return PathListEntries(std::string(buffer.data(), length));
 }
 
 bool IsWindowsSystem() { return true; }
@@ -340,25 +325,35 @@ bool ReadEnvironmentVariable(const std::string& name, std::string* value) {
   return false;
 }
 
-bool ReadWholeFile(const std::string& path, std::string* text) {
-  HANDLE opened = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (opened == INVALID_HANDLE_VALUE) return false;
-  OwnedHandle file(opened);
+FileRead ReadWholeFile(const std::string& path, size_t limit, std::string* text, int* error) {
   text->clear();
-  bool ok = true;
-  char piece[4096];
-  while (ok) {
-    DWORD length = 0;
-    if (!ReadFile(file.get(), piece, sizeof piece, &length, nullptr) ||
-        text->size() + length > 0x7fffffffu)
-      ok = false;
-    else if (length == 0)
-      break;
-    else
-      text->append(piece, length);
+  // The C library's own open and read, so that a failure has its errno reason.
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    *error = errno;
+    return FileRead::kNotOpened;
   }
-  return ok;
+  char piece[65536];
+  size_t got;
+  bool tooLarge = false;
+  while ((got = std::fread(piece, 1, sizeof piece, file)) > 0) {
+    if (text->size() + got > limit) {
+      tooLarge = true;
+      break;
+    }
+    text->append(piece, got);
+  }
+  bool failed = std::ferror(file) != 0;
+  *error = errno;
+  std::fclose(file);
+  if (tooLarge || failed) text->clear();
+  if (tooLarge) return FileRead::kTooLarge;
+  return failed ? FileRead::kNotRead : FileRead::kRead;
+}
+
+bool ReadWholeFile(const std::string& path, std::string* text) {
+  int error = 0;
+  return ReadWholeFile(path, 0x7fffffff, text, &error) == FileRead::kRead;
 }
 
 // The watchdog that reads these runs only on Linux.

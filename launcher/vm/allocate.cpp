@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "launcher/vm/exit_process.h"
+#include "launcher/vm/launcher_exit_codes.h"
 
 void* AllocateOrExit(size_t size) {
   // malloc(0) may legally return null; that is not an out-of-memory condition.
@@ -13,7 +14,7 @@ void* AllocateOrExit(size_t size) {
   if (memory == nullptr) {
     const char* description = std::strerror(errno);
     std::fprintf(stderr, "malloc: %s\n", description);
-    ExitLauncher(1);
+    ExitLauncher(kLauncherExitSetUpFailed);
   }
   return memory;
 }

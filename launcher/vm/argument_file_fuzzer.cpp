@@ -13,12 +13,13 @@
 
 namespace {
 
-std::string fileText;
-
-bool ReadFuzzFile(const std::string& name, std::string* text) {
-  if (name.empty() || name[0] == 'x') return false;
-  *text = fileText;
-  return true;
+// A reader whose every file holds |fileText|, except the names it refuses.
+ArgumentFileReader FuzzFileReader(std::string fileText) {
+  return [fileText](const std::string& name, std::string* text) {
+    if (name.empty() || name[0] == 'x') return false;
+    *text = fileText;
+    return true;
+  };
 }
 
 void CheckWords(const std::string& text, const std::vector<std::string>& words) {
@@ -41,11 +42,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (SplitJavaOptionsVariable(value, &split)) CheckWords(value, split);
 
   size_t half = size / 2;
-  fileText = text.substr(half);
+  ArgumentFileReader readFile = FuzzFileReader(text.substr(half));
   std::vector<std::string> arguments = ParseArgumentFile(text.substr(0, half));
   std::string variable = value.substr(0, half / 2);
   ArgumentExpansion expansion =
-      ExpandLauncherArguments(arguments, half % 2 == 0 ? &variable : nullptr, ReadFuzzFile);
+      ExpandLauncherArguments(arguments, half % 2 == 0 ? &variable : nullptr, readFile);
   if (!expansion.ok && expansion.standardError.find("Error: ") == std::string::npos)
     __builtin_trap();
   // Without the variable and "@" words nothing changes.

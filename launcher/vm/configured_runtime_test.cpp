@@ -7,6 +7,7 @@
 
 #include "launcher/platform/platform.h"
 #include "launcher/vm/host_system.h"
+#include "launcher/vm/vm_test_support.h"
 #include "testsupport/fixtures/temp_tree.h"
 
 namespace {
@@ -16,7 +17,7 @@ class ChooseRuntimeHomeTest : public ::testing::Test {
   void Runtime(const std::string& home) { tree.WriteFile(home + "/bin/java.exe", ""); }
   std::string Choose(const char* javaHome) {
     std::string value = javaHome ? tree.Path(javaHome) : std::string();
-    return ChooseRuntimeHome(javaHome ? &value : nullptr, tree.Path("app/bin"));
+    return ChooseRuntimeHome(LaunchHost(), javaHome ? &value : nullptr, tree.Path("app/bin"));
   }
   TempTree tree;
 };
@@ -47,18 +48,18 @@ TEST_F(ChooseRuntimeHomeTest, UnsetJavaHomeUsesTheJreBesideTheLauncher) {
   Runtime("app/jre");
   EXPECT_EQ(Choose(nullptr), tree.Path("app/bin") + "\\..\\jre");
   TempTree empty;
-  EXPECT_EQ(ChooseRuntimeHome(nullptr, empty.Path("bin")), "");
+  EXPECT_EQ(ChooseRuntimeHome(LaunchHost(), nullptr, empty.Path("bin")), "");
 }
 
 TEST_F(ChooseRuntimeHomeTest, TrailingBlankNamesNothing) {
   Runtime("jre8");
   std::string value = tree.Path("jre8") + " ";
-  EXPECT_EQ(ChooseRuntimeHome(&value, tree.Path("app/bin")), "");
+  EXPECT_EQ(ChooseRuntimeHome(LaunchHost(), &value, tree.Path("app/bin")), "");
 }
 
 TEST_F(ChooseRuntimeHomeTest, HomeTooLongForTheBufferIsNotUsed) {
   std::string value = tree.Path("x") + std::string(300, 'y');
-  EXPECT_EQ(ChooseRuntimeHome(&value, tree.Path("app/bin")), "");
+  EXPECT_EQ(ChooseRuntimeHome(LaunchHost(), &value, tree.Path("app/bin")), "");
 }
 
 // Linux: the runtime's program is bin/java, and a relative java.home lies under the
@@ -72,7 +73,7 @@ TEST(ChooseRuntimeHomeLinuxTest, RuntimesAreFoundByTheirJavaProgram) {
   tree.WriteFile("windows/bin/java.exe", "");
   tree.MakeDirs("app/bin");
   std::string bin = tree.Path("app/bin");
-  hostSystem = &kLinuxHost;
+  const LaunchHost linux = vmtest::LinuxHost();
   const struct {
     const char* javaHome;  // null: unset
     std::string expected;
@@ -84,11 +85,10 @@ TEST(ChooseRuntimeHomeLinuxTest, RuntimesAreFoundByTheirJavaProgram) {
   };
   for (const auto& c : kCases) {
     std::string value = c.javaHome ? c.javaHome : "";
-    EXPECT_EQ(ChooseRuntimeHome(c.javaHome ? &value : nullptr, bin), c.expected) << value;
+    EXPECT_EQ(ChooseRuntimeHome(linux, c.javaHome ? &value : nullptr, bin), c.expected) << value;
   }
   std::string absolute = tree.Path("jdk");
-  EXPECT_EQ(ChooseRuntimeHome(&absolute, bin), absolute);
-  hostSystem = &kWindowsHost;
+  EXPECT_EQ(ChooseRuntimeHome(linux, &absolute, bin), absolute);
 }
 
 }  // namespace

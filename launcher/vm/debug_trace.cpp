@@ -5,15 +5,10 @@
 
 #include "launcher/platform/platform.h"
 
-bool launcherDebug = false;
+bool ReadLauncherDebugSwitch() { return std::getenv("_JAVA_LAUNCHER_DEBUG") != nullptr; }
 
-bool ReadLauncherDebugSwitch() {
-  if (std::getenv("_JAVA_LAUNCHER_DEBUG") != nullptr) launcherDebug = true;
-  return launcherDebug;
-}
-
-void TraceLine(std::FILE* stream, const char* format, ...) {
-  if (!launcherDebug) return;
+void TraceLine(bool debug, std::FILE* stream, const char* format, ...) {
+  if (!debug) return;
   va_list arguments;
   va_start(arguments, format);
   std::vfprintf(stream, format, arguments);

@@ -6,14 +6,13 @@
 #include <cstdint>
 #include <cstdio>
 
-// True once JavaLauncherMain found _JAVA_LAUNCHER_DEBUG in the environment; never cleared.
-extern bool launcherDebug;
-
-// Sets launcherDebug when _JAVA_LAUNCHER_DEBUG exists (any value, also empty). Returns it.
+// True when _JAVA_LAUNCHER_DEBUG exists (any value, also empty). JavaLauncherMain reads
+// it once, into the run's LaunchHost.
 bool ReadLauncherDebugSwitch();
 
-// printf to |stream|, only when launcherDebug is set.
-__attribute__((format(printf, 2, 3))) void TraceLine(std::FILE* stream, const char* format, ...);
+// printf to |stream|, only when |debug| (the run's trace switch) is set.
+__attribute__((format(printf, 3, 4))) void TraceLine(bool debug, std::FILE* stream,
+                                                     const char* format, ...);
 
 // The high-resolution counter, or 0 when the machine has none.
 int64_t ReadTimerTicks();

@@ -21,7 +21,6 @@ TEST(DebugTraceTest, ElapsedMicrosIsCutTo32Bits) {
 }
 
 TEST(DebugTraceTest, SwitchFollowsTheEnvironmentEvenWhenEmpty) {
-  launcherDebug = false;
   {
     vmtest::ScopedEnvironment unset("_JAVA_LAUNCHER_DEBUG", nullptr);
     EXPECT_FALSE(ReadLauncherDebugSwitch());
@@ -30,15 +29,11 @@ TEST(DebugTraceTest, SwitchFollowsTheEnvironmentEvenWhenEmpty) {
     vmtest::ScopedEnvironment set("_JAVA_LAUNCHER_DEBUG", "1");
     EXPECT_TRUE(ReadLauncherDebugSwitch());
   }
-  launcherDebug = false;
 }
 
 TEST(DebugTraceTest, TraceLinesOnlyUnderTheSwitch) {
-  launcherDebug = false;
-  vmtest::Output quiet = vmtest::Capture([] { TraceLine(stdout, "x %d\n", 1); });
-  launcherDebug = true;
-  vmtest::Output loud = vmtest::Capture([] { TraceLine(stderr, "x %d\n", 2); });
-  launcherDebug = false;
+  vmtest::Output quiet = vmtest::Capture([] { TraceLine(false, stdout, "x %d\n", 1); });
+  vmtest::Output loud = vmtest::Capture([] { TraceLine(true, stderr, "x %d\n", 2); });
   EXPECT_EQ(quiet.out, "");
   EXPECT_EQ(loud.err, "x 2\n");
 }

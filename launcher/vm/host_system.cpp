@@ -2,27 +2,28 @@
 
 #include "launcher/platform/platform.h"
 
-const HostSystem kWindowsHost = {true,  '\\',      ';',   "bin\\java.exe", "bin\\java.dll",
-                                 "bin", "jvm.dll", "i386"};
-const HostSystem kLinuxHost = {false, '/',         ':',    "bin/java", "lib/libjava.so",
-                               "lib", "libjvm.so", nullptr};
+const HostSystem& NativeHostSystem() { return IsWindowsSystem() ? kWindowsHost : kLinuxHost; }
 
-const HostSystem* hostSystem = &kWindowsHost;
-
-void UseNativeHostSystem() { hostSystem = IsWindowsSystem() ? &kWindowsHost : &kLinuxHost; }
-
-std::string JoinHostPath(const std::string& base, const std::string& relative) {
-  return base + hostSystem->separator + relative;
+LaunchHost NativeLaunchHost() {
+  LaunchHost host;
+  host.system = NativeHostSystem();
+  return host;
 }
 
-std::string VmLibraryPath(const std::string& home, const std::string& vmType) {
-  return JoinHostPath(JoinHostPath(JoinHostPath(home, hostSystem->vmDirectory), vmType),
-                      hostSystem->vmLibrary);
+std::string JoinHostPath(const HostSystem& host, const std::string& base,
+                         const std::string& relative) {
+  return base + host.separator + relative;
 }
 
-std::string HostPathFromConfiguration(const std::string& path,
+std::string VmLibraryPath(const HostSystem& host, const std::string& home,
+                          const std::string& vmType) {
+  return JoinHostPath(host, JoinHostPath(host, JoinHostPath(host, home, host.vmDirectory), vmType),
+                      host.vmLibrary);
+}
+
+std::string HostPathFromConfiguration(const HostSystem& host, const std::string& path,
                                       const std::string& launcherDirectory) {
-  if (hostSystem->windows) return path;
+  if (host.windows) return path;
   std::string native = path;
   for (char& c : native) {
     if (c == '\\') c = '/';

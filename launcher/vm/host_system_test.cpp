@@ -2,19 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include "launcher/platform/platform.h"
 #include "launcher/vm/runtime_home.h"
 #include "launcher/vm/start_signal.h"
 
 namespace {
 
-// Switches the conventions for one test and back to the default afterwards.
-class LinuxHostTest : public ::testing::Test {
- protected:
-  void SetUp() override { hostSystem = &kLinuxHost; }
-  void TearDown() override { hostSystem = &kWindowsHost; }
-};
+LaunchHost Linux() {
+  LaunchHost host;
+  host.system = kLinuxHost;
+  return host;
+}
 
-TEST_F(LinuxHostTest, ConfigurationPathsTakeEitherSeparatorAndResolveAgainstTheLauncher) {
+TEST(LinuxHostTest, ConfigurationPathsTakeEitherSeparatorAndResolveAgainstTheLauncher) {
   const struct {
     const char* path;
     const char* expected;
@@ -27,22 +27,30 @@ TEST_F(LinuxHostTest, ConfigurationPathsTakeEitherSeparatorAndResolveAgainstTheL
       {"", ""},
   };
   for (const auto& c : kCases)
-    EXPECT_EQ(HostPathFromConfiguration(c.path, "/opt/z/bin"), c.expected) << c.path;
+    EXPECT_EQ(HostPathFromConfiguration(kLinuxHost, c.path, "/opt/z/bin"), c.expected) << c.path;
 }
 
-TEST_F(LinuxHostTest, RuntimeFilesFollowTheLinuxLayout) {
-  EXPECT_EQ(VmLibraryPath("/usr/lib/jvm/j", "server"), "/usr/lib/jvm/j/lib/server/libjvm.so");
-  EXPECT_EQ(GetApplicationHome("/opt/z/bin/zandrel"), "/opt/z");
-  EXPECT_EQ(GetApplicationHome("zandrel"), "");
-  EXPECT_EQ(GetApplicationHome("C:\\srv\\bin\\zandrel.exe"), "");
+TEST(LinuxHostTest, RuntimeFilesFollowTheLinuxLayout) {
+  EXPECT_EQ(VmLibraryPath(kLinuxHost, "/usr/lib/jvm/j", "server"),
+            "/usr/lib/jvm/j/lib/server/libjvm.so");
+  EXPECT_EQ(GetApplicationHome(Linux(), "/opt/z/bin/zandrel"), "/opt/z");
+  EXPECT_EQ(GetApplicationHome(Linux(), "zandrel"), "");
+  EXPECT_EQ(GetApplicationHome(Linux(), "C:\\srv\\bin\\zandrel.exe"), "");
 }
 
 TEST(WindowsHostTest, IsTheDefaultAndKeepsItsPaths) {
-  ASSERT_EQ(hostSystem, &kWindowsHost);
-  EXPECT_EQ(HostPathFromConfiguration("..\\lib", "C:\\srv\\bin"), "..\\lib");
-  EXPECT_EQ(HostPathFromConfiguration("../lib", "C:\\srv\\bin"), "../lib");
-  EXPECT_EQ(VmLibraryPath("C:\\jre", "server"), "C:\\jre\\bin\\server\\jvm.dll");
-  EXPECT_EQ(GetApplicationHome("C:\\srv\\bin\\zandrel.exe"), "C:\\srv");
+  LaunchHost host;
+  ASSERT_TRUE(host.system.windows);
+  ASSERT_FALSE(host.debug);
+  EXPECT_EQ(HostPathFromConfiguration(host.system, "..\\lib", "C:\\srv\\bin"), "..\\lib");
+  EXPECT_EQ(HostPathFromConfiguration(host.system, "../lib", "C:\\srv\\bin"), "../lib");
+  EXPECT_EQ(VmLibraryPath(host.system, "C:\\jre", "server"), "C:\\jre\\bin\\server\\jvm.dll");
+  EXPECT_EQ(GetApplicationHome(host, "C:\\srv\\bin\\zandrel.exe"), "C:\\srv");
+}
+
+TEST(NativeHostTest, IsTheConventionOfTheSystemBuiltFor) {
+  EXPECT_EQ(NativeLaunchHost().system.windows, IsWindowsSystem());
+  EXPECT_FALSE(NativeLaunchHost().debug);
 }
 
 TEST(ReadinessMessageTest, NamesTheMainProcess) {

@@ -19,6 +19,7 @@
 #include "launcher/vm/host_system.h"
 #include "launcher/vm/jar_file_check.h"
 #include "launcher/vm/java_objects.h"
+#include "launcher/vm/launcher_exit_codes.h"
 #include "launcher/vm/launcher_helper.h"
 #include "launcher/vm/launcher_options.h"
 #include "launcher/vm/path_buffer.h"
@@ -40,8 +41,11 @@ struct JavaProgram {
   char** argv = nullptr;
 };
 
-// The state of one run, passed down the sequence.
+// The state of one run, passed down the sequence; options.host holds the run's
+// conventions and trace switch.
 struct LaunchContext {
+  // What the start signals once main has returned; the caller's.
+  StartSignal* startSignal = nullptr;
   VmTable vmTable;
   // The launcher's words after JDK_JAVA_OPTIONS and argument files, and the vector of
   // them (program path first, null-terminated) that the selection and the walk read.
@@ -65,38 +69,39 @@ int CountPresentArguments(int argc, char** argv) {
   return count;
 }
 
-const char* BaseName(const char* path) {
-  const char* slash = std::strrchr(path, hostSystem->separator);
+const char* BaseName(const HostSystem& host, const char* path) {
+  const char* slash = std::strrchr(path, host.separator);
   return slash != nullptr ? slash + 1 : path;
 }
 
 // Loads bin\<vmType>\jvm.dll (lib/<vmType>/libjvm.so) and finds its creation entry.
 // Returns 0, or the status.
-int LoadJavaVm(const std::string& home, const std::string& vmType, CreateJavaVmFunction* create) {
-  std::string vmPath = VmLibraryPath(home, vmType);
+int LoadJavaVm(const LaunchHost& host, const std::string& home, const std::string& vmType,
+               CreateJavaVmFunction* create) {
+  std::string vmPath = VmLibraryPath(host.system, home, vmType);
   // A path too long for a path buffer cannot name the VM: report it whole.
   if (!PathFoundWithinLimit(vmPath)) {
     std::fprintf(stderr, "Error: no `%s' JVM at `%s'.\n", vmType.c_str(), vmPath.c_str());
-    return 4;
+    return kLauncherExitNoVmLibrary;
   }
-  TraceLine(stdout, "JVM path is %s\n", vmPath.c_str());
+  TraceLine(host.debug, stdout, "JVM path is %s\n", vmPath.c_str());
   void* library = LoadRuntimeVmLibrary(home, vmPath);
   if (library == nullptr) {
     std::fprintf(stderr, "Error loading: %s\n", vmPath.c_str());
-    return 6;
+    return kLauncherExitVmLibraryUnusable;
   }
   void* createSymbol = FindLibrarySymbol(library, kVmLibraryEntryPoints[0]);
   void* defaultArgsSymbol = FindLibrarySymbol(library, kVmLibraryEntryPoints[1]);
   if (createSymbol == nullptr || defaultArgsSymbol == nullptr) {
     std::fprintf(stderr, "Error: can't find JNI interfaces in: %s\n", vmPath.c_str());
-    return 6;
+    return kLauncherExitVmLibraryUnusable;
   }
   *create = reinterpret_cast<CreateJavaVmFunction>(createSymbol);
-  return 0;
+  return kLauncherExitNormal;
 }
 
-void TraceVmArguments(const JavaVMInitArgs& args) {
-  if (!launcherDebug) return;
+void TraceVmArguments(bool debug, const JavaVMInitArgs& args) {
+  if (!debug) return;
   std::printf("JavaVM args:\n    ");
   std::printf("version 0x%08lx, ", static_cast<unsigned long>(args.version));
   std::printf("ignoreUnrecognized is %s, ", args.ignoreUnrecognized ? "JNI_TRUE" : "JNI_FALSE");
@@ -113,7 +118,7 @@ bool CreateJavaVm(CreateJavaVmFunction create, LauncherOptions* options, JavaVM*
   args.nOptions = options->vmOptionCount;
   args.options = options->vmOptions;
   args.ignoreUnrecognized = JNI_FALSE;
-  TraceVmArguments(args);
+  TraceVmArguments(options->host.debug, args);
   FlushOutput();
   jint result = create(vm, reinterpret_cast<void**>(env), &args);
   FreeVmOptionArray(options);
@@ -163,10 +168,10 @@ int PrintRuntimeExtraHelp(JNIEnv* env, const std::string& xusagePath) {
   if (print == nullptr || env->ExceptionCheck()) {
     env->ExceptionClear();
     ReportMissingNonStandardHelp(xusagePath);
-    return 1;
+    return kLauncherExitSetUpFailed;
   }
   env->CallStaticVoidMethod(helper, print, JNI_TRUE);
-  return DescribedPendingException(env) ? 1 : 0;
+  return DescribedPendingException(env) ? kLauncherExitSetUpFailed : kLauncherExitNormal;
 }
 
 // Prints the runtime's version for "-version" and "-showversion". Returns false when the
@@ -175,20 +180,20 @@ bool PrintVersionIfAsked(JNIEnv* env, const LauncherOptions& options, int* statu
   if (!options.printVersion && !options.showVersion) return true;
   if (options.versionToStdout) {
     if (!PrintRuntimeVersionProps(env, true)) return false;
-    if (options.printVersion) *status = 0;
+    if (options.printVersion) *status = kLauncherExitNormal;
     return !options.printVersion;
   }
   if (!PrintRuntimeVersion(env)) return false;
   if (options.printVersion) {
-    *status = 0;
+    *status = kLauncherExitNormal;
     return false;
   }
   std::fprintf(stderr, "\n");
   return true;
 }
 
-void TraceProgram(const JavaProgram& program, int64_t start) {
-  if (!launcherDebug) return;
+void TraceProgram(bool debug, const JavaProgram& program, int64_t start) {
+  if (!debug) return;
   std::printf("%ld micro seconds to InitializeJVM\n", ElapsedMicros(start, ReadTimerTicks()));
   std::printf("Main-Class is '%s'\n", program.className != nullptr ? program.className : "");
   std::printf("Apps' argc is %d\n", program.argc);
@@ -196,8 +201,8 @@ void TraceProgram(const JavaProgram& program, int64_t start) {
 }
 
 // The main class: named, or read from the jar's manifest. Null after a report.
-jclass FindProgramClass(JNIEnv* env, bool utf16le, const JavaProgram& program) {
-  if (program.jarFile == nullptr) return LoadMainClass(env, program.className);
+jclass FindProgramClass(bool debug, JNIEnv* env, bool utf16le, const JavaProgram& program) {
+  if (program.jarFile == nullptr) return LoadMainClass(debug, env, program.className);
   if (program.jarFile != nullptr && env->ExceptionCheck()) return nullptr;
   jstring mainClassName = ReadJarMainClass(env, utf16le, program.jarFile);
   if (env->ExceptionOccurred() != nullptr) return nullptr;
@@ -208,7 +213,7 @@ jclass FindProgramClass(JNIEnv* env, bool utf16le, const JavaProgram& program) {
   }
   const char* name = env->GetStringUTFChars(mainClassName, nullptr);
   if (name == nullptr || env->ExceptionCheck()) return nullptr;
-  jclass mainClass = LoadMainClass(env, name);
+  jclass mainClass = LoadMainClass(debug, env, name);
   env->ReleaseStringUTFChars(mainClassName, name);
   return mainClass;
 }
@@ -224,7 +229,7 @@ jclass FindCheckedProgramClass(JNIEnv* env, jclass helper, const LauncherOptions
   *found = false;
   if (helper == nullptr) return nullptr;
   const char* what = program.jarFile != nullptr ? program.jarFile : program.className;
-  return LoadHelperMainClass(env, helper, options.launchMode, what, found);
+  return LoadHelperMainClass(options.host.debug, env, helper, options.launchMode, what, found);
 }
 
 // Java 9 and later: main as the helper validated it (Java 25 also runs an instance main
@@ -236,7 +241,7 @@ int CallCheckedMain(JNIEnv* env, jclass helper, jclass mainClass, jobjectArray a
                                        : env->GetMethodID(mainClass, "main", signature);
   if (DescribedPendingException(env) || mainMethod == nullptr) {
     if (mainMethod == nullptr) std::fprintf(stderr, "No main method found in specified class.\n");
-    return 1;
+    return kLauncherExitSetUpFailed;
   }
   FlushOutput();
   if (form.isStatic) {
@@ -246,22 +251,22 @@ int CallCheckedMain(JNIEnv* env, jclass helper, jclass mainClass, jobjectArray a
       env->CallStaticVoidMethod(mainClass, mainMethod, arguments);
   } else {
     jmethodID constructor = env->GetMethodID(mainClass, "<init>", "()V");
-    if (DescribedPendingException(env) || constructor == nullptr) return 1;
+    if (DescribedPendingException(env) || constructor == nullptr) return kLauncherExitSetUpFailed;
     jobject instance = env->NewObject(mainClass, constructor);
-    if (DescribedPendingException(env) || instance == nullptr) return 1;
+    if (DescribedPendingException(env) || instance == nullptr) return kLauncherExitSetUpFailed;
     if (form.noArguments)
       env->CallVoidMethod(instance, mainMethod);
     else
       env->CallVoidMethod(instance, mainMethod, arguments);
   }
-  return DescribedPendingException(env) ? 1 : 0;
+  return DescribedPendingException(env) ? kLauncherExitSetUpFailed : kLauncherExitNormal;
 }
 
 // Steps from the main class to the return of main. Returns 0 once main returned, the
 // start was signalled and the thread detached (or, for "--dry-run", once the class was
 // checked); 1 after a report.
 int RunMainMethod(JavaVM* vm, JNIEnv* env, jclass helper, const LauncherOptions& options,
-                  const JavaProgram& program) {
+                  const JavaProgram& program, StartSignal* startSignal) {
   // Java code runs from here on (property lookups, class initialisers): what the
   // launcher wrote so far must come out before anything it prints.
   FlushOutput();
@@ -270,26 +275,26 @@ int RunMainMethod(JavaVM* vm, JNIEnv* env, jclass helper, const LauncherOptions&
   jclass mainClass = FindCheckedProgramClass(env, helper, options, program, &checked);
   if (checked) {
     FlushOutput();
-    if (mainClass == nullptr) return 1;
-    if (options.dryRun) return 0;
+    if (mainClass == nullptr) return kLauncherExitSetUpFailed;
+    if (options.dryRun) return kLauncherExitNormal;
     jobjectArray arguments = MakeJavaStringArray(env, utf16le, program.argv, program.argc);
     if (arguments == nullptr) {
       DescribePendingException(env);
-      return 1;
+      return kLauncherExitSetUpFailed;
     }
-    if (CallCheckedMain(env, helper, mainClass, arguments) != 0) return 1;
-    SignalServerStarted();
+    if (CallCheckedMain(env, helper, mainClass, arguments) != 0) return kLauncherExitSetUpFailed;
+    SignalServerStarted(options.host, startSignal);
     if (vm->DetachCurrentThread() != 0) {
       std::fprintf(stderr, "Could not detach main thread.\n");
-      return 1;
+      return kLauncherExitSetUpFailed;
     }
-    return 0;
+    return kLauncherExitNormal;
   }
-  mainClass = FindProgramClass(env, utf16le, program);
+  mainClass = FindProgramClass(options.host.debug, env, utf16le, program);
   FlushOutput();
   if (mainClass == nullptr || env->ExceptionCheck()) {
     DescribePendingException(env);
-    return 1;
+    return kLauncherExitSetUpFailed;
   }
   jmethodID mainMethod = env->GetStaticMethodID(mainClass, "main", "([Ljava/lang/String;)V");
   if (mainMethod == nullptr || env->ExceptionCheck()) {
@@ -297,7 +302,7 @@ int RunMainMethod(JavaVM* vm, JNIEnv* env, jclass helper, const LauncherOptions&
       env->ExceptionDescribe();
     else
       std::fprintf(stderr, "No main method found in specified class.\n");
-    return 1;
+    return kLauncherExitSetUpFailed;
   }
   jobject reflected = env->ToReflectedMethod(mainClass, mainMethod, JNI_TRUE);
   jclass methodClass = nullptr;
@@ -307,34 +312,34 @@ int RunMainMethod(JavaVM* vm, JNIEnv* env, jclass helper, const LauncherOptions&
     getModifiers = env->GetMethodID(methodClass, "getModifiers", "()I");
   if (env->ExceptionOccurred() != nullptr || getModifiers == nullptr) {
     DescribePendingException(env);
-    return 1;
+    return kLauncherExitSetUpFailed;
   }
   jint modifiers = env->CallIntMethod(reflected, getModifiers);
   if (env->ExceptionCheck()) {
     env->ExceptionDescribe();
-    return 1;
+    return kLauncherExitSetUpFailed;
   }
   if ((modifiers & 0x0001) == 0) {
     std::fprintf(stderr, "Main method not public.\n");
-    return 1;
+    return kLauncherExitSetUpFailed;
   }
   jobjectArray arguments = MakeJavaStringArray(env, utf16le, program.argv, program.argc);
   if (arguments == nullptr) {
     DescribePendingException(env);
-    return 1;
+    return kLauncherExitSetUpFailed;
   }
   FlushOutput();
   env->CallStaticVoidMethod(mainClass, mainMethod, arguments);
   if (env->ExceptionOccurred() != nullptr) {
     env->ExceptionDescribe();
-    return 1;
+    return kLauncherExitSetUpFailed;
   }
-  SignalServerStarted();
+  SignalServerStarted(options.host, startSignal);
   if (vm->DetachCurrentThread() != 0) {
     std::fprintf(stderr, "Could not detach main thread.\n");
-    return 1;
+    return kLauncherExitSetUpFailed;
   }
-  return 0;
+  return kLauncherExitNormal;
 }
 
 // From VM creation to the end of the Java program. |status| is what parsing left.
@@ -343,9 +348,9 @@ int RunJavaProgram(CreateJavaVmFunction create, LaunchContext* launch, int statu
   int64_t start = ReadTimerTicks();
   JavaVM* vm = nullptr;
   JNIEnv* env = nullptr;
-  if (!CreateJavaVm(create, &launch->options, &vm, &env)) return 1;
+  if (!CreateJavaVm(create, &launch->options, &vm, &env)) return kLauncherExitSetUpFailed;
   const LauncherOptions& options = launch->options;
-  jclass helper = options.runtimeHasModules ? FindLauncherHelper(env) : nullptr;
+  jclass helper = options.runtimeHasModules ? FindLauncherHelper(options.host.debug, env) : nullptr;
   if (options.printExtraHelp) {
     FlushOutput();
     status = PrintRuntimeExtraHelp(env, options.xusagePath);
@@ -354,15 +359,15 @@ int RunJavaProgram(CreateJavaVmFunction create, LaunchContext* launch, int statu
   } else if (helper != nullptr && options.showSettings != nullptr &&
              !ShowHelperSettings(env, helper, options)) {
     // The settings come before the version, as from java.
-    status = 1;
+    status = kLauncherExitSetUpFailed;
   } else if (PrintVersionIfAsked(env, options, &status)) {
     if (program.className == nullptr && program.jarFile == nullptr) {
       FlushOutput();
       if (!PrintHelperUsage(env, helper, options)) PrintLauncherUsage(options);
     } else {
       ReleaseVmTable(&launch->vmTable);
-      TraceProgram(program, start);
-      status = RunMainMethod(vm, env, helper, options, program);
+      TraceProgram(options.host.debug, program, start);
+      status = RunMainMethod(vm, env, helper, options, program, launch->startSignal);
     }
   }
   FlushOutput();
@@ -375,9 +380,10 @@ int RunJavaProgram(CreateJavaVmFunction create, LaunchContext* launch, int statu
 int LoadAndRun(LaunchContext* launch, const std::string& home, const std::string& vmType, int argc,
                char** argv) {
   CreateJavaVmFunction create = nullptr;
-  int status = LoadJavaVm(home, vmType, &create);
+  const LaunchHost& host = launch->options.host;
+  int status = LoadJavaVm(host, home, vmType, &create);
   if (status != 0) return status;
-  launch->options.programName = argc > 0 ? BaseName(argv[0]) : "";
+  launch->options.programName = argc > 0 ? BaseName(host.system, argv[0]) : "";
   if (argc > 0) {
     --argc;
     ++argv;
@@ -392,7 +398,7 @@ int LoadAndRun(LaunchContext* launch, const std::string& home, const std::string
     std::string problem = CheckJarFile(program.jarFile);
     if (!problem.empty()) {
       std::fputs(problem.c_str(), stderr);
-      return 1;
+      return kLauncherExitSetUpFailed;
     }
   }
   return RunJavaProgram(create, launch, status);
@@ -407,10 +413,10 @@ bool ReadArgumentFile(const std::string& name, std::string* text) {
 bool ExpandArguments(LaunchContext* launch, const std::string& home, int argc, char** argv,
                      int configuredWords) {
   std::string javaOptions;
-  bool readVariable = RuntimeHasModules(home);
   LauncherOptions& options = launch->options;
+  bool readVariable = RuntimeHasModules(home, options.host.system);
   options.runtimeHasModules = readVariable;
-  RuntimeRelease release = ReadRuntimeRelease(home);
+  RuntimeRelease release = ReadRuntimeRelease(home, options.host.system);
   options.runtimeHasRelease = release.present;
   options.runtimeFeature = release.feature;
   options.runtimeVersion = release.runtimeVersion;
@@ -436,31 +442,36 @@ bool ExpandArguments(LaunchContext* launch, const std::string& home, int argc, c
 }  // namespace
 
 int JavaLauncherMain(VmLaunch* request, int argc, char** argv) {
-  UseStartSignal(&request->startSignal);
-  if (ReadLauncherDebugSwitch()) std::printf("----_JAVA_LAUNCHER_DEBUG----\n");
+  LaunchHost host = request->host;
+  host.debug = host.debug || ReadLauncherDebugSwitch();
+  if (host.debug) std::printf("----_JAVA_LAUNCHER_DEBUG----\n");
   argc = CountPresentArguments(argc, argv);
   std::string home;
-  if (!LocateRuntimeHome(request->runtimeSearch, &home)) {
+  RuntimeSearchInputs search = request->runtimeSearch;
+  search.host = host;
+  if (!LocateRuntimeHome(search, &home)) {
     std::fprintf(stderr, "Error: could not find Java 2 Runtime Environment.\n");
     FlushOutput();
-    return 2;
+    return kLauncherExitNotFound;
   }
   LaunchContext launch;
-  if (LoadVmTable(home, &launch.vmTable) == 0) {
+  launch.startSignal = &request->startSignal;
+  launch.options.host = host;
+  if (LoadVmTable(home, &launch.vmTable, host) == 0) {
     std::fprintf(stderr, "Error: no known VMs. (check for corrupt jvm.cfg file)\n");
-    ExitLauncher(1);
+    ExitLauncher(kLauncherExitSetUpFailed);
   }
   launch.options.vmTable = &launch.vmTable;
   if (!ExpandArguments(&launch, home, argc, argv, request->configuredWords)) {
     FlushOutput();
-    return 1;
+    return kLauncherExitSetUpFailed;
   }
   argc = static_cast<int>(launch.vector.size()) - 1;
   argv = launch.vector.data();
   // The VM type may point into the table, which is released before the main class loads.
-  std::string vmType = SelectVmType(launch.vmTable, &argc, &argv);
+  std::string vmType = SelectVmType(host.debug, launch.vmTable, &argc, &argv);
   char** selectionVector = argv;
-  TraceLine(stdout, "Using jvmtype %s\n", vmType.c_str());
+  TraceLine(host.debug, stdout, "Using jvmtype %s\n", vmType.c_str());
   int status = LoadAndRun(&launch, home, vmType, argc, argv);
   std::free(selectionVector);
   FlushOutput();

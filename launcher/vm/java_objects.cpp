@@ -109,7 +109,7 @@ jstring ReadJarMainClass(JNIEnv* env, bool utf16le, const char* jarPath) {
   return static_cast<jstring>(env->CallObjectMethod(attributes, getValue, key));
 }
 
-jclass LoadMainClass(JNIEnv* env, const char* name) {
+jclass LoadMainClass(bool debug, JNIEnv* env, const char* name) {
   int64_t start = ReadTimerTicks();
   char* internalName = CopyTextOrExit(name);
   for (char* c = internalName; *c != '\0'; ++c) {
@@ -117,8 +117,8 @@ jclass LoadMainClass(JNIEnv* env, const char* name) {
   }
   jclass mainClass = env->FindClass(internalName);
   std::free(internalName);
-  TraceLine(stdout, "%ld micro seconds to load main class\n",
+  TraceLine(debug, stdout, "%ld micro seconds to load main class\n",
             ElapsedMicros(start, ReadTimerTicks()));
-  TraceLine(stdout, "----_JAVA_LAUNCHER_DEBUG----\n");
+  TraceLine(debug, stdout, "----_JAVA_LAUNCHER_DEBUG----\n");
   return mainClass;
 }

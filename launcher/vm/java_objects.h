@@ -29,6 +29,7 @@ jobjectArray MakeJavaStringArray(JNIEnv* env, bool utf16le, char** vector, int c
 jstring ReadJarMainClass(JNIEnv* env, bool utf16le, const char* jarPath);
 
 // FindClass on |name| with '.' made '/'; null (an exception pending) when not found.
-jclass LoadMainClass(JNIEnv* env, const char* name);
+// Traces the time it took when |debug|.
+jclass LoadMainClass(bool debug, JNIEnv* env, const char* name);
 
 #endif  // ZANDREL_LAUNCHER_VM_JAVA_OBJECTS_H_

@@ -7,6 +7,7 @@
 
 #include "launcher/vm/debug_trace.h"
 #include "launcher/vm/java_objects.h"
+#include "launcher/vm/launcher_exit_codes.h"
 #include "launcher/vm/vm_table.h"
 
 namespace {
@@ -36,11 +37,11 @@ bool CallPrinter(JNIEnv* env, jclass helper, jmethodID method, jboolean toStderr
 
 // The VMs of the table the help lists: the known ones after the default, then the
 // synonyms.
-bool AppendVmMessages(JNIEnv* env, jclass helper, const VmTable* table) {
+bool AppendVmMessages(bool debug, JNIEnv* env, jclass helper, const VmTable* table) {
   if (table == nullptr) return true;
-  jmethodID select = FindHelperMethod(env, helper, "appendVmSelectMessage",
+  jmethodID select = FindHelperMethod(debug, env, helper, "appendVmSelectMessage",
                                       "(Ljava/lang/String;Ljava/lang/String;)V");
-  jmethodID synonym = FindHelperMethod(env, helper, "appendVmSynonymMessage",
+  jmethodID synonym = FindHelperMethod(debug, env, helper, "appendVmSynonymMessage",
                                        "(Ljava/lang/String;Ljava/lang/String;)V");
   for (int i = 0; i < table->count; ++i) {
     const VmTableEntry& entry = table->entries[i];
@@ -67,16 +68,20 @@ bool AppendVmMessages(JNIEnv* env, jclass helper, const VmTable* table) {
 
 // The help of "-help" and "--help". Returns the status, or -1 when the helper lacks it.
 int PrintHelp(JNIEnv* env, jclass helper, const LauncherOptions& options, bool toStderr) {
-  jmethodID init = FindHelperMethod(env, helper, "initHelpMessage", "(Ljava/lang/String;)V");
-  jmethodID print = FindHelperMethod(env, helper, "printHelpMessage", "(Z)V");
+  jmethodID init =
+      FindHelperMethod(options.host.debug, env, helper, "initHelpMessage", "(Ljava/lang/String;)V");
+  jmethodID print = FindHelperMethod(options.host.debug, env, helper, "printHelpMessage", "(Z)V");
   if (init == nullptr || print == nullptr) return -1;
   jstring program = NewText(env, options.programName);
-  if (program == nullptr) return 1;
+  if (program == nullptr) return kLauncherExitSetUpFailed;
   env->CallStaticVoidMethod(helper, init, program);
   env->DeleteLocalRef(program);
-  if (DescribedPendingException(env)) return 1;
-  if (!AppendVmMessages(env, helper, options.vmTable)) return 1;
-  return CallPrinter(env, helper, print, toStderr ? JNI_TRUE : JNI_FALSE, true) ? 0 : 1;
+  if (DescribedPendingException(env)) return kLauncherExitSetUpFailed;
+  if (!AppendVmMessages(options.host.debug, env, helper, options.vmTable))
+    return kLauncherExitSetUpFailed;
+  return CallPrinter(env, helper, print, toStderr ? JNI_TRUE : JNI_FALSE, true)
+             ? kLauncherExitNormal
+             : kLauncherExitSetUpFailed;
 }
 
 // java.runtime.version, for "-fullversion" on a runtime whose release file names none.
@@ -84,13 +89,13 @@ int PrintFullVersionProperty(JNIEnv* env, const LauncherOptions& options) {
   std::string version;
   if (!ReadSystemProperty(env, "java.runtime.version", &version)) {
     DescribedPendingException(env);
-    return 1;
+    return kLauncherExitSetUpFailed;
   }
   if (options.requestToStderr)
     std::fprintf(stderr, "%s full version \"%s\"\n", options.programName, version.c_str());
   else
     std::printf("%s %s\n", options.programName, version.c_str());
-  return 0;
+  return kLauncherExitNormal;
 }
 
 }  // namespace
@@ -108,19 +113,21 @@ bool ClearedPendingException(JNIEnv* env) {
   return true;
 }
 
-jclass FindLauncherHelper(JNIEnv* env) {
+jclass FindLauncherHelper(bool debug, JNIEnv* env) {
   jclass helper = env->FindClass(kHelperClass);
   if (ClearedPendingException(env) || helper == nullptr) {
-    TraceLine(stdout, "The runtime has no %s: the launcher's own texts are used\n", kHelperClass);
+    TraceLine(debug, stdout, "The runtime has no %s: the launcher's own texts are used\n",
+              kHelperClass);
     return nullptr;
   }
   return helper;
 }
 
-jmethodID FindHelperMethod(JNIEnv* env, jclass helper, const char* name, const char* signature) {
+jmethodID FindHelperMethod(bool debug, JNIEnv* env, jclass helper, const char* name,
+                           const char* signature) {
   jmethodID method = env->GetStaticMethodID(helper, name, signature);
   if (ClearedPendingException(env) || method == nullptr) {
-    TraceLine(stdout, "%s has no %s%s: this step keeps the launcher's own behaviour\n",
+    TraceLine(debug, stdout, "%s has no %s%s: this step keeps the launcher's own behaviour\n",
               kHelperClass, name, signature);
     return nullptr;
   }
@@ -132,50 +139,56 @@ int RunHelperRequest(JNIEnv* env, jclass helper, const LauncherOptions& options)
   switch (options.request) {
     case RuntimeRequest::kNone:
     case RuntimeRequest::kValidateModules:
-      return 0;
+      return kLauncherExitNormal;
     case RuntimeRequest::kFullVersion:
       return PrintFullVersionProperty(env, options);
     case RuntimeRequest::kHelp: {
       int status = helper != nullptr ? PrintHelp(env, helper, options, toStderr) : -1;
       if (status >= 0) return status;
       PrintLauncherUsage(options);
-      return 0;
+      return kLauncherExitNormal;
     }
     case RuntimeRequest::kHelpExtra: {
-      jmethodID print =
-          helper != nullptr ? FindHelperMethod(env, helper, "printXUsageMessage", "(Z)V") : nullptr;
+      jmethodID print = helper != nullptr ? FindHelperMethod(options.host.debug, env, helper,
+                                                             "printXUsageMessage", "(Z)V")
+                                          : nullptr;
       if (print == nullptr) {
-        ReportMissingNonStandardHelp(NonStandardHelpPath());
-        return 1;
+        ReportMissingNonStandardHelp(NonStandardHelpPath(options.host.system));
+        return kLauncherExitSetUpFailed;
       }
-      return CallPrinter(env, helper, print, toStderr, true) ? 0 : 1;
+      return CallPrinter(env, helper, print, toStderr, true) ? kLauncherExitNormal
+                                                             : kLauncherExitSetUpFailed;
     }
     case RuntimeRequest::kListModules: {
-      jmethodID list =
-          helper != nullptr ? FindHelperMethod(env, helper, "listModules", "()V") : nullptr;
-      if (list == nullptr) return 1;
-      return CallPrinter(env, helper, list, JNI_FALSE, false) ? 0 : 1;
+      jmethodID list = helper != nullptr
+                           ? FindHelperMethod(options.host.debug, env, helper, "listModules", "()V")
+                           : nullptr;
+      if (list == nullptr) return kLauncherExitSetUpFailed;
+      return CallPrinter(env, helper, list, JNI_FALSE, false) ? kLauncherExitNormal
+                                                              : kLauncherExitSetUpFailed;
     }
     case RuntimeRequest::kDescribeModule: {
-      jmethodID describe = helper != nullptr ? FindHelperMethod(env, helper, "describeModule",
-                                                                "(Ljava/lang/String;)V")
-                                             : nullptr;
-      if (describe == nullptr) return 1;
+      jmethodID describe = helper != nullptr
+                               ? FindHelperMethod(options.host.debug, env, helper, "describeModule",
+                                                  "(Ljava/lang/String;)V")
+                               : nullptr;
+      if (describe == nullptr) return kLauncherExitSetUpFailed;
       jstring module = NewText(env, options.describedModule);
-      if (module == nullptr) return 1;
+      if (module == nullptr) return kLauncherExitSetUpFailed;
       FlushOutput();
       env->CallStaticVoidMethod(helper, describe, module);
       env->DeleteLocalRef(module);
-      return DescribedPendingException(env) ? 1 : 0;
+      return DescribedPendingException(env) ? kLauncherExitSetUpFailed : kLauncherExitNormal;
     }
   }
-  return 1;
+  return kLauncherExitSetUpFailed;
 }
 
 bool PrintHelperUsage(JNIEnv* env, jclass helper, const LauncherOptions& options) {
   if (helper == nullptr) return false;
   if (options.runtimeFeature >= 25) {
-    jmethodID concise = FindHelperMethod(env, helper, "printConciseUsageMessage", "(Z)V");
+    jmethodID concise =
+        FindHelperMethod(options.host.debug, env, helper, "printConciseUsageMessage", "(Z)V");
     if (concise != nullptr) {
       CallPrinter(env, helper, concise, JNI_TRUE, true);
       return true;
@@ -185,7 +198,8 @@ bool PrintHelperUsage(JNIEnv* env, jclass helper, const LauncherOptions& options
 }
 
 bool ShowHelperSettings(JNIEnv* env, jclass helper, const LauncherOptions& options) {
-  jmethodID show = FindHelperMethod(env, helper, "showSettings", "(ZLjava/lang/String;JJJ)V");
+  jmethodID show = FindHelperMethod(options.host.debug, env, helper, "showSettings",
+                                    "(ZLjava/lang/String;JJJ)V");
   if (show == nullptr) return true;
   jstring flag = NewText(env, options.showSettings);
   if (flag == nullptr) return true;
@@ -197,10 +211,11 @@ bool ShowHelperSettings(JNIEnv* env, jclass helper, const LauncherOptions& optio
   return !DescribedPendingException(env);
 }
 
-jclass LoadHelperMainClass(JNIEnv* env, jclass helper, int mode, const char* what, bool* found) {
+jclass LoadHelperMainClass(bool debug, JNIEnv* env, jclass helper, int mode, const char* what,
+                           bool* found) {
   *found = false;
-  jmethodID load =
-      FindHelperMethod(env, helper, "checkAndLoadMain", "(ZILjava/lang/String;)Ljava/lang/Class;");
+  jmethodID load = FindHelperMethod(debug, env, helper, "checkAndLoadMain",
+                                    "(ZILjava/lang/String;)Ljava/lang/Class;");
   if (load == nullptr) return nullptr;
   *found = true;
   jstring name = MakeJavaString(env, false, what);
@@ -213,9 +228,9 @@ jclass LoadHelperMainClass(JNIEnv* env, jclass helper, int mode, const char* wha
   auto mainClass =
       static_cast<jclass>(env->CallStaticObjectMethod(helper, load, JNI_TRUE, mode, name));
   env->DeleteLocalRef(name);
-  TraceLine(stdout, "%ld micro seconds to load main class\n",
+  TraceLine(debug, stdout, "%ld micro seconds to load main class\n",
             ElapsedMicros(start, ReadTimerTicks()));
-  TraceLine(stdout, "----_JAVA_LAUNCHER_DEBUG----\n");
+  TraceLine(debug, stdout, "----_JAVA_LAUNCHER_DEBUG----\n");
   if (DescribedPendingException(env)) return nullptr;
   return mainClass;
 }

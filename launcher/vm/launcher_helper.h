@@ -9,12 +9,14 @@
 
 #include "launcher/vm/launcher_options.h"
 
-// The helper class; null (nothing pending) when the runtime has none.
-jclass FindLauncherHelper(JNIEnv* env);
+// The helper class; null (nothing pending) when the runtime has none (a trace line when
+// |debug|).
+jclass FindLauncherHelper(bool debug, JNIEnv* env);
 
 // A static method of the helper; null (nothing pending) with a trace line when the
-// helper lacks it.
-jmethodID FindHelperMethod(JNIEnv* env, jclass helper, const char* name, const char* signature);
+// helper lacks it and |debug| is set.
+jmethodID FindHelperMethod(bool debug, JNIEnv* env, jclass helper, const char* name,
+                           const char* signature);
 
 // Runs what options.request asks and returns the status: 0, or 1 after a report. Falls
 // back to the launcher's own texts when the helper lacks the method.
@@ -31,7 +33,8 @@ bool ShowHelperSettings(JNIEnv* env, jclass helper, const LauncherOptions& optio
 // The main class as java finds, loads and checks it (mode 1 a class, 2 a jar, 3 a
 // module). Null after the helper's report; the helper may end the process itself with
 // java's exit code. *found is false when the helper lacks the method.
-jclass LoadHelperMainClass(JNIEnv* env, jclass helper, int mode, const char* what, bool* found);
+jclass LoadHelperMainClass(bool debug, JNIEnv* env, jclass helper, int mode, const char* what,
+                           bool* found);
 
 // How java 25 calls the main method the helper validated: static or on a new instance,
 // with or without the argument array. Older helpers: static with the array.

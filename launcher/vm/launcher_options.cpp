@@ -8,6 +8,7 @@
 #include "launcher/platform/platform.h"
 #include "launcher/vm/allocate.h"
 #include "launcher/vm/host_system.h"
+#include "launcher/vm/launcher_exit_codes.h"
 #include "launcher/vm/option_forms.h"
 #include "launcher/vm/path_buffer.h"
 #include "launcher/vm/vm_table.h"
@@ -86,9 +87,9 @@ void AppendTranslatedOption(LauncherOptions* options, char* argument) {
 // "-X": Xusage.txt when there is one; else the runtime's own help, when it is of Java 9
 // or later (which has none). Returns true when the VM is to print it.
 bool HandleNonStandardHelp(LauncherOptions* options, int* status) {
-  std::string path = NonStandardHelpPath();
+  std::string path = NonStandardHelpPath(options->host.system);
   if (CopyNonStandardHelp(path)) {
-    *status = 0;
+    *status = kLauncherExitNormal;
     return false;
   }
   if (options->runtimeHasModules) {
@@ -97,7 +98,7 @@ bool HandleNonStandardHelp(LauncherOptions* options, int* status) {
     return true;
   }
   ReportMissingNonStandardHelp(path);
-  *status = 1;
+  *status = kLauncherExitSetUpFailed;
   return false;
 }
 
@@ -313,8 +314,8 @@ bool PrintFullVersion(LauncherOptions* options, bool toStdout) {
 // A class path as java of Java 9 and later reads a class path option's value: an entry
 // "*" or ending in a separator and "*" stands for the jars of that directory (name
 // order), none when it holds none.
-std::string ExpandClassPathWildcards(const std::string& value) {
-  const char separator = hostSystem->classPathSeparator;
+std::string ExpandClassPathWildcards(const HostSystem& host, const std::string& value) {
+  const char separator = host.classPathSeparator;
   std::string expanded;
   size_t start = 0;
   bool first = true;
@@ -329,8 +330,8 @@ std::string ExpandClassPathWildcards(const std::string& value) {
     if (wildcard) {
       // The jars keep the directory as written, separator included.
       std::string prefix = entry.substr(0, length - 1);
-      for (const std::string& name : ListDirectory(
-               JoinHostPath(prefix.empty() ? "." : prefix.substr(0, prefix.size() - 1), "*.jar")))
+      for (const std::string& name : ListDirectory(JoinHostPath(
+               host, prefix.empty() ? "." : prefix.substr(0, prefix.size() - 1), "*.jar")))
         entries.push_back(prefix + name);
     } else {
       entries.push_back(entry);
@@ -349,7 +350,8 @@ std::string ExpandClassPathWildcards(const std::string& value) {
 char* ValueOptionText(LauncherOptions* options, const ValueOption& row, const char* value) {
   if (options->runtimeHasModules && Is(row.vmPrefix, "-Djava.class.path=") &&
       std::strchr(value, '*') != nullptr)
-    return JoinOptionText(options, row.vmPrefix, ExpandClassPathWildcards(value).c_str());
+    return JoinOptionText(options, row.vmPrefix,
+                          ExpandClassPathWildcards(options->host.system, value).c_str());
   return JoinOptionText(options, row.vmPrefix, value);
 }
 
@@ -413,7 +415,7 @@ Step ReadModernOption(LauncherOptions* options, char* argument, Walk* walk, bool
     return Step::kEndWalk;
   }
   if (Is(argument, "-fullversion") || Is(argument, "--full-version")) {
-    *status = 0;
+    *status = kLauncherExitNormal;
     return PrintFullVersion(options, Is(argument, "--full-version")) ? Step::kEndWalk : Step::kStop;
   }
   struct Request {
@@ -505,7 +507,7 @@ bool ParseLauncherOptions(LauncherOptions* options, int* argc, char*** argv, cha
   char* operand = nullptr;
   *jarFile = nullptr;
   *className = nullptr;
-  *status = 1;
+  *status = kLauncherExitSetUpFailed;
   while (walk.count > 0 && walk.arguments[0][0] == '-') {
     char* argument = TakeWord(&walk);
     if (const ValueOption* valueOption = FindValueOption(argument)) {
@@ -539,7 +541,7 @@ bool ParseLauncherOptions(LauncherOptions* options, int* argc, char*** argv, cha
       jarMode = true;
     } else if (Is(argument, "-help") || Is(argument, "-h") || Is(argument, "-?")) {
       PrintLauncherUsage(*options);
-      *status = 0;
+      *status = kLauncherExitNormal;
       return false;
     } else if (Is(argument, "-version")) {
       options->printVersion = true;
@@ -556,7 +558,7 @@ bool ParseLauncherOptions(LauncherOptions* options, int* argc, char*** argv, cha
       return true;
     } else if (Is(argument, "-fullversion")) {
       std::fprintf(stderr, "%s full version \"%s\"\n", options->programName, "1.4");
-      *status = 0;
+      *status = kLauncherExitNormal;
       return false;
     } else if (modern) {
       AppendOldOption(options, argument);
@@ -584,7 +586,8 @@ bool ParseLauncherOptions(LauncherOptions* options, int* argc, char*** argv, cha
   return true;
 }
 
-std::string FormatLauncherUsage(const char* program, const VmTableEntry* table, int count) {
+std::string FormatLauncherUsage(const char* program, const VmTableEntry* table, int count,
+                                const HostSystem& host) {
   std::string usage;
   AppendFormat(&usage,
                "Usage: %s [-options] class [args...]\n"
@@ -607,24 +610,24 @@ std::string FormatLauncherUsage(const char* program, const VmTableEntry* table, 
   AppendFormat(&usage, "                  The default VM is %s%s\n",
                count > 0 ? VmTypeOf(table[0]) : "", ".");
   AppendFormat(&usage, "                  %s\n", "");
-  AppendFormat(&usage, kOptionSummary, hostSystem->classPathSeparator);
+  AppendFormat(&usage, kOptionSummary, host.classPathSeparator);
   return usage;
 }
 
 void PrintLauncherUsage(const LauncherOptions& options) {
   const VmTable* table = options.vmTable;
   std::string usage = FormatLauncherUsage(options.programName, table ? table->entries : nullptr,
-                                          table ? table->count : 0);
+                                          table ? table->count : 0, options.host.system);
   std::fputs(usage.c_str(), stdout);
   std::fflush(stdout);
 }
 
-std::string NonStandardHelpPath() {
+std::string NonStandardHelpPath(const HostSystem& host) {
   std::string fileName;
-  if (!GetLoadedLibraryPath(hostSystem->vmLibrary, &fileName)) fileName.clear();
+  if (!GetLoadedLibraryPath(host.vmLibrary, &fileName)) fileName.clear();
   size_t separator = fileName.find_last_of("\\/");
   fileName.erase(separator == std::string::npos ? 0 : separator);
-  return JoinHostPath(fileName, "Xusage.txt");
+  return JoinHostPath(host, fileName, "Xusage.txt");
 }
 
 bool CopyNonStandardHelp(const std::string& path) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "launcher/vm/host_system.h"
+
 struct VmTable;
 struct VmTableEntry;
 
@@ -32,6 +34,8 @@ struct LauncherOptions {
   // is of Java 9 or later ("-X" may then ask it for its help), and the VM table the usage
   // text lists (none when null).
   const char* programName = "";
+  // The conventions and trace of the run: the class path separator, jvm.dll's name.
+  LaunchHost host;
   bool runtimeHasModules = false;
   const VmTable* vmTable = nullptr;
   // The runtime's release file: whether it has one, its feature version (0 unknown) and
@@ -95,13 +99,14 @@ void AppendVmOption(LauncherOptions* options, const char* text);
 void FreeVmOptionArray(LauncherOptions* options);
 
 // The usage text for |program| and the VM table; pure.
-std::string FormatLauncherUsage(const char* program, const VmTableEntry* table, int count);
+std::string FormatLauncherUsage(const char* program, const VmTableEntry* table, int count,
+                                const HostSystem& host = kWindowsHost);
 
 // Writes the usage text for the options' program name and VM table to standard output.
 void PrintLauncherUsage(const LauncherOptions& options);
 
-// The Xusage.txt beside the loaded jvm.dll.
-std::string NonStandardHelpPath();
+// The Xusage.txt beside the loaded jvm.dll (|host|'s VM library).
+std::string NonStandardHelpPath(const HostSystem& host);
 
 // Copies the file |path| to standard output; false, having written nothing, when it
 // cannot be opened.

@@ -41,72 +41,81 @@ int LeadingNumber(const char* text) {
 }
 
 // What the Windows trace does not say, the Linux one does: which home was picked, and why.
-void TracePick(const std::string& home, const std::string& reason) {
-  if (!hostSystem->windows)
-    TraceLine(stdout, "Runtime home is %s, from %s\n", home.c_str(), reason.c_str());
+void TracePick(const LaunchHost& host, const std::string& home, const std::string& reason) {
+  if (!host.system.windows)
+    TraceLine(host.debug, stdout, "Runtime home is %s, from %s\n", home.c_str(), reason.c_str());
 }
 
-bool IsHomeOfRuntime(const RuntimeSearchSystem& system, const std::string& home) {
-  return system.PathFound(JoinHostPath(home, hostSystem->runtimeLibrary));
+bool IsHomeOfRuntime(const LaunchHost& host, const RuntimeSearchSystem& system,
+                     const std::string& home) {
+  return system.PathFound(JoinHostPath(host.system, home, host.system.runtimeLibrary));
 }
 
-std::string HomeIfRuntime(const RuntimeSearchSystem& system, const std::string& home) {
-  return system.PathExists(JoinHostPath(home, hostSystem->runtimeProgram)) ? home : std::string();
+std::string HomeIfRuntime(const LaunchHost& host, const RuntimeSearchSystem& system,
+                          const std::string& home) {
+  return system.PathExists(JoinHostPath(host.system, home, host.system.runtimeProgram))
+             ? home
+             : std::string();
 }
 
 // The Linux stand-in for the registry: the system's default runtime, or the runtime that
 // "java" on PATH belongs to (its program lies in <home>/bin).
-bool FindSystemRuntime(const RuntimeSearchSystem& system, std::string* path) {
-  if (IsHomeOfRuntime(system, kSystemDefaultRuntime)) {
+bool FindSystemRuntime(const LaunchHost& host, const RuntimeSearchSystem& system,
+                       std::string* path) {
+  if (IsHomeOfRuntime(host, system, kSystemDefaultRuntime)) {
     *path = kSystemDefaultRuntime;
-    TracePick(*path, "the system's default runtime");
+    TracePick(host, *path, "the system's default runtime");
     return true;
   }
   std::string program;
   if (!system.FindProgramOnPath("java", &program)) {
-    TraceLine(stderr, "No java on PATH\n");
+    TraceLine(host.debug, stderr, "No java on PATH\n");
     return false;
   }
-  std::string home = GetApplicationHome(program);
-  if (home.empty() || !IsHomeOfRuntime(system, home)) {
-    TraceLine(stderr, "java on PATH (%s) belongs to no runtime\n", program.c_str());
+  std::string home = GetApplicationHome(host, program);
+  if (home.empty() || !IsHomeOfRuntime(host, system, home)) {
+    TraceLine(host.debug, stderr, "java on PATH (%s) belongs to no runtime\n", program.c_str());
     return false;
   }
   *path = home;
-  TracePick(*path, "java on PATH (" + program + ")");
+  TracePick(host, *path, "java on PATH (" + program + ")");
   return true;
 }
 
 // One key of Java 9 and later: its CurrentVersion's subkey's JavaHome, when that exists.
 // Says on standard output what the key gave, keeping the older key's lines together.
-bool ReadModernRuntimeKey(const RuntimeSearchSystem& system, const std::string& key,
-                          std::string* path) {
+bool ReadModernRuntimeKey(const LaunchHost& host, const RuntimeSearchSystem& system,
+                          const std::string& key, std::string* path) {
   if (!system.RegistryKeyExists(key)) {
-    TraceLine(stdout, "Error opening registry key '%s'\n", key.c_str());
+    TraceLine(host.debug, stdout, "Error opening registry key '%s'\n", key.c_str());
     return false;
   }
   std::string version;
   if (!system.ReadRegistryString(key, "CurrentVersion", &version)) {
-    TraceLine(stdout, "Failed reading value of registry key:\n\t%s\\CurrentVersion\n", key.c_str());
+    TraceLine(host.debug, stdout, "Failed reading value of registry key:\n\t%s\\CurrentVersion\n",
+              key.c_str());
     return false;
   }
   if (!IsSupportedModernRuntimeVersion(version)) {
-    TraceLine(stdout, "Registry key '%s\\CurrentVersion'\nhas value '%s', which is no Java version\n",
+    TraceLine(host.debug, stdout,
+              "Registry key '%s\\CurrentVersion'\nhas value '%s', which is no Java version\n",
               key.c_str(), version.c_str());
     return false;
   }
   std::string subkey = key + "\\" + version;
   std::string home;
   if (!system.ReadRegistryString(subkey, "JavaHome", &home)) {
-    TraceLine(stdout, "Failed reading value of registry key:\n\t%s\\JavaHome\n", subkey.c_str());
+    TraceLine(host.debug, stdout, "Failed reading value of registry key:\n\t%s\\JavaHome\n",
+              subkey.c_str());
     return false;
   }
   if (!system.PathFound(home)) {
-    TraceLine(stdout, "Registry key '%s\\JavaHome' names %s, which does not exist\n",
+    TraceLine(host.debug, stdout, "Registry key '%s\\JavaHome' names %s, which does not exist\n",
               subkey.c_str(), home.c_str());
     return false;
   }
-  TraceLine(stdout, "Registry key '%s\\JavaHome' names %s\n", subkey.c_str(), home.c_str());
+  TraceLine(host.debug, stdout, "Registry key '%s\\JavaHome' names %s\n", subkey.c_str(),
+            home.c_str());
   *path = home;
   return true;
 }
@@ -117,15 +126,17 @@ using SearchRule = RuntimeHomeRule (*)(const RuntimeSearchInputs& inputs, std::s
 RuntimeHomeRule ConfiguredRule(const RuntimeSearchInputs& inputs, std::string* path) {
   if (!inputs.chosenHome.empty()) {
     *path = inputs.chosenHome;
-    TracePick(*path, "jvm.config");
+    TracePick(inputs.host, *path, "jvm.config");
     return RuntimeHomeRule::kConfigured;
   }
   const std::string* javaHome = inputs.javaHomeSetting ? &*inputs.javaHomeSetting : nullptr;
-  std::string home = ChooseRuntimeHome(javaHome, inputs.launcherDirectory, *inputs.system);
+  std::string home =
+      ChooseRuntimeHome(inputs.host, javaHome, inputs.launcherDirectory, *inputs.system);
   if (home.empty()) return RuntimeHomeRule::kNone;
   *path = home;
-  TracePick(*path, javaHome != nullptr ? "java.home in jvm.config"
-                                       : "the jre directory beside the launcher's");
+  TracePick(
+      inputs.host, *path,
+      javaHome != nullptr ? "java.home in jvm.config" : "the jre directory beside the launcher's");
   return RuntimeHomeRule::kConfigured;
 }
 
@@ -135,33 +146,35 @@ RuntimeHomeRule JavaHomeRule(const RuntimeSearchInputs& inputs, std::string* pat
   if (!inputs.javaHomeVariable) return RuntimeHomeRule::kNone;
   const std::string& home = *inputs.javaHomeVariable;
   // A shell's "JAVA_HOME=" leaves the variable set but empty, which names no runtime.
-  if (home.empty() && !hostSystem->windows) return RuntimeHomeRule::kNone;
-  std::string jre = JoinHostPath(home, "jre");
+  if (home.empty() && !inputs.host.system.windows) return RuntimeHomeRule::kNone;
+  std::string jre = JoinHostPath(inputs.host.system, home, "jre");
   // Refused rather than shortened: a cut path would name some other directory.
   if (!FitsPathBuffer(jre)) return RuntimeHomeRule::kNone;
   if (!inputs.system->PathFound(home)) return RuntimeHomeRule::kNone;
   *path = inputs.system->PathFound(jre) ? jre : home;
-  TracePick(*path, "JAVA_HOME");
+  TracePick(inputs.host, *path, "JAVA_HOME");
   return RuntimeHomeRule::kJavaHome;
 }
 
 // Two levels above the executable, or the jre directory there.
 RuntimeHomeRule ApplicationHomeRule(const RuntimeSearchInputs& inputs, std::string* path) {
-  TraceLine(stderr, "Prog is: %s\n", inputs.executablePath.c_str());
-  std::string home = GetApplicationHome(inputs.executablePath);
-  TraceLine(stderr, "GetApplicationHome: %s\n", home.c_str());
+  const LaunchHost& host = inputs.host;
+  TraceLine(host.debug, stderr, "Prog is: %s\n", inputs.executablePath.c_str());
+  std::string home = GetApplicationHome(host, inputs.executablePath);
+  TraceLine(host.debug, stderr, "GetApplicationHome: %s\n", home.c_str());
   if (home.empty()) return RuntimeHomeRule::kNone;
   const RuntimeSearchSystem& system = *inputs.system;
-  if (IsHomeOfRuntime(system, home)) {
+  if (IsHomeOfRuntime(host, system, home)) {
     *path = home;
-    TraceLine(stdout, "JRE path is %s\n", path->c_str());
-    TracePick(*path, "the launcher's installation directory");
+    TraceLine(host.debug, stdout, "JRE path is %s\n", path->c_str());
+    TracePick(host, *path, "the launcher's installation directory");
     return RuntimeHomeRule::kApplicationHome;
   }
-  if (IsHomeOfRuntime(system, JoinHostPath(home, "jre"))) {
-    *path = JoinHostPath(home, "jre");
-    TraceLine(stdout, "JRE path is %s\n", path->c_str());
-    TracePick(*path, "the jre directory beside the launcher's");
+  std::string jre = JoinHostPath(host.system, home, "jre");
+  if (IsHomeOfRuntime(host, system, jre)) {
+    *path = jre;
+    TraceLine(host.debug, stdout, "JRE path is %s\n", path->c_str());
+    TracePick(host, *path, "the jre directory beside the launcher's");
     return RuntimeHomeRule::kApplicationHome;
   }
   return RuntimeHomeRule::kNone;
@@ -172,19 +185,20 @@ RuntimeHomeRule ApplicationHomeRule(const RuntimeSearchInputs& inputs, std::stri
 RuntimeHomeRule RegistryRule(const RuntimeSearchInputs& inputs, std::string* path) {
   const RuntimeSearchSystem& system = *inputs.system;
   std::string registered;
-  if ((ReadRegisteredRuntimeHome(system, &registered) && system.PathFound(registered)) ||
-      ReadModernRegisteredRuntimeHome(system, &registered)) {
+  const LaunchHost& host = inputs.host;
+  if ((ReadRegisteredRuntimeHome(host, system, &registered) && system.PathFound(registered)) ||
+      ReadModernRegisteredRuntimeHome(host, system, &registered)) {
     *path = registered;
-    TraceLine(stdout, "JRE path is %s\n", path->c_str());
+    TraceLine(host.debug, stdout, "JRE path is %s\n", path->c_str());
     return RuntimeHomeRule::kRegistry;
   }
-  TraceLine(stderr, "Error: could not find java.dll\n");
+  TraceLine(host.debug, stderr, "Error: could not find java.dll\n");
   return RuntimeHomeRule::kNone;
 }
 
 RuntimeHomeRule SystemRule(const RuntimeSearchInputs& inputs, std::string* path) {
-  return FindSystemRuntime(*inputs.system, path) ? RuntimeHomeRule::kSystem
-                                                 : RuntimeHomeRule::kNone;
+  return FindSystemRuntime(inputs.host, *inputs.system, path) ? RuntimeHomeRule::kSystem
+                                                              : RuntimeHomeRule::kNone;
 }
 
 // The rules of each host system, in the order they are tried.
@@ -196,10 +210,12 @@ static_assert(sizeof kLinuxRules / sizeof kLinuxRules[0] == kRuleCount, "one lis
 // The rules that look beside the launcher and then at the system: the list's last two.
 constexpr size_t kFirstRuleNearLauncher = 2;
 
-const SearchRule* HostRules() { return hostSystem->windows ? kWindowsRules : kLinuxRules; }
+const SearchRule* HostRules(const HostSystem& host) {
+  return host.windows ? kWindowsRules : kLinuxRules;
+}
 
 RuntimeHomeRule TryRules(size_t first, const RuntimeSearchInputs& inputs, std::string* path) {
-  const SearchRule* rules = HostRules();
+  const SearchRule* rules = HostRules(inputs.host.system);
   for (size_t i = first; i < kRuleCount; ++i) {
     RuntimeHomeRule rule = rules[i](inputs, path);
     if (rule != RuntimeHomeRule::kNone) return rule;
@@ -266,21 +282,25 @@ bool LocateRuntimeHome(const RuntimeSearchInputs& inputs, std::string* path) {
   return false;
 }
 
-std::string ChooseRuntimeHome(const std::string* javaHome, const std::string& launcherDirectory,
+std::string ChooseRuntimeHome(const LaunchHost& host, const std::string* javaHome,
+                              const std::string& launcherDirectory,
                               const RuntimeSearchSystem& system) {
+  const HostSystem& conventions = host.system;
   std::string home;
   if (javaHome != nullptr) {
-    std::string base = HostPathFromConfiguration(*javaHome, launcherDirectory);
-    std::string jre = JoinHostPath(base, "jre");
-    home = system.PathExists(jre) ? HomeIfRuntime(system, jre) : HomeIfRuntime(system, base);
+    std::string base = HostPathFromConfiguration(conventions, *javaHome, launcherDirectory);
+    std::string jre = JoinHostPath(conventions, base, "jre");
+    home = system.PathExists(jre) ? HomeIfRuntime(host, system, jre)
+                                  : HomeIfRuntime(host, system, base);
   } else {
-    home = HomeIfRuntime(system, JoinHostPath(JoinHostPath(launcherDirectory, ".."), "jre"));
+    std::string parent = JoinHostPath(conventions, launcherDirectory, "..");
+    home = HomeIfRuntime(host, system, JoinHostPath(conventions, parent, "jre"));
   }
   return FitsPathBuffer(home) ? home : std::string();
 }
 
-std::string GetApplicationHome(const std::string& executablePath) {
-  char separator = hostSystem->separator;
+std::string GetApplicationHome(const LaunchHost& host, const std::string& executablePath) {
+  char separator = host.system.separator;
   size_t fileSlash = executablePath.rfind(separator);
   if (fileSlash == std::string::npos || fileSlash == 0) return std::string();
   size_t directorySlash = executablePath.rfind(separator, fileSlash - 1);
@@ -288,9 +308,10 @@ std::string GetApplicationHome(const std::string& executablePath) {
   return executablePath.substr(0, directorySlash);
 }
 
-RuntimeHomeRule FindRuntimeNearLauncher(const std::string& executablePath,
+RuntimeHomeRule FindRuntimeNearLauncher(const LaunchHost& host, const std::string& executablePath,
                                         const RuntimeSearchSystem& system, std::string* path) {
   RuntimeSearchInputs inputs;
+  inputs.host = host;
   inputs.executablePath = executablePath;
   inputs.system = &system;
   return TryRules(kFirstRuleNearLauncher, inputs, path);
@@ -308,18 +329,20 @@ bool IsSupportedModernRuntimeVersion(const std::string& version) {
   return LeadingNumber(version.c_str()) >= 9 || IsSupportedRuntimeVersion(version);
 }
 
-bool ReadRegisteredRuntimeHome(const RuntimeSearchSystem& system, std::string* path) {
+bool ReadRegisteredRuntimeHome(const LaunchHost& host, const RuntimeSearchSystem& system,
+                               std::string* path) {
   if (!system.RegistryKeyExists(kRuntimeKey)) {
-    TraceLine(stderr, "Error opening registry key '%s'\n", kRuntimeKey);
+    TraceLine(host.debug, stderr, "Error opening registry key '%s'\n", kRuntimeKey);
     return false;
   }
   std::string version;
   if (!system.ReadRegistryString(kRuntimeKey, "CurrentVersion", &version)) {
-    TraceLine(stderr, "Failed reading value of registry key:\n\t%s\\CurrentVersion\n", kRuntimeKey);
+    TraceLine(host.debug, stderr, "Failed reading value of registry key:\n\t%s\\CurrentVersion\n",
+              kRuntimeKey);
     return false;
   }
   if (!IsSupportedRuntimeVersion(version)) {
-    TraceLine(stderr,
+    TraceLine(host.debug, stderr,
               "Registry key '%s\\CurrentVersion'\nhas value '%s', but '%d.%d' or greater is "
               "required.\n",
               kRuntimeKey, version.c_str(), 1, 3);
@@ -327,17 +350,18 @@ bool ReadRegisteredRuntimeHome(const RuntimeSearchSystem& system, std::string* p
   }
   std::string subkey = std::string(kRuntimeKey) + "\\" + version;
   if (!system.RegistryKeyExists(subkey)) {
-    TraceLine(stderr, "Error opening registry key '%s\\%s'\n", kRuntimeKey, version.c_str());
+    TraceLine(host.debug, stderr, "Error opening registry key '%s\\%s'\n", kRuntimeKey,
+              version.c_str());
     return false;
   }
   std::string home;
   if (!system.ReadRegistryString(subkey, "JavaHome", &home)) {
-    TraceLine(stderr, "Failed reading value of registry key:\n\t%s\\%s\\JavaHome\n", kRuntimeKey,
-              version.c_str());
+    TraceLine(host.debug, stderr, "Failed reading value of registry key:\n\t%s\\%s\\JavaHome\n",
+              kRuntimeKey, version.c_str());
     return false;
   }
   *path = home;
-  if (launcherDebug) {
+  if (host.debug) {
     std::string micro;
     if (!system.ReadRegistryString(subkey, "MicroVersion", &micro)) {
       std::printf("Warning: Can't read MicroVersion\n");
@@ -348,9 +372,10 @@ bool ReadRegisteredRuntimeHome(const RuntimeSearchSystem& system, std::string* p
   return true;
 }
 
-bool ReadModernRegisteredRuntimeHome(const RuntimeSearchSystem& system, std::string* path) {
+bool ReadModernRegisteredRuntimeHome(const LaunchHost& host, const RuntimeSearchSystem& system,
+                                     std::string* path) {
   for (const char* key : kModernRuntimeKeys) {
-    if (ReadModernRuntimeKey(system, key, path)) return true;
+    if (ReadModernRuntimeKey(host, system, key, path)) return true;
   }
   return false;
 }

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "launcher/vm/host_system.h"
+
 // The rule that found a runtime home, in the order they are tried.
 enum class RuntimeHomeRule {
   kNone,
@@ -55,10 +57,12 @@ struct RuntimeSearchInputs {
   // The JAVA_HOME environment variable; unset when the environment has none.
   std::optional<std::string> javaHomeVariable;
   const RuntimeSearchSystem* system = &PlatformRuntimeSearchSystem();
+  // The rules, paths and trace of the run (by default the Windows program's, untraced).
+  LaunchHost host;
 };
 
 // The inputs of the running launcher: its directory and executable as the system tells
-// them, JAVA_HOME from the environment, and |javaHomeSetting|.
+// them, JAVA_HOME from the environment, and |javaHomeSetting|; the caller sets the host.
 RuntimeSearchInputs LauncherRuntimeSearchInputs(const std::string& launcherDirectory,
                                                 std::optional<std::string> javaHomeSetting);
 
@@ -78,27 +82,30 @@ bool LocateRuntimeHome(const RuntimeSearchInputs& inputs, std::string* path);
 // directory), or the "jre" directory beside |launcherDirectory| when "java.home" is not
 // set. Empty when none is usable. A home of 260 characters or more is not usable: it could
 // not be passed on.
-std::string ChooseRuntimeHome(const std::string* javaHome, const std::string& launcherDirectory,
+std::string ChooseRuntimeHome(const LaunchHost& host, const std::string* javaHome,
+                              const std::string& launcherDirectory,
                               const RuntimeSearchSystem& system = PlatformRuntimeSearchSystem());
 
 // The launcher's application home (two levels above |executablePath|) when it or its "jre"
 // holds bin\java.dll, else the registered runtime when it exists (Windows) or the system's
 // runtime (Linux). Tells which found it (kNone when none did).
-RuntimeHomeRule FindRuntimeNearLauncher(const std::string& executablePath,
+RuntimeHomeRule FindRuntimeNearLauncher(const LaunchHost& host, const std::string& executablePath,
                                         const RuntimeSearchSystem& system, std::string* path);
 
 // |executablePath| without its last two components; empty when it has fewer than two
 // separators.
-std::string GetApplicationHome(const std::string& executablePath);
+std::string GetApplicationHome(const LaunchHost& host, const std::string& executablePath);
 
 // The "JavaHome" of the runtime registered under Software\JavaSoft\Java Runtime
 // Environment whose "CurrentVersion" is 1.3 or later.
-bool ReadRegisteredRuntimeHome(const RuntimeSearchSystem& system, std::string* path);
+bool ReadRegisteredRuntimeHome(const LaunchHost& host, const RuntimeSearchSystem& system,
+                               std::string* path);
 
 // The same under the keys of Java 9 and later, Software\JavaSoft\JRE and then
 // Software\JavaSoft\JDK, whose "CurrentVersion" is a version such as 9, 17 or 21.0.2: the
 // first that names an existing home.
-bool ReadModernRegisteredRuntimeHome(const RuntimeSearchSystem& system, std::string* path);
+bool ReadModernRegisteredRuntimeHome(const LaunchHost& host, const RuntimeSearchSystem& system,
+                                     std::string* path);
 
 // True for a version text "major.minor..." of 1.3 or later. Major and minor are the
 // leading digits of the text before and after the first '.'; none gives 0.

@@ -27,7 +27,8 @@ TEST(GetApplicationHomeTest, DropsTheLastTwoComponents) {
       {"\\zandrel.exe", ""},
       {"", ""},
   };
-  for (const auto& c : kCases) EXPECT_EQ(GetApplicationHome(c.executable), c.home) << c.executable;
+  for (const auto& c : kCases)
+    EXPECT_EQ(GetApplicationHome(LaunchHost(), c.executable), c.home) << c.executable;
 }
 
 TEST(IsSupportedRuntimeVersionTest, NeedsOnePointThreeOrLater) {
@@ -194,7 +195,8 @@ TEST(SearchRuntimeHomeTest, RegistryKeysOfJava9AndLater) {
     system.paths.insert("C:\\Java\\jre");
     system.paths.insert("C:\\Java\\jdk");
     std::string home;
-    RuntimeHomeRule rule = FindRuntimeNearLauncher("C:\\app\\bin\\zandrel.exe", system, &home);
+    RuntimeHomeRule rule =
+        FindRuntimeNearLauncher(LaunchHost(), "C:\\app\\bin\\zandrel.exe", system, &home);
     std::string label = c.legacyVersion + "/" + c.jreVersion + "/" + c.jdkVersion;
     EXPECT_EQ(rule, c.home.empty() ? RuntimeHomeRule::kNone : RuntimeHomeRule::kRegistry) << label;
     if (!c.home.empty()) EXPECT_EQ(home, c.home) << label;
@@ -207,11 +209,10 @@ TEST(SearchRuntimeHomeTest, DebugTraceOfTheNewerKeys) {
   FakeSearchSystem system;
   system.keys[kJreKey]["CurrentVersion"] = "eight";
   system.Register(kJdkKey, "17", "C:\\Java\\gone");
-  launcherDebug = true;
   std::string home;
-  vmtest::Output output = vmtest::Capture(
-      [&] { FindRuntimeNearLauncher("C:\\app\\bin\\zandrel.exe", system, &home); });
-  launcherDebug = false;
+  vmtest::Output output = vmtest::Capture([&] {
+    FindRuntimeNearLauncher(vmtest::TracedHost(), "C:\\app\\bin\\zandrel.exe", system, &home);
+  });
   EXPECT_EQ(output.err,
             "Prog is: C:\\app\\bin\\zandrel.exe\nGetApplicationHome: C:\\app\n"
             "Error opening registry key 'Software\\JavaSoft\\Java Runtime Environment'\n"
@@ -224,10 +225,9 @@ TEST(SearchRuntimeHomeTest, DebugTraceOfTheNewerKeys) {
 
   system.keys.erase(kJreKey);
   system.paths.insert("C:\\Java\\gone");
-  launcherDebug = true;
-  output = vmtest::Capture(
-      [&] { FindRuntimeNearLauncher("C:\\app\\bin\\zandrel.exe", system, &home); });
-  launcherDebug = false;
+  output = vmtest::Capture([&] {
+    FindRuntimeNearLauncher(vmtest::TracedHost(), "C:\\app\\bin\\zandrel.exe", system, &home);
+  });
   EXPECT_EQ(output.out,
             "Error opening registry key 'Software\\JavaSoft\\JRE'\n"
             "Registry key 'Software\\JavaSoft\\JDK\\17\\JavaHome' names C:\\Java\\gone\n"
@@ -235,9 +235,9 @@ TEST(SearchRuntimeHomeTest, DebugTraceOfTheNewerKeys) {
 }
 
 TEST(SearchRuntimeHomeTest, LinuxFindsTheSystemsRuntime) {
-  hostSystem = &kLinuxHost;
   FakeSearchSystem system;
   RuntimeSearchInputs inputs;
+  inputs.host = vmtest::LinuxHost();
   inputs.executablePath = "/opt/zandrel/bin/zandrel";
   inputs.system = &system;
   system.javaOnPath = "/usr/lib/jvm/java-17/bin/java";
@@ -250,7 +250,6 @@ TEST(SearchRuntimeHomeTest, LinuxFindsTheSystemsRuntime) {
   system.paths.insert("");
   system.paths.insert("/jre");
   RuntimeSearchResult emptyJavaHome = SearchRuntimeHome(inputs);
-  hostSystem = &kWindowsHost;
   EXPECT_EQ(emptyJavaHome.rule, RuntimeHomeRule::kSystem);
   EXPECT_EQ(emptyJavaHome.home, "/usr/lib/jvm/default-java");
   EXPECT_EQ(onPath.rule, RuntimeHomeRule::kSystem);
@@ -261,12 +260,15 @@ TEST(SearchRuntimeHomeTest, LinuxFindsTheSystemsRuntime) {
 
 class LocateRuntimeHomeTest : public testing::Test {
  protected:
-  void SetUp() override { launcherDebug = false; }
-  void TearDown() override { launcherDebug = false; }
-
-  // The running program's inputs, with JAVA_HOME as the test set it.
-  static RuntimeSearchInputs Inputs() { return LauncherRuntimeSearchInputs("", std::nullopt); }
-  static bool LocateRuntimeHome(std::string* home) { return ::LocateRuntimeHome(Inputs(), home); }
+  // The running program's inputs, with JAVA_HOME as the test set it; traced when |debug|.
+  static RuntimeSearchInputs Inputs(bool debug = false) {
+    RuntimeSearchInputs inputs = LauncherRuntimeSearchInputs("", std::nullopt);
+    inputs.host.debug = debug;
+    return inputs;
+  }
+  static bool LocateRuntimeHome(std::string* home, bool debug = false) {
+    return ::LocateRuntimeHome(Inputs(debug), home);
+  }
 
   vmtest::ScratchDirectory scratch_;
   vmtest::ScopedEnvironment noJavaHome_{"JAVA_HOME", nullptr};
@@ -311,9 +313,8 @@ TEST_F(LocateRuntimeHomeTest, NothingFoundPrintsOnlyTheErrorWithoutDebug) {
 }
 
 TEST_F(LocateRuntimeHomeTest, DebugTracesTheSearchNearTheLauncherAndTheRegistry) {
-  launcherDebug = true;
   std::string home;
-  vmtest::Output output = vmtest::Capture([&] { LocateRuntimeHome(&home); });
+  vmtest::Output output = vmtest::Capture([&] { LocateRuntimeHome(&home, true); });
   EXPECT_EQ(output.err.rfind("Prog is: ", 0), 0u) << output.err;
   EXPECT_NE(output.err.find("\nGetApplicationHome: "), std::string::npos) << output.err;
   EXPECT_NE(output.err.find("Error opening registry key 'Software\\JavaSoft\\Java Runtime "

@@ -16,14 +16,8 @@ const char kKey[] = "Software\\JavaSoft\\Java Runtime Environment";
 
 class RegisteredRuntimeTest : public testing::Test {
  protected:
-  void SetUp() override {
-    launcherDebug = false;
-    RegDeleteTreeA(HKEY_LOCAL_MACHINE, kKey);
-  }
-  void TearDown() override {
-    RegDeleteTreeA(HKEY_LOCAL_MACHINE, kKey);
-    launcherDebug = false;
-  }
+  void SetUp() override { RegDeleteTreeA(HKEY_LOCAL_MACHINE, kKey); }
+  void TearDown() override { RegDeleteTreeA(HKEY_LOCAL_MACHINE, kKey); }
 
   void SetValue(const std::string& subkey, const char* name, const std::string& value) {
     HKEY key = nullptr;
@@ -36,18 +30,20 @@ class RegisteredRuntimeTest : public testing::Test {
     RegCloseKey(key);
   }
 
-  // The search beside this test's own executable, then in the registry.
-  static bool NearLauncher(std::string* home) {
+  // The search beside this test's own executable, then in the registry; traced when
+  // |debug|.
+  static bool NearLauncher(std::string* home, bool debug = false) {
     std::string executable;
     GetExecutablePath(&executable);
-    return FindRuntimeNearLauncher(executable, PlatformRuntimeSearchSystem(), home) !=
-           RuntimeHomeRule::kNone;
+    return FindRuntimeNearLauncher(vmtest::Host(kWindowsHost, debug), executable,
+                                   PlatformRuntimeSearchSystem(), home) != RuntimeHomeRule::kNone;
   }
 
+  // The registered runtime, traced.
   vmtest::Output Read(bool* found, std::string* home) {
-    launcherDebug = true;
-    return vmtest::Capture(
-        [&] { *found = ReadRegisteredRuntimeHome(PlatformRuntimeSearchSystem(), home); });
+    return vmtest::Capture([&] {
+      *found = ReadRegisteredRuntimeHome(vmtest::TracedHost(), PlatformRuntimeSearchSystem(), home);
+    });
   }
 
   vmtest::ScratchDirectory scratch_;
@@ -150,8 +146,7 @@ TEST_F(RegisteredRuntimeTest, RegisteredHomeThatDoesNotExistIsRefused) {
   SetValue("1.8", "JavaHome", scratch_.path() + "\\gone");
   std::string home;
   bool found = true;
-  launcherDebug = true;
-  vmtest::Output output = vmtest::Capture([&] { found = NearLauncher(&home); });
+  vmtest::Output output = vmtest::Capture([&] { found = NearLauncher(&home, true); });
   EXPECT_FALSE(found);
   EXPECT_NE(output.err.find("Error: could not find java.dll\n"), std::string::npos);
 }

@@ -55,19 +55,20 @@ std::string ReleaseValue(const std::string& releaseText, const std::string& key)
   return std::string();
 }
 
-RuntimeRelease ReadRuntimeRelease(const std::string& home) {
+RuntimeRelease ReadRuntimeRelease(const std::string& home, const HostSystem& host) {
   RuntimeRelease release;
   std::string text;
-  if (!ReadWholeFile(JoinHostPath(home, "release"), &text)) return release;
+  if (!ReadWholeFile(JoinHostPath(host, home, "release"), &text)) return release;
   release.present = true;
   release.feature = ReleaseFeatureVersion(text);
   release.runtimeVersion = ReleaseValue(text, "JAVA_RUNTIME_VERSION");
   return release;
 }
 
-bool RuntimeHasModules(const std::string& home) {
+bool RuntimeHasModules(const std::string& home, const HostSystem& host) {
   std::string release;
-  if (ReadWholeFile(JoinHostPath(home, "release"), &release) && ReleaseFeatureVersion(release) >= 9)
+  if (ReadWholeFile(JoinHostPath(host, home, "release"), &release) &&
+      ReleaseFeatureVersion(release) >= 9)
     return true;
-  return FileStatusExists(JoinHostPath(JoinHostPath(home, "lib"), "modules"));
+  return FileStatusExists(JoinHostPath(host, JoinHostPath(host, home, "lib"), "modules"));
 }

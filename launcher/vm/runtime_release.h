@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "launcher/vm/host_system.h"
+
 // The feature version that a release file's JAVA_VERSION line names: 8 for "1.8.0_292",
 // 17 for "17.0.2", 9 for "9"; 0 when the text has no such line or it names no number.
 // Pure.
@@ -15,8 +17,8 @@ int ReleaseFeatureVersion(const std::string& releaseText);
 // no such line. Pure.
 std::string ReleaseValue(const std::string& releaseText, const std::string& key);
 
-// True when the runtime at |home| is of Java 9 or later.
-bool RuntimeHasModules(const std::string& home);
+// True when the runtime at |home| (a path written by |host|) is of Java 9 or later.
+bool RuntimeHasModules(const std::string& home, const HostSystem& host = kWindowsHost);
 
 // What the runtime's release file says about it.
 struct RuntimeRelease {
@@ -24,6 +26,6 @@ struct RuntimeRelease {
   int feature = 0;             // its feature version; 0 when it names none
   std::string runtimeVersion;  // its JAVA_RUNTIME_VERSION ("17.0.15+6"); may be empty
 };
-RuntimeRelease ReadRuntimeRelease(const std::string& home);
+RuntimeRelease ReadRuntimeRelease(const std::string& home, const HostSystem& host = kWindowsHost);
 
 #endif  // ZANDREL_LAUNCHER_VM_RUNTIME_RELEASE_H_

@@ -4,7 +4,6 @@
 
 #include "launcher/platform/platform.h"
 #include "launcher/vm/debug_trace.h"
-#include "launcher/vm/host_system.h"
 
 int NoHangupCtrlHandler(unsigned long eventType) {
   switch (eventType) {
@@ -22,33 +21,21 @@ std::string ReadinessMessage(unsigned long processId) {
   return "READY=1\nMAINPID=" + std::to_string(processId) + "\n";
 }
 
-void SignalServerStarted(StartSignal* signal) {
+void SignalServerStarted(const LaunchHost& host, StartSignal* signal) {
   if (signal->noHangup) {
-    TraceLine(stderr, "set console control handler\n");
+    TraceLine(host.debug, stderr, "set console control handler\n");
     // On Linux the terminal's Ctrl+C and the service manager's SIGTERM stay the VM's,
     // as they are for a plain java; only the hang-up is ignored.
-    if (hostSystem->windows)
+    if (host.system.windows)
       InstallConsoleEventHandler(NoHangupCtrlHandler);
     else
       IgnoreHangupSignal();
   }
   if (!signal->eventName.empty() && SignalNamedEvent(signal->eventName)) signal->eventName.clear();
-  if (!hostSystem->windows) NotifyServiceManager(ReadinessMessage(CurrentProcessId()));
+  if (!host.system.windows) NotifyServiceManager(ReadinessMessage(CurrentProcessId()));
   if (signal->started) {
     std::function<void()> started = std::move(signal->started);
     signal->started = nullptr;
     started();
   }
-}
-
-namespace {
-// The run's signal; the VM launcher signals it from deep in its call chain.
-StartSignal* runSignal = nullptr;
-}  // namespace
-
-void UseStartSignal(StartSignal* signal) { runSignal = signal; }
-
-void SignalServerStarted() {
-  StartSignal none;
-  SignalServerStarted(runSignal != nullptr ? runSignal : &none);
 }

@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "launcher/vm/host_system.h"
+
 // What the command line asked the start to signal.
 struct StartSignal {
   bool noHangup = false;  // "nohup" was given
@@ -20,16 +22,10 @@ struct StartSignal {
 // "READY=1" and "MAINPID=<id>", each on a line: what the service manager is told.
 std::string ReadinessMessage(unsigned long processId);
 
-// Runs once the main method has returned normally. When the event can be opened it is
-// set and the name is cleared; otherwise the name stays and nothing is printed.
-void SignalServerStarted(StartSignal* signal);
-
-// The VM launcher's start signal for the run that begins: SignalServerStarted() then
-// signals |signal|, which must outlive the run. Called on the main thread before the VM
-// exists.
-void UseStartSignal(StartSignal* signal);
-// Signals the start signal of the run (nothing when none was given).
-void SignalServerStarted();
+// Runs once the main method has returned normally, by the conventions of |host|. When the
+// event can be opened it is set and the name is cleared; otherwise the name stays and
+// nothing is printed.
+void SignalServerStarted(const LaunchHost& host, StartSignal* signal);
 
 // Console control handler of the no-hang-up mode: nonzero (handled) for Ctrl+C (0),
 // close (2), logoff (5) and shutdown (6), so the server outlives its console; zero for

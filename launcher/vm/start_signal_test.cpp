@@ -17,19 +17,17 @@ TEST(NoHangupCtrlHandlerTest, HandlesEverythingButBreak) {
 TEST(SignalServerStartedTest, AnEventThatCannotBeOpenedKeepsItsName) {
   StartSignal signal;
   signal.eventName = "ZandrelVmTestNoSuchEvent-StartEvent";
-  SignalServerStarted(&signal);
+  SignalServerStarted(LaunchHost(), &signal);
   EXPECT_EQ(signal.eventName, "ZandrelVmTestNoSuchEvent-StartEvent");
 }
 
-TEST(SignalServerStartedTest, TheRunsSignalIsTheOneGiven) {
+TEST(SignalServerStartedTest, RunsTheStartedStepOnce) {
   StartSignal signal;
-  signal.eventName = "ZandrelVmTestNoSuchEvent-RunEvent";
-  UseStartSignal(&signal);
-  SignalServerStarted();
-  UseStartSignal(nullptr);
-  EXPECT_EQ(signal.eventName, "ZandrelVmTestNoSuchEvent-RunEvent");
-  // Without a signal of the run there is nothing to signal.
-  SignalServerStarted();
+  int runs = 0;
+  signal.started = [&runs] { ++runs; };
+  SignalServerStarted(LaunchHost(), &signal);
+  SignalServerStarted(LaunchHost(), &signal);
+  EXPECT_EQ(runs, 1);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ TEST(SignalServerStartedWindowsTest, SetsTheNamedEventAndForgetsItsName) {
   ASSERT_NE(event, nullptr);
   StartSignal signal;
   signal.eventName = kName;
-  SignalServerStarted(&signal);
+  SignalServerStarted(LaunchHost(), &signal);
   EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_OBJECT_0);
   EXPECT_EQ(signal.eventName, "");
   CloseHandle(event);

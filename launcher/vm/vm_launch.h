@@ -1,5 +1,6 @@
 // What the start sequence hands the embedded VM launcher besides the argument vector:
-// how to find the runtime and what to signal once the server has started.
+// the host's conventions, how to find the runtime and what to signal once the server has
+// started.
 #ifndef ZANDREL_LAUNCHER_VM_VM_LAUNCH_H_
 #define ZANDREL_LAUNCHER_VM_VM_LAUNCH_H_
 
@@ -7,6 +8,9 @@
 #include "launcher/vm/start_signal.h"
 
 struct VmLaunch {
+  // The conventions of the run (main's) and its trace switch, which JavaLauncherMain also
+  // sets when the environment asks; they replace runtimeSearch.host for the run.
+  LaunchHost host;
   RuntimeSearchInputs runtimeSearch;
   StartSignal startSignal;
   // How many words of the vector after the program path came from the configuration;

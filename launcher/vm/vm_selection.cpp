@@ -9,6 +9,7 @@
 #include "launcher/vm/allocate.h"
 #include "launcher/vm/debug_trace.h"
 #include "launcher/vm/exit_process.h"
+#include "launcher/vm/launcher_exit_codes.h"
 #include "launcher/vm/option_forms.h"
 #include "launcher/vm/vm_table.h"
 
@@ -135,18 +136,18 @@ VmChoice ChooseVmType(const VmTable& table, int* argc, char*** argv) {
   return choice;
 }
 
-const char* SelectVmType(const VmTable& table, int* argc, char*** argv) {
+const char* SelectVmType(bool debug, const VmTable& table, int* argc, char*** argv) {
   VmChoice choice = ChooseVmType(table, argc, argv);
   switch (choice.outcome) {
     case VmChoice::kDefault:
-      TraceLine(stdout, "Default VM: %s\n", choice.vmType);
+      TraceLine(debug, stdout, "Default VM: %s\n", choice.vmType);
       break;
     case VmChoice::kDefaultInstead:
       std::fputs(choice.message.c_str(), stderr);
       break;
     case VmChoice::kRefused:
       std::fputs(choice.message.c_str(), stderr);
-      ExitLauncher(1);
+      ExitLauncher(kLauncherExitSetUpFailed);
     case VmChoice::kChosen:
       break;
   }

@@ -17,7 +17,8 @@ struct VmTable;
 // default, an ERROR entry or an alias that names no entry (or leads round in a cycle) ends
 // the process with exit code 1. |table| must hold at least one entry; the result points
 // into the table, the environment or the vector, so copy it before the table is released.
-const char* SelectVmType(const VmTable& table, int* argc, char*** argv);
+// Traces the default's choice when |debug|.
+const char* SelectVmType(bool debug, const VmTable& table, int* argc, char*** argv);
 
 // The same choice without printing or ending the process: what SelectVmType would
 // return, print (|message|, the exact text) or refuse.

@@ -37,13 +37,11 @@ struct Selection {
 class SelectVmTypeTest : public testing::Test {
  protected:
   void SetUp() override {
-    launcherDebug = false;
     home_.Write("lib/jvm.cfg", kTable);
     ASSERT_EQ(LoadVmTable(home_.path(), &table_), 14);
   }
-  void TearDown() override { launcherDebug = false; }
-
-  Selection Select(std::vector<std::string> arguments) {
+  // The selection of |arguments|, traced when |debug|.
+  Selection Select(std::vector<std::string> arguments, bool debug = false) {
     arguments_ = std::move(arguments);
     std::vector<char*> vector;
     for (std::string& argument : arguments_) vector.push_back(&argument[0]);
@@ -51,7 +49,7 @@ class SelectVmTypeTest : public testing::Test {
     char** argv = vector.data();
     Selection selection;
     selection.output =
-        vmtest::Capture([&] { selection.vmType = SelectVmType(table_, &argc, &argv); });
+        vmtest::Capture([&] { selection.vmType = SelectVmType(debug, table_, &argc, &argv); });
     EXPECT_NE(argv, vector.data());
     EXPECT_EQ(argv[argc], nullptr);
     for (int i = 0; i < argc; ++i) selection.vector.push_back(argv[i]);
@@ -66,7 +64,7 @@ class SelectVmTypeTest : public testing::Test {
     for (std::string& argument : arguments_) vector.push_back(&argument[0]);
     int argc = static_cast<int>(vector.size());
     char** argv = vector.data();
-    SelectVmType(table_, &argc, &argv);
+    SelectVmType(false, table_, &argc, &argv);
     std::free(argv);
   }
 
@@ -144,8 +142,8 @@ TEST_F(SelectVmTypeTest, WarnEntryFallsBackToTheDefault) {
 }
 
 TEST_F(SelectVmTypeTest, DefaultIsTracedUnderDebug) {
-  launcherDebug = true;
-  EXPECT_EQ(Select({"zandrel", "Main"}).output.out, "Default VM: server\n");
+  EXPECT_EQ(Select({"zandrel", "Main"}, true).output.out, "Default VM: server\n");
+  EXPECT_EQ(Select({"zandrel", "Main"}).output.out, "");
 }
 
 using SelectVmTypeDeathTest = SelectVmTypeTest;

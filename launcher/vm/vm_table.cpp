@@ -100,7 +100,7 @@ const char* WarningFormat(VmLineWarning warning) {
   return nullptr;
 }
 
-void ApplyLine(VmTable* table, const VmTableLine& line, int lineNumber,
+void ApplyLine(bool debug, VmTable* table, const VmTableLine& line, int lineNumber,
                const std::string& fileName) {
   if (line.comment) return;
   if (line.noLeadingDash)
@@ -108,25 +108,25 @@ void ApplyLine(VmTable* table, const VmTableLine& line, int lineNumber,
                  fileName.c_str());
   if (const char* format = WarningFormat(line.warning))
     std::fprintf(stderr, format, lineNumber, fileName.c_str());
-  TraceLine(stdout, "jvm.cfg[%d] = ->%s<-\n", table->count, line.name.c_str());
+  TraceLine(debug, stdout, "jvm.cfg[%d] = ->%s<-\n", table->count, line.name.c_str());
   if (line.rejected) return;
   const char* alias = line.vmType == VM_ALIASED_TO ? line.alias.c_str() : nullptr;
   const char* serverClass = line.vmType == VM_IF_SERVER_CLASS ? line.alias.c_str() : nullptr;
   AppendEntry(table, line.name.c_str(), line.vmType, alias, serverClass);
   if (alias != nullptr)
-    TraceLine(stdout, "    name: %s  vmType: %s  alias: %s\n", line.name.c_str(), "VM_ALIASED_TO",
-              alias);
+    TraceLine(debug, stdout, "    name: %s  vmType: %s  alias: %s\n", line.name.c_str(),
+              "VM_ALIASED_TO", alias);
   if (serverClass != nullptr)
-    TraceLine(stdout, "    name: %s  vmType: %s  server_class: %s\n", line.name.c_str(),
+    TraceLine(debug, stdout, "    name: %s  vmType: %s  server_class: %s\n", line.name.c_str(),
               "VM_IF_SERVER_CLASS", serverClass);
 }
 
 // Without a jvm.cfg, the VMs that are present are the table.
-int AddDefaultVms(const std::string& runtimeHome, VmTable* table) {
+int AddDefaultVms(const LaunchHost& host, const std::string& runtimeHome, VmTable* table) {
   for (const char* name : {"-client", "-server", "-classic"}) {
-    if (!PathFoundWithinLimit(VmLibraryPath(runtimeHome, name + 1))) continue;
+    if (!PathFoundWithinLimit(VmLibraryPath(host.system, runtimeHome, name + 1))) continue;
     AppendEntry(table, name, VM_KNOWN, nullptr, nullptr);
-    TraceLine(stdout, "Adding default VM ->%s<-\n", name + 1);
+    TraceLine(host.debug, stdout, "Adding default VM ->%s<-\n", name + 1);
   }
   return table->count;
 }
@@ -172,27 +172,31 @@ const char* VmTypeOf(const VmTableEntry& entry) {
 
 VmTable::~VmTable() { ReleaseVmTable(this); }
 
-int LoadVmTable(const std::string& runtimeHome, VmTable* table) {
+int LoadVmTable(const std::string& runtimeHome, VmTable* table, const LaunchHost& host) {
   int64_t start = ReadTimerTicks();
-  std::string lib = JoinHostPath(runtimeHome, "lib");
-  const char* arch = hostSystem->vmTableArchDirectory;
-  std::string fileName = arch != nullptr ? JoinHostPath(JoinHostPath(lib, arch), "jvm.cfg") : "";
+  const HostSystem& conventions = host.system;
+  std::string lib = JoinHostPath(conventions, runtimeHome, "lib");
+  const char* arch = conventions.vmTableArchDirectory;
+  std::string fileName =
+      arch != nullptr ? JoinHostPath(conventions, JoinHostPath(conventions, lib, arch), "jvm.cfg")
+                      : "";
   bool fromLibDirectory = false;
   if (arch == nullptr || !PathFoundWithinLimit(fileName)) {
-    fileName = JoinHostPath(lib, "jvm.cfg");
+    fileName = JoinHostPath(conventions, lib, "jvm.cfg");
     fromLibDirectory = true;
   }
   std::FILE* file =
       FitsPathBuffer(fileName) ? std::fopen(NativeFilePath(fileName).c_str(), "r") : nullptr;
-  if (file == nullptr) return AddDefaultVms(runtimeHome, table);
+  if (file == nullptr) return AddDefaultVms(host, runtimeHome, table);
   char piece[kLineBufferSize];
   int lineNumber = 0;
   while (std::fgets(piece, sizeof piece, file) != nullptr) {
     ++lineNumber;
-    ApplyLine(table, ParseVmTableLine(piece, fromLibDirectory), lineNumber, fileName);
+    ApplyLine(host.debug, table, ParseVmTableLine(piece, fromLibDirectory), lineNumber, fileName);
   }
   std::fclose(file);
-  TraceLine(stdout, "%ld micro seconds to parse jvm.cfg\n", ElapsedMicros(start, ReadTimerTicks()));
+  TraceLine(host.debug, stdout, "%ld micro seconds to parse jvm.cfg\n",
+            ElapsedMicros(start, ReadTimerTicks()));
   return table->count;
 }
 

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "launcher/vm/host_system.h"
+
 // Kinds of table entries, as jvm.cfg spells them (KNOWN, ALIASED_TO, ...).
 enum VmKind {
   VM_KNOWN = 0,
@@ -59,7 +61,9 @@ const char* VmTypeOf(const VmTableEntry& entry);
 // Reads runtimeHome\lib\i386\jvm.cfg, else runtimeHome\lib\jvm.cfg, into |table|,
 // printing a warning per faulty line to standard error. Without either file, adds the
 // VMs among client, server and classic whose bin\<type>\jvm.dll exists. Returns the count.
-int LoadVmTable(const std::string& runtimeHome, VmTable* table);
+// Paths and trace follow |host|.
+int LoadVmTable(const std::string& runtimeHome, VmTable* table,
+                const LaunchHost& host = LaunchHost());
 
 // Frees the entries and every text of them; the table is empty afterwards.
 void ReleaseVmTable(VmTable* table);

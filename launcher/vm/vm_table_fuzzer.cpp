@@ -59,7 +59,7 @@ void CheckSelection(const VmTable& table, const std::string& options) {
   int argc = arguments.count();
   char** argv = arguments.vector();
   try {
-    std::string vmType = SelectVmType(table, &argc, &argv);
+    std::string vmType = SelectVmType(false, table, &argc, &argv);
     if (argc > arguments.count() || argv[argc] != nullptr) __builtin_trap();
     int from = 0;
     for (int i = 0; i < argc; ++i) {

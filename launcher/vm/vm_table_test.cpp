@@ -112,10 +112,10 @@ TEST(ParseVmTableLineTest, ArbitraryPiecesAreReadSafely) {
 
 class VmTableTest : public testing::Test {
  protected:
-  void SetUp() override { launcherDebug = false; }
-  void TearDown() override { launcherDebug = false; }
-
-  int Load() { return LoadVmTable(home_.path(), &table_); }
+  // Loads the table, traced when |debug|.
+  int Load(bool debug = false) {
+    return LoadVmTable(home_.path(), &table_, vmtest::Host(kWindowsHost, debug));
+  }
 
   std::string Names() const {
     std::string names;
@@ -204,8 +204,7 @@ TEST_F(VmTableTest, GrowsPastItsFirstCapacity) {
 TEST_F(VmTableTest, WithoutTableProbesTheVmDirectories) {
   home_.Write("bin/server/jvm.dll", "");
   home_.Write("bin/classic/jvm.dll", "");
-  launcherDebug = true;
-  vmtest::Output output = vmtest::Capture([&] { Load(); });
+  vmtest::Output output = vmtest::Capture([&] { Load(true); });
   EXPECT_EQ(Names(), "-server -classic");
   EXPECT_EQ(output.out, "Adding default VM ->server<-\nAdding default VM ->classic<-\n");
   EXPECT_EQ(table_.entries[0].vmType, VM_KNOWN);
@@ -220,8 +219,7 @@ TEST_F(VmTableTest, TracesEveryEntryUnderTheDebugSwitch) {
   home_.Write("lib/i386/jvm.cfg",
               "#x\n-server KNOWN\n-client IF_SERVER_CLASS -server\n-bad\n-hotspot ALIASED_TO "
               "-client\n");
-  launcherDebug = true;
-  vmtest::Output output = vmtest::Capture([&] { Load(); });
+  vmtest::Output output = vmtest::Capture([&] { Load(true); });
   std::string expected =
       "jvm.cfg[0] = ->-server<-\n"
       "jvm.cfg[1] = ->-client<-\n"

@@ -5,13 +5,27 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "launcher/vm/host_system.h"
+
 namespace vmtest {
+
+// The run's conventions and trace for a test; passed to the code under test, so no test
+// changes them for another.
+inline LaunchHost Host(const HostSystem& system, bool debug) {
+  LaunchHost host;
+  host.system = system;
+  host.debug = debug;
+  return host;
+}
+inline LaunchHost TracedHost() { return Host(kWindowsHost, true); }
+inline LaunchHost LinuxHost() { return Host(kLinuxHost, false); }
 
 struct Output {
   std::string out;
@@ -60,10 +74,10 @@ Output Capture(Action action) {
 class ScratchDirectory {
  public:
   ScratchDirectory() {
-    static int serial = 0;
+    // Named after the test and this object: two that live at once never share a name.
     const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-    std::string name =
-        std::string("zandrel-vm-") + (test ? test->name() : "x") + "-" + std::to_string(++serial);
+    std::string name = std::string("zandrel-vm-") + (test ? test->name() : "x") + "-" +
+                       std::to_string(reinterpret_cast<uintptr_t>(this));
     for (char& c : name) {
       if (c == '/') c = '_';
     }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "service/common/event_strings.h"
+#include "service/common/scoped_handle.h"
 #include "service/common/string_table.h"
 #include "service/common/text_buffers.h"
 
@@ -20,16 +21,16 @@ constexpr DWORD kConsoleMessageSize = 256;
 constexpr DWORD kSystemTextFlags = FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER;
 constexpr DWORD kConsoleTextFlags = kSystemTextFlags | 80;
 
-char* SystemText(DWORD flags, DWORD errorCode) {
-  char* text = nullptr;
-  DWORD length =
-      FormatMessageA(flags, nullptr, errorCode, 0, reinterpret_cast<char*>(&text), 256, nullptr);
-  if (length == 0) {
-    if (text != nullptr) LocalFree(text);
-    return nullptr;
-  }
+// The system's text of |errorCode|; none when it has none.
+ScopedLocalMemory SystemText(DWORD flags, DWORD errorCode) {
+  ScopedLocalMemory text;
+  DWORD length = FormatMessageA(flags, nullptr, errorCode, 0,
+                                reinterpret_cast<char*>(text.Receive()), 256, nullptr);
+  if (length == 0) text.Close();
   return text;
 }
+
+const char* TextOf(const ScopedLocalMemory& text) { return static_cast<const char*>(text.get()); }
 
 void PrintConsoleLine(uint32_t id, const char* const* strings, int count) {
   const EventDefinition* event = FindEvent(id);
@@ -56,10 +57,9 @@ void EventLogSink::Report(uint16_t type, uint32_t id, const char* const* given, 
 }
 
 void ReportSystemError(EventSink& sink, const char* operation, DWORD errorCode) {
-  char* text = SystemText(kSystemTextFlags, errorCode);
-  if (text != nullptr) {
-    ReportSystemError(sink, operation, text);
-    LocalFree(text);
+  ScopedLocalMemory text = SystemText(kSystemTextFlags, errorCode);
+  if (text.valid()) {
+    ReportSystemError(sink, operation, TextOf(text));
     return;
   }
   ReportSystemError(sink, operation, DecimalText(errorCode).text);
@@ -69,11 +69,10 @@ DWORD PrintLastError(const char* operation) {
   DWORD errorCode = GetLastError();
   if (errorCode == 0) return 0;
   PrintConsoleMessage(IDS_OPERATION_FAILED, operation, static_cast<unsigned long>(errorCode));
-  char* text = SystemText(kConsoleTextFlags, errorCode);
-  if (text != nullptr) {
-    printf("%s\n", text);
+  ScopedLocalMemory text = SystemText(kConsoleTextFlags, errorCode);
+  if (text.valid()) {
+    printf("%s\n", TextOf(text));
     fflush(stdout);
-    LocalFree(text);
   }
   // Callers go on to report the same code (for example with GetLastError).
   SetLastError(errorCode);

@@ -1,9 +1,10 @@
-// Owners for every kind of handle the service wrapper and zandrelcheck open (see
-// scoped_owner.h): kernel objects, jobs, searches, registry keys, service manager handles
-// and sockets. Closing keeps the thread's last error intact: callers report it after the
-// handles went out of scope. Kernel handles, jobs and searches have one "none",
-// INVALID_HANDLE_VALUE, wherever a raw value must still be passed; a null kernel handle
-// (what CreateEvent, CreateThread or CreateJobObject return on failure) counts as none.
+// Owners for every kind of handle the service wrapper, the launcher and zandrelcheck open
+// (see scoped_owner.h): kernel objects, jobs, searches, registry keys, service manager
+// handles, sockets and memory the system allocated for its caller. Closing keeps the
+// thread's last error intact: callers report it after the handles went out of scope.
+// Kernel handles, jobs and searches have one "none", INVALID_HANDLE_VALUE, wherever a raw
+// value must still be passed; a null kernel handle (what CreateEvent, CreateThread or
+// CreateJobObject return on failure) counts as none.
 #ifndef ZANDREL_SERVICE_COMMON_SCOPED_HANDLE_H_
 #define ZANDREL_SERVICE_COMMON_SCOPED_HANDLE_H_
 
@@ -69,11 +70,24 @@ struct SocketTraits {
   }
 };
 
+// Memory the system allocates for its caller and LocalFree releases: the texts of
+// FormatMessage and ConvertSidToStringSid, the security descriptors of
+// GetNamedSecurityInfo and of SDDL.
+struct LocalMemoryTraits {
+  using Handle = HLOCAL;
+  static Handle None() { return nullptr; }
+  static bool IsNone(Handle memory) { return memory == nullptr; }
+  static void Close(Handle memory) {
+    scoped_handle_internal::CloseKeepingLastError(memory, LocalFree);
+  }
+};
+
 using ScopedHandle = ScopedOwner<KernelHandleTraits>;
 using ScopedJob = ScopedOwner<JobHandleTraits>;
 using ScopedFindHandle = ScopedOwner<FindHandleTraits>;
 using ScopedKey = ScopedOwner<RegistryKeyTraits>;
 using ScopedServiceHandle = ScopedOwner<ServiceHandleTraits>;
 using ScopedSocket = ScopedOwner<SocketTraits>;
+using ScopedLocalMemory = ScopedOwner<LocalMemoryTraits>;
 
 #endif  // ZANDREL_SERVICE_COMMON_SCOPED_HANDLE_H_

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "launcher/control/launcher_exit_codes.h"
+#include "launcher/vm/launcher_exit_codes.h"
 #include "service/common/event_ids.h"
 #include "service/common/exit_codes.h"
 #include "service/common/service_values.h"

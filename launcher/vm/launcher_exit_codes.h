@@ -2,8 +2,8 @@
 // launcher it terminates, and those the server sets, are the wrapper's
 // (service/common/exit_codes.h). The operator guide's check compares its launcher table
 // with both.
-#ifndef ZANDREL_LAUNCHER_CONTROL_LAUNCHER_EXIT_CODES_H_
-#define ZANDREL_LAUNCHER_CONTROL_LAUNCHER_EXIT_CODES_H_
+#ifndef ZANDREL_LAUNCHER_VM_LAUNCHER_EXIT_CODES_H_
+#define ZANDREL_LAUNCHER_VM_LAUNCHER_EXIT_CODES_H_
 
 #include <cstddef>
 
@@ -33,4 +33,4 @@ constexpr LauncherExitCode kLauncherOwnExitCodes[] = {
 constexpr size_t kLauncherOwnExitCodeCount =
     sizeof kLauncherOwnExitCodes / sizeof kLauncherOwnExitCodes[0];
 
-#endif  // ZANDREL_LAUNCHER_CONTROL_LAUNCHER_EXIT_CODES_H_
+#endif  // ZANDREL_LAUNCHER_VM_LAUNCHER_EXIT_CODES_H_
