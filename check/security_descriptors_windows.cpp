@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "check/local_memory.h"
-#include "service/common/scoped_handle.h"
+#include "rules/scoped_handle.h"
 
 namespace {
 

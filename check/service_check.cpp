@@ -15,7 +15,7 @@
 #include "service/common/exit_codes.h"
 #include "service/common/module_names.h"
 #include "service/common/registry_settings.h"
-#include "service/common/scoped_handle.h"
+#include "rules/scoped_handle.h"
 #include "service/common/service_values.h"
 #include "service/runtime/output_capture_rules.h"
 

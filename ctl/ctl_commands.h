@@ -8,7 +8,7 @@
 #include <string>
 
 #include "ctl/ctl_command_line.h"
-#include "service/common/scoped_handle.h"
+#include "rules/scoped_handle.h"
 #include "service/common/service_context.h"
 
 struct CtlRun {

@@ -16,7 +16,7 @@
 #include "service/admin/service_control.h"
 #include "service/common/exit_codes.h"
 #include "service/common/registry_settings.h"
-#include "service/common/scoped_handle.h"
+#include "rules/scoped_handle.h"
 #include "service/runtime/output_capture_rules.h"
 
 namespace {

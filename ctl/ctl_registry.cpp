@@ -1,6 +1,6 @@
 #include "ctl/ctl_registry.h"
 
-#include "service/common/scoped_handle.h"
+#include "rules/scoped_handle.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 
 #include "bench/common/figures.h"
 #include "bench/common/timed_process.h"
-#include "service/common/scoped_handle.h"
+#include "rules/scoped_handle.h"
 #include "tests/service_runtime/runtime_test_support.h"
 #include "testsupport/fixtures/patience.h"
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "service/common/scoped_handle.h"
+#include "rules/scoped_handle.h"
 #include "testsupport/fixtures/patience.h"
 #include "testsupport/fixtures/process.h"
 

@@ -26,7 +26,7 @@
 #include <cstring>
 #include <strings.h>
 
-#include "service/common/scoped_owner.h"
+#include "rules/scoped_owner.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "launcher/platform/path_list.h"
-#include "service/common/scoped_handle.h"
+#include "rules/scoped_handle.h"
 
 bool GetExecutablePath(std::string* path) {
   char buffer[kPathBufferSize + 1] = {};

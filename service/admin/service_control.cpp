@@ -7,7 +7,7 @@
 #include "service/common/event_reporting.h"
 #include "service/common/exit_codes.h"
 #include "service/common/module_names.h"
-#include "service/common/scoped_handle.h"
+#include "rules/scoped_handle.h"
 
 namespace {
 

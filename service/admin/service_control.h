@@ -6,7 +6,7 @@
 
 #include <windows.h>
 
-#include "service/common/scoped_handle.h"
+#include "rules/scoped_handle.h"
 #include "service/common/service_context.h"
 
 // Opens the service named in the context's serviceName, by key name or else by display

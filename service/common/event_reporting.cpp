@@ -8,7 +8,7 @@
 #include <string>
 
 #include "service/common/event_strings.h"
-#include "service/common/scoped_handle.h"
+#include "rules/scoped_handle.h"
 #include "service/common/string_table.h"
 #include "service/common/text_buffers.h"
 

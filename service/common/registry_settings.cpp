@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "service/common/event_reporting.h"
-#include "service/common/scoped_handle.h"
+#include "rules/scoped_handle.h"
 #include "service/common/server_environment.h"
 
 namespace {

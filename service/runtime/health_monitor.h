@@ -10,7 +10,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "service/common/scoped_handle.h"
+#include "rules/scoped_handle.h"
 #include "service/common/service_context.h"
 #include "service/common/service_settings.h"
 #include "service/runtime/health_probe_rules.h"

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "service/common/scoped_handle.h"
+#include "rules/scoped_handle.h"
 
 namespace {
 

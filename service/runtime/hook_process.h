@@ -9,7 +9,7 @@
 #include <mutex>
 #include <string>
 
-#include "service/common/scoped_handle.h"
+#include "rules/scoped_handle.h"
 #include "service/runtime/launcher_process.h"
 
 // At most this much of a hook's output is kept, its last bytes.

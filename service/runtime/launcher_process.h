@@ -7,7 +7,7 @@
 
 #include <optional>
 
-#include "service/common/scoped_handle.h"
+#include "rules/scoped_handle.h"
 #include "service/common/service_context.h"
 #include "service/common/text_buffers.h"
 #include "service/runtime/launcher_placement.h"

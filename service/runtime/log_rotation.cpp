@@ -7,7 +7,7 @@
 
 #include "service/common/event_reporting.h"
 #include "service/common/registry_settings.h"
-#include "service/common/scoped_handle.h"
+#include "rules/scoped_handle.h"
 #include "service/common/service_values.h"
 #include "service/common/text_buffers.h"
 #include "service/runtime/log_compression_rules.h"

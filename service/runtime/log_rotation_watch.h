@@ -9,7 +9,7 @@
 
 #include <atomic>
 
-#include "service/common/scoped_handle.h"
+#include "rules/scoped_handle.h"
 
 // What a notification tells of one name in the directory.
 enum class NameChange {

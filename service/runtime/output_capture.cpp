@@ -11,7 +11,7 @@
 #include "service/common/event_reporting.h"
 #include "service/common/event_reports.h"
 #include "service/common/registry_settings.h"
-#include "service/common/scoped_handle.h"
+#include "rules/scoped_handle.h"
 #include "service/common/setting_rules.h"
 #include "service/runtime/log_compression.h"
 #include "service/runtime/log_rotation.h"

@@ -4,7 +4,7 @@
 
 #include "service/common/event_reports.h"
 #include "service/common/registry_settings.h"
-#include "service/common/scoped_handle.h"
+#include "rules/scoped_handle.h"
 #include "service/common/service_values.h"
 #include "service/common/text_buffers.h"
 #include "service/runtime/supervision_rules.h"

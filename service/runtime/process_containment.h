@@ -9,7 +9,7 @@
 #include <mutex>
 #include <vector>
 
-#include "service/common/scoped_handle.h"
+#include "rules/scoped_handle.h"
 #include "service/common/service_context.h"
 #include "service/runtime/launcher_placement.h"
 

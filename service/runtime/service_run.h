@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "service/common/scoped_handle.h"
+#include "rules/scoped_handle.h"
 #include "service/common/service_context.h"
 #include "service/runtime/output_capture.h"
 #include "service/runtime/process_containment.h"

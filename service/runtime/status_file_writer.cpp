@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "service/common/registry_settings.h"
-#include "service/common/scoped_handle.h"
+#include "rules/scoped_handle.h"
 #include "service/runtime/output_capture_rules.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "service/common/scoped_handle.h"
+#include "rules/scoped_handle.h"
 #include "service/common/service_context.h"
 #include "service/runtime/health_monitor.h"
 #include "service/runtime/hook_process.h"

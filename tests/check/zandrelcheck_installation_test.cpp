@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "service/common/scoped_handle.h"
+#include "rules/scoped_handle.h"
 #include "tests/check/zandrelcheck_test_support.h"
 #include "testsupport/fixtures/paths.h"
 #include "testsupport/fixtures/zip_writer.h"

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "check/local_memory.h"
-#include "service/common/scoped_handle.h"
+#include "rules/scoped_handle.h"
 #include "tests/check/zandrelcheck_test_support.h"
 #include "tests/service/service_test_support.h"
 #include "testsupport/fixtures/paths.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "service/common/scoped_handle.h"
+#include "rules/scoped_handle.h"
 #include "tests/check/zandrelcheck_test_support.h"
 #include "tests/service/service_test_support.h"
 #include "testsupport/fixtures/paths.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "service/common/scoped_handle.h"
+#include "rules/scoped_handle.h"
 #include "testsupport/fixtures/paths.h"
 
 namespace {

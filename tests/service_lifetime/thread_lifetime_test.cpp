@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "service/common/event_reporting.h"
-#include "service/common/scoped_handle.h"
+#include "rules/scoped_handle.h"
 #include "service/common/service_context.h"
 #include "service/runtime/health_monitor.h"
 #include "service/runtime/output_capture.h"

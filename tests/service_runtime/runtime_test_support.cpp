@@ -9,7 +9,7 @@
 #include <map>
 #include <sstream>
 
-#include "service/common/scoped_handle.h"
+#include "rules/scoped_handle.h"
 #include "testsupport/fixtures/net.h"
 #include "testsupport/fixtures/paths.h"
 #include "testsupport/fixtures/patience.h"

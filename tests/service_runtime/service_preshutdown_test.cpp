@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "service/common/scoped_handle.h"
+#include "rules/scoped_handle.h"
 #include "tests/service_runtime/runtime_test_support.h"
 #include "tests/service_runtime/scripted_launcher_support.h"
 #include "testsupport/fixtures/patience.h"

@@ -1,6 +1,6 @@
 #include "testsupport/stand_in/stand_in_files.h"
 
-#include "service/common/scoped_handle.h"
+#include "rules/scoped_handle.h"
 
 std::string OwnPath() {
   char path[MAX_PATH];

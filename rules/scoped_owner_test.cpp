@@ -1,4 +1,4 @@
-#include "service/common/scoped_owner.h"
+#include "rules/scoped_owner.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 // Traits: a type Handle; Handle None(); bool IsNone(Handle) (also true for other values
 // the system gives for "none", which the owner then treats as None()); void Close(Handle),
 // which keeps the thread's last error as it was.
-#ifndef ZANDREL_SERVICE_COMMON_SCOPED_OWNER_H_
-#define ZANDREL_SERVICE_COMMON_SCOPED_OWNER_H_
+#ifndef ZANDREL_RULES_SCOPED_OWNER_H_
+#define ZANDREL_RULES_SCOPED_OWNER_H_
 
 template <typename Traits>
 class ScopedOwner {
@@ -57,4 +57,4 @@ class ScopedOwner {
   Handle handle_ = Traits::None();
 };
 
-#endif  // ZANDREL_SERVICE_COMMON_SCOPED_OWNER_H_
+#endif  // ZANDREL_RULES_SCOPED_OWNER_H_

@@ -5,14 +5,14 @@
 // Kernel handles, jobs and searches have one "none", INVALID_HANDLE_VALUE, wherever a raw
 // value must still be passed; a null kernel handle (what CreateEvent, CreateThread or
 // CreateJobObject return on failure) counts as none.
-#ifndef ZANDREL_SERVICE_COMMON_SCOPED_HANDLE_H_
-#define ZANDREL_SERVICE_COMMON_SCOPED_HANDLE_H_
+#ifndef ZANDREL_RULES_SCOPED_HANDLE_H_
+#define ZANDREL_RULES_SCOPED_HANDLE_H_
 
 // Winsock asks to come before windows.h.
 #include <winsock2.h>
 #include <windows.h>
 
-#include "service/common/scoped_owner.h"
+#include "rules/scoped_owner.h"
 
 namespace scoped_handle_internal {
 
@@ -90,4 +90,4 @@ using ScopedServiceHandle = ScopedOwner<ServiceHandleTraits>;
 using ScopedSocket = ScopedOwner<SocketTraits>;
 using ScopedLocalMemory = ScopedOwner<LocalMemoryTraits>;
 
-#endif  // ZANDREL_SERVICE_COMMON_SCOPED_HANDLE_H_
+#endif  // ZANDREL_RULES_SCOPED_HANDLE_H_

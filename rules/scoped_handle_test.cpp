@@ -1,4 +1,4 @@
-#include "service/common/scoped_handle.h"
+#include "rules/scoped_handle.h"
 
 #include <gtest/gtest.h>
 
