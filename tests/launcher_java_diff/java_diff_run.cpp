@@ -57,11 +57,14 @@ std::string Join(const std::vector<std::string>& words) {
   return text;
 }
 
-// The first line of standard error, and before it the VM's notices of the variables it
-// read ("Picked up JDK_JAVA_OPTIONS: ..."), which would otherwise hide every message.
+// The first line of standard error, and before it the notices of the variables read
+// ("NOTE: Picked up JDK_JAVA_OPTIONS: ...", "Picked up JAVA_TOOL_OPTIONS: ..."), which
+// would otherwise hide every message that follows them.
 std::string FirstErrorLine(const std::string& text) {
   size_t start = 0;
-  while (text.compare(start, 10, "Picked up ") == 0 && text.find('\n', start) != std::string::npos)
+  while ((text.compare(start, 10, "Picked up ") == 0 ||
+          text.compare(start, 16, "NOTE: Picked up ") == 0) &&
+         text.find('\n', start) != std::string::npos)
     start = text.find('\n', start) + 1;
   return text.substr(0, text.find('\n', start));
 }

@@ -8,7 +8,9 @@
 // taken off first: it prints java.home, java.args and java.class.path before anything
 // else), the first line of standard error and what the program saw (the probe's record:
 // main class, arguments, module, assertion state, properties, VM input arguments,
-// modules).
+// modules). What no two runs share is left out of the judgement: the uptimes in the VM's
+// log lines, java.vm.compressedOopsMode (where the heap lands), and the "Picked up ..."
+// notices are passed over to reach the first line of standard error that says something.
 #ifndef ZANDREL_TESTS_LAUNCHER_JAVA_DIFF_JAVA_DIFF_RUN_H_
 #define ZANDREL_TESTS_LAUNCHER_JAVA_DIFF_JAVA_DIFF_RUN_H_
 

@@ -1,6 +1,7 @@
 // The launcher against the machine's own java (java_diff_run.h): every case of the table
 // on JDK 17 and, where it is installed, on JDK 25. A difference that is not listed as
-// deliberate fails; a listed one that no longer shows is named, so the list can shrink.
+// deliberate fails; a listed one that no longer shows is named in the summary (not a
+// failure: it means the launcher got closer to java), so the list can shrink.
 // With ZANDREL_JAVA_DIFF_REPORT set to a directory, every difference found is written to
 // jdk<major>.txt there; ZANDREL_JAVA_DIFF_LAUNCHER names another launcher build to judge.
 #include <gtest/gtest.h>
