@@ -531,12 +531,16 @@ void LogRotation::OnNameChanged(void* context, const char* fileName, NameChange 
       continue;
     }
     // Gone: the number is free unless a look finds one of its names (the compressor has
-    // made the .gz, the ring has put a log in its place, another name came since).
+    // made the .gz, the ring has put a log in its place, another name came since). When a
+    // rotated log went, whether its .gz is there the run knows already: a .gz that came was
+    // told before the log that it replaces went, so only the log's name is looked up.
     ++rotation.goneSeen_;
     char rotated[kNameBufferSize];
     CompressionNames names;
     if (!FormatSlotNames(logPath, number, &names, rotated)) continue;
-    NameGone(&known, number, FileExists(rotated), FileExists(names.compressed));
+    bool compressedThere = entry == RotatedEntry::kLog ? SlotTaken(known.compressed, number)
+                                                       : FileExists(names.compressed);
+    NameGone(&known, number, FileExists(rotated), compressedThere);
   }
 }
 
