@@ -358,7 +358,11 @@ TEST_F(LifecycleTest, TheLauncherRunsAtItsPriorityOnItsProcessors) {
     EXPECT_EQ(refused.size(), c.refused ? 1u : 0u);
     if (c.refused) {
       EXPECT_EQ(refused[0].strings[1], "0x80000000");
-      EXPECT_EQ(mask, static_cast<unsigned long long>(systemMask)) << "every processor";
+      // Not applied: the launcher keeps the processors it inherits, which are the machine's
+      // unless the whole run was pinned to some (taskset on the host).
+      EXPECT_TRUE(mask == static_cast<unsigned long long>(systemMask) ||
+                  mask == static_cast<unsigned long long>(ownMask))
+          << "the processors it inherits: 0x" << std::hex << mask;
     }
   }
 }
