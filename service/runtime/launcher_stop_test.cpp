@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "service/runtime/fake_supervision_host.h"
+#include "testsupport/fakes/fake_supervision_host.h"
 
 namespace {
 

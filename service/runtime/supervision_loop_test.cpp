@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "service/common/event_ids.h"
-#include "service/runtime/fake_supervision_host.h"
+#include "testsupport/fakes/fake_supervision_host.h"
 #include "service/runtime/status_rules.h"
 
 namespace {

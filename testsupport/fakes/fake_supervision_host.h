@@ -3,8 +3,8 @@
 // waits, straight to the next thing that happens, so a minute-long time-out takes no time
 // and every run goes the same way. Stops are requested at a time of the script, on a
 // thread of their own, as the control handler would.
-#ifndef ZANDREL_SERVICE_RUNTIME_FAKE_SUPERVISION_HOST_H_
-#define ZANDREL_SERVICE_RUNTIME_FAKE_SUPERVISION_HOST_H_
+#ifndef ZANDREL_TESTSUPPORT_FAKES_FAKE_SUPERVISION_HOST_H_
+#define ZANDREL_TESTSUPPORT_FAKES_FAKE_SUPERVISION_HOST_H_
 
 #include <atomic>
 #include <condition_variable>
@@ -222,4 +222,4 @@ class FakeSupervisionHost : public SupervisionHost {
   std::atomic<uint64_t> probeTouches_{0};
 };
 
-#endif  // ZANDREL_SERVICE_RUNTIME_FAKE_SUPERVISION_HOST_H_
+#endif  // ZANDREL_TESTSUPPORT_FAKES_FAKE_SUPERVISION_HOST_H_

@@ -1,4 +1,4 @@
-#include "service/runtime/fake_supervision_host.h"
+#include "testsupport/fakes/fake_supervision_host.h"
 
 #include <algorithm>
 #include <chrono>
