@@ -5,34 +5,6 @@
 #include "rules/scoped_handle.h"
 #include "testsupport/fixtures/paths.h"
 
-namespace {
-
-class Key {
- public:
-  Key(const std::string& path, REGSAM access) {
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, access, &key_) != ERROR_SUCCESS) {
-      key_ = nullptr;
-    }
-  }
-  ~Key() {
-    if (key_ != nullptr) RegCloseKey(key_);
-  }
-  HKEY get() const { return key_; }
-
- private:
-  HKEY key_ = nullptr;
-};
-
-bool WriteRegistryValue(const std::string& keyPath, const char* valueName, DWORD type,
-                        const void* data, DWORD size) {
-  Key key(keyPath, KEY_SET_VALUE);
-  return key.get() != nullptr &&
-         RegSetValueExA(key.get(), valueName, 0, type, static_cast<const BYTE*>(data), size) ==
-             ERROR_SUCCESS;
-}
-
-}  // namespace
-
 ProcessResult RunServiceWrapper(const std::vector<std::string>& arguments) {
   std::vector<std::string> argv = {BinaryPath("zandrelsvc")};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
@@ -58,65 +30,6 @@ std::string ServiceKeyPath(const std::string& name) {
 
 std::string EventSourceKeyPath(const std::string& name) {
   return "SYSTEM\\CurrentControlSet\\Services\\Eventlog\\Application\\" + name;
-}
-
-bool ReadRegistryString(const std::string& keyPath, const char* valueName, std::string* text) {
-  Key key(keyPath, KEY_QUERY_VALUE);
-  if (key.get() == nullptr) return false;
-  char buffer[4096];
-  DWORD size = sizeof buffer - 1;
-  DWORD type = 0;
-  if (RegQueryValueExA(key.get(), valueName, nullptr, &type, reinterpret_cast<BYTE*>(buffer),
-                       &size) != ERROR_SUCCESS) {
-    return false;
-  }
-  buffer[size] = '\0';
-  *text = buffer;
-  return type == REG_SZ;
-}
-
-bool ReadRegistryDword(const std::string& keyPath, const char* valueName, DWORD* value) {
-  Key key(keyPath, KEY_QUERY_VALUE);
-  if (key.get() == nullptr) return false;
-  DWORD size = sizeof *value;
-  DWORD type = 0;
-  return RegQueryValueExA(key.get(), valueName, nullptr, &type, reinterpret_cast<BYTE*>(value),
-                          &size) == ERROR_SUCCESS &&
-         type == REG_DWORD && size == 4;
-}
-
-bool WriteRegistryString(const std::string& keyPath, const char* valueName,
-                         const std::string& text) {
-  return WriteRegistryValue(keyPath, valueName, REG_SZ, text.c_str(),
-                            static_cast<DWORD>(text.size() + 1));
-}
-
-bool WriteRegistryBinary(const std::string& keyPath, const char* valueName,
-                         const std::string& bytes) {
-  return WriteRegistryValue(keyPath, valueName, REG_BINARY, bytes.data(),
-                            static_cast<DWORD>(bytes.size()));
-}
-
-bool WriteRegistryDword(const std::string& keyPath, const char* valueName, DWORD value) {
-  return WriteRegistryValue(keyPath, valueName, REG_DWORD, &value, sizeof value);
-}
-
-bool WriteRegistryMultiString(const std::string& keyPath, const char* valueName,
-                              const std::vector<std::string>& strings) {
-  std::string bytes;
-  for (const std::string& s : strings) bytes += s + '\0';
-  bytes += '\0';
-  return WriteRegistryValue(keyPath, valueName, REG_MULTI_SZ, bytes.data(),
-                            static_cast<DWORD>(bytes.size()));
-}
-
-bool RegistryKeyExists(const std::string& keyPath) {
-  return Key(keyPath, KEY_QUERY_VALUE).get() != nullptr;
-}
-
-bool DeleteRegistryValue(const std::string& keyPath, const char* valueName) {
-  Key key(keyPath, KEY_SET_VALUE);
-  return key.get() != nullptr && RegDeleteValueA(key.get(), valueName) == ERROR_SUCCESS;
 }
 
 bool ServiceExists(const std::string& name) {

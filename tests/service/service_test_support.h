@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "testsupport/fixtures/process.h"
+#include "testsupport/fixtures/registry_values.h"
 
 // Runs zandrelsvc.exe with |arguments|.
 ProcessResult RunServiceWrapper(const std::vector<std::string>& arguments);
@@ -26,18 +27,6 @@ std::string UniqueServiceName(const std::string& tag);
 std::string ServiceKeyPath(const std::string& name);
 std::string EventSourceKeyPath(const std::string& name);
 
-bool ReadRegistryString(const std::string& keyPath, const char* valueName, std::string* text);
-bool ReadRegistryDword(const std::string& keyPath, const char* valueName, DWORD* value);
-bool WriteRegistryString(const std::string& keyPath, const char* valueName,
-                         const std::string& text);
-bool WriteRegistryBinary(const std::string& keyPath, const char* valueName,
-                         const std::string& bytes);
-bool WriteRegistryDword(const std::string& keyPath, const char* valueName, DWORD value);
-// A REG_MULTI_SZ of |strings|, each with its zero, and one zero more.
-bool WriteRegistryMultiString(const std::string& keyPath, const char* valueName,
-                              const std::vector<std::string>& strings);
-bool RegistryKeyExists(const std::string& keyPath);
-bool DeleteRegistryValue(const std::string& keyPath, const char* valueName);
 
 // True when the service manager knows |name|.
 bool ServiceExists(const std::string& name);

@@ -18,30 +18,6 @@
 
 namespace {
 
-class Key {
- public:
-  Key(const std::string& path, REGSAM access) {
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, access, &key_) != ERROR_SUCCESS) {
-      key_ = nullptr;
-    }
-  }
-  ~Key() {
-    if (key_ != nullptr) RegCloseKey(key_);
-  }
-  HKEY get() const { return key_; }
-
- private:
-  HKEY key_ = nullptr;
-};
-
-bool WriteValue(const std::string& keyPath, const char* valueName, DWORD type, const void* data,
-                DWORD size) {
-  Key key(keyPath, KEY_SET_VALUE);
-  return key.get() != nullptr &&
-         RegSetValueExA(key.get(), valueName, 0, type, static_cast<const BYTE*>(data), size) ==
-             ERROR_SUCCESS;
-}
-
 // The quoted text after |marker| up to the last quote of the line.
 bool QuotedAfter(const std::string& line, const std::string& marker, std::string* text) {
   size_t at = line.find(marker);
@@ -160,34 +136,6 @@ std::string UniqueServiceName(const std::string& tag) {
 
 std::string ServiceKeyPath(const std::string& name) {
   return "SYSTEM\\CurrentControlSet\\Services\\" + name;
-}
-
-bool WriteRegistryString(const std::string& keyPath, const char* valueName,
-                         const std::string& text) {
-  return WriteValue(keyPath, valueName, REG_SZ, text.c_str(), static_cast<DWORD>(text.size() + 1));
-}
-
-bool WriteRegistryDword(const std::string& keyPath, const char* valueName, DWORD value) {
-  return WriteValue(keyPath, valueName, REG_DWORD, &value, sizeof value);
-}
-
-bool WriteRegistryValue(const std::string& keyPath, const char* valueName, DWORD type,
-                        const std::string& bytes) {
-  return WriteValue(keyPath, valueName, type, bytes.data(), static_cast<DWORD>(bytes.size()));
-}
-
-bool CreateRegistryKey(const std::string& keyPath) {
-  HKEY key = nullptr;
-  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                      &key, nullptr) != ERROR_SUCCESS) {
-    return false;
-  }
-  RegCloseKey(key);
-  return true;
-}
-
-void DeleteRegistryKey(const std::string& keyPath) {
-  RegDeleteKeyA(HKEY_LOCAL_MACHINE, keyPath.c_str());
 }
 
 bool QueryStatus(const std::string& name, SERVICE_STATUS* status) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "testsupport/fixtures/process.h"
+#include "testsupport/fixtures/registry_values.h"
 #include "testsupport/fixtures/temp_tree.h"
 
 enum class LauncherKind { kReal, kRecording };
@@ -56,14 +57,6 @@ ProcessResult RunWrapper(const std::string& wrapper, const std::vector<std::stri
 std::string UniqueServiceName(const std::string& tag);
 std::string ServiceKeyPath(const std::string& name);
 
-bool WriteRegistryString(const std::string& keyPath, const char* valueName,
-                         const std::string& text);
-bool WriteRegistryDword(const std::string& keyPath, const char* valueName, DWORD value);
-// Stores |bytes| as they are, with registry type |type|.
-bool WriteRegistryValue(const std::string& keyPath, const char* valueName, DWORD type,
-                        const std::string& bytes);
-bool CreateRegistryKey(const std::string& keyPath);
-void DeleteRegistryKey(const std::string& keyPath);
 
 // The manager's view of a service; false, with GetLastError saying why, when it cannot be
 // queried.
