@@ -17,7 +17,7 @@ constexpr unsigned kStatusCodes = kServiceCodes | Bit(kCtlExitCodeNotRunning);
 
 }  // namespace
 
-const CtlCommandSpec kCtlCommands[] = {
+const CtlCommandRow kCtlCommands[] = {
     {"install", CtlCommand::kInstall, 1, 1, "<name>",
      "--display-name= --description= --account= --start= --depends-on= --recovery= "
      "--recovery-reset=",
@@ -86,9 +86,9 @@ const size_t kCtlCommandCount = sizeof kCtlCommands / sizeof kCtlCommands[0];
 
 namespace {
 
-// The option |name| as |spec| takes it: 0 not at all, 1 a flag, 2 with a value.
-int OptionKind(const CtlCommandSpec& spec, const std::string& name) {
-  std::istringstream words(spec.options);
+// The option |name| as |row| takes it: 0 not at all, 1 a flag, 2 with a value.
+int OptionKind(const CtlCommandRow& row, const std::string& name) {
+  std::istringstream words(row.options);
   for (std::string word; words >> word;) {
     bool takesValue = !word.empty() && word.back() == '=';
     if (takesValue) word.pop_back();
@@ -97,9 +97,9 @@ int OptionKind(const CtlCommandSpec& spec, const std::string& name) {
   return 0;
 }
 
-std::string OptionList(const CtlCommandSpec& spec) {
+std::string OptionList(const CtlCommandRow& row) {
   std::string list;
-  std::istringstream words(spec.options);
+  std::istringstream words(row.options);
   for (std::string word; words >> word;) {
     if (word.back() == '=') word.pop_back();
     list += (list.empty() ? "" : ", ") + word;
@@ -116,7 +116,7 @@ ParsedCtlCommandLine ParseCtlCommandLine(int count, const char* const* arguments
     parsed.help = true;
     if (count >= 3 && strcmp(arguments[1], "help") == 0) {
       for (size_t i = 0; i < kCtlCommandCount; ++i) {
-        if (arguments[2] == std::string(kCtlCommands[i].word)) parsed.spec = &kCtlCommands[i];
+        if (arguments[2] == std::string(kCtlCommands[i].word)) parsed.row = &kCtlCommands[i];
       }
     }
     if (count < 2) {
@@ -127,15 +127,15 @@ ParsedCtlCommandLine ParseCtlCommandLine(int count, const char* const* arguments
   }
   std::string word = arguments[1];
   for (size_t i = 0; i < kCtlCommandCount; ++i) {
-    if (word == kCtlCommands[i].word) parsed.spec = &kCtlCommands[i];
+    if (word == kCtlCommands[i].word) parsed.row = &kCtlCommands[i];
   }
-  if (parsed.spec == nullptr) {
+  if (parsed.row == nullptr) {
     std::string known;
     for (size_t i = 0; i < kCtlCommandCount; ++i) known += std::string(i ? ", " : "") + kCtlCommands[i].word;
     parsed.error = "zandrelctl: unknown command \"" + word + "\"; the commands are " + known;
     return parsed;
   }
-  const CtlCommandSpec& spec = *parsed.spec;
+  const CtlCommandRow& row = *parsed.row;
   bool optionsEnded = false;
   for (int i = 2; i < count; ++i) {
     std::string argument = arguments[i];
@@ -160,29 +160,29 @@ ParsedCtlCommandLine ParseCtlCommandLine(int count, const char* const* arguments
       value = argument.substr(equals + 1);
       hasValue = true;
     }
-    int kind = OptionKind(spec, name);
+    int kind = OptionKind(row, name);
     if (kind == 0) {
-      parsed.error = std::string("zandrelctl ") + spec.word + ": unknown option " + name +
-                     "; it takes " + OptionList(spec);
+      parsed.error = std::string("zandrelctl ") + row.word + ": unknown option " + name +
+                     "; it takes " + OptionList(row);
       return parsed;
     }
     if (kind == 1 && hasValue) {
-      parsed.error = std::string("zandrelctl ") + spec.word + ": " + name + " takes no value";
+      parsed.error = std::string("zandrelctl ") + row.word + ": " + name + " takes no value";
       return parsed;
     }
     if (kind == 2 && !hasValue) {
       if (i + 1 >= count) {
-        parsed.error = std::string("zandrelctl ") + spec.word + ": " + name + " needs a value";
+        parsed.error = std::string("zandrelctl ") + row.word + ": " + name + " needs a value";
         return parsed;
       }
       value = arguments[++i];
     }
     parsed.options[name] = value;
   }
-  if (parsed.arguments.size() < spec.fewestArguments ||
-      parsed.arguments.size() > spec.mostArguments) {
-    parsed.error = std::string("zandrelctl ") + spec.word + ": takes " + spec.arguments +
-                   "; zandrelctl " + spec.word + " --help says more";
+  if (parsed.arguments.size() < row.fewestArguments ||
+      parsed.arguments.size() > row.mostArguments) {
+    parsed.error = std::string("zandrelctl ") + row.word + ": takes " + row.arguments +
+                   "; zandrelctl " + row.word + " --help says more";
   }
   return parsed;
 }
@@ -214,17 +214,17 @@ std::string ToolHelp() {
   return text;
 }
 
-std::string CommandHelp(const CtlCommandSpec& spec) {
-  std::string text = std::string("Usage: zandrelctl ") + spec.word + " " + spec.arguments;
-  std::istringstream words(spec.options);
+std::string CommandHelp(const CtlCommandRow& row) {
+  std::string text = std::string("Usage: zandrelctl ") + row.word + " " + row.arguments;
+  std::istringstream words(row.options);
   for (std::string word; words >> word;) {
     bool takesValue = word.back() == '=';
     if (takesValue) word.pop_back();
     text += " [" + word + (takesValue ? " <value>" : "") + "]";
   }
-  text += std::string("\n") + spec.summary + ".\n" + spec.details + "Exit codes:\n";
+  text += std::string("\n") + row.summary + ".\n" + row.details + "Exit codes:\n";
   for (size_t i = 0; i < kCtlExitCodes.count; ++i) {
-    if ((spec.exitCodes & (1u << kCtlExitCodes.rows[i].code)) == 0) continue;
+    if ((row.exitCodes & (1u << kCtlExitCodes.rows[i].code)) == 0) continue;
     text += "  " + std::to_string(kCtlExitCodes.rows[i].code) + "  " +
             kCtlExitCodes.rows[i].meaning + "\n";
   }

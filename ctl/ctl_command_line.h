@@ -25,7 +25,7 @@ enum class CtlCommand {
   kImport,
 };
 
-struct CtlCommandSpec {
+struct CtlCommandRow {
   const char* word;
   CtlCommand command;
   size_t fewestArguments;
@@ -38,12 +38,12 @@ struct CtlCommandSpec {
   unsigned exitCodes;  // a bit per exit code it can end with (kCtlExitCodes)
 };
 
-extern const CtlCommandSpec kCtlCommands[];
+extern const CtlCommandRow kCtlCommands[];
 extern const size_t kCtlCommandCount;
 
 struct ParsedCtlCommandLine {
-  const CtlCommandSpec* spec = nullptr;  // null: the tool's help, or an error
-  bool help = false;                     // --help: the tool's, or the command's with spec
+  const CtlCommandRow* row = nullptr;  // null: the tool's help, or an error
+  bool help = false;                     // --help: the tool's, or the command's with row
   std::vector<std::string> arguments;
   std::map<std::string, std::string> options;  // "--json" -> "", "--lines" -> "20"
   std::string error;                           // a usage error, for standard error
@@ -57,6 +57,6 @@ bool HasOption(const ParsedCtlCommandLine& parsed, const char* option);
 std::string OptionValue(const ParsedCtlCommandLine& parsed, const char* option);
 
 std::string ToolHelp();
-std::string CommandHelp(const CtlCommandSpec& spec);
+std::string CommandHelp(const CtlCommandRow& row);
 
 #endif  // ZANDREL_CTL_CTL_COMMAND_LINE_H_

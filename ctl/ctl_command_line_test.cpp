@@ -15,7 +15,7 @@ TEST(CtlCommandLineTest, CommandsArgumentsAndOptions) {
   ParsedCtlCommandLine install =
       Parse({"install", "Zq", "--start", "delayed", "--depends-on=Tcpip", "--account", "virtual"});
   ASSERT_TRUE(install.error.empty()) << install.error;
-  EXPECT_EQ(CtlCommand::kInstall, install.spec->command);
+  EXPECT_EQ(CtlCommand::kInstall, install.row->command);
   EXPECT_EQ(std::vector<std::string>{"Zq"}, install.arguments);
   EXPECT_EQ("delayed", OptionValue(install, "--start"));
   EXPECT_EQ("Tcpip", OptionValue(install, "--depends-on"));
@@ -48,12 +48,12 @@ TEST(CtlCommandLineTest, UsageErrorsSayWhatIsAccepted) {
 
 TEST(CtlCommandLineTest, HelpForTheToolAndEachCommand) {
   EXPECT_TRUE(Parse({"--help"}).help);
-  EXPECT_EQ(nullptr, Parse({"--help"}).spec);
+  EXPECT_EQ(nullptr, Parse({"--help"}).row);
   EXPECT_EQ(0u, ToolHelp().find("Usage: zandrelctl <command> [arguments] [--options]\n"));
   for (size_t i = 0; i < kCtlCommandCount; ++i) {
     ParsedCtlCommandLine parsed = Parse({kCtlCommands[i].word, "--help"});
     EXPECT_TRUE(parsed.help);
-    ASSERT_EQ(&kCtlCommands[i], parsed.spec);
+    ASSERT_EQ(&kCtlCommands[i], parsed.row);
     std::string help = CommandHelp(kCtlCommands[i]);
     EXPECT_EQ(0u, help.find(std::string("Usage: zandrelctl ") + kCtlCommands[i].word)) << help;
     EXPECT_NE(std::string::npos, help.find("Exit codes:\n  0  ")) << help;

@@ -13,7 +13,7 @@
 namespace {
 
 int Dispatch(CtlRun& run, const ParsedCtlCommandLine& parsed) {
-  switch (parsed.spec->command) {
+  switch (parsed.row->command) {
     case CtlCommand::kInstall:
       return RunCtlInstall(run, parsed);
     case CtlCommand::kUninstall:
@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
   setvbuf(stdout, nullptr, _IONBF, 0);
   ParsedCtlCommandLine parsed = ParseCtlCommandLine(argc, argv);
   if (parsed.help) {
-    std::string text = parsed.spec != nullptr ? CommandHelp(*parsed.spec) : ToolHelp();
+    std::string text = parsed.row != nullptr ? CommandHelp(*parsed.row) : ToolHelp();
     fwrite(text.data(), 1, text.size(), stdout);
     return kCtlExitCodeSuccess;
   }
@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
     return kCtlExitCodeUsage;
   }
   CtlRun run;
-  run.word = parsed.spec->word;
+  run.word = parsed.row->word;
   EventLogSink events(run.context.serviceName, false);
   run.context.events = &events;
   char own[MAX_PATH];
