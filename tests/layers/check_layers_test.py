@@ -8,10 +8,10 @@ import sys
 import tempfile
 from contextlib import redirect_stdout
 
-spec = importlib.util.spec_from_file_location(
+loader = importlib.util.spec_from_file_location(
     "check_layers", pathlib.Path(__file__).with_name("check_layers.py"))
-layers = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(layers)
+layers = importlib.util.module_from_spec(loader)
+loader.loader.exec_module(layers)
 
 
 def Run(files, known):
