@@ -91,9 +91,8 @@ std::string ServiceLogs(SC_HANDLE service, const CtlRun& run) {
   std::string wrapper = BinaryPath(service);
   char root[MAX_PATH];
   if (wrapper.empty() || !LogRootFromModulePath(wrapper.c_str(), root, sizeof root)) return "";
-  std::vector<std::string> configured =
-      ReadServiceStrings(run.context.serviceName, ServiceValueId::kLogDirectory);
-  return ServiceLogDirectory(configured.empty() ? "" : configured[0], root);
+  return ServiceLogDirectory(
+      ReadServiceText(run.context.serviceName, ServiceValueId::kLogDirectory), root);
 }
 
 // The log |name| ("out" or "err") of the service's installation.

@@ -168,10 +168,10 @@ bool Grant(const CtlRun& run, const std::string& account, const std::string& roo
   plan.runtimeHome = ChosenRuntime(run);
   // The logs go where the wrapper puts them: a LogDirectory set since the install moves the
   // grant there.
-  std::vector<std::string> configured =
-      ReadServiceStrings(run.context.serviceName, ServiceValueId::kLogDirectory);
-  if (!configured.empty() && IsAbsoluteDirectory(configured[0].c_str())) {
-    plan.logDirectory = ServiceLogDirectory(configured[0], root);
+  std::string configured =
+      ReadServiceText(run.context.serviceName, ServiceValueId::kLogDirectory);
+  if (IsAbsoluteDirectory(configured.c_str())) {
+    plan.logDirectory = ServiceLogDirectory(configured, root);
   }
   std::vector<std::string> lines;
   bool done = ApplyGrants(plan, &lines);

@@ -124,6 +124,11 @@ bool SetCurrentOverwriteLog(const char* service, DWORD number) {
                          reinterpret_cast<const BYTE*>(&number), sizeof number);
 }
 
+std::string ReadServiceText(const char* service, ServiceValueId id) {
+  std::vector<std::string> strings = ReadServiceStrings(service, id);
+  return strings.empty() ? std::string() : strings[0];
+}
+
 std::vector<std::string> ReadServiceStrings(const char* service, ServiceValueId id) {
   const ServiceValue& row = ServiceValueRow(id);
   ScopedKey key;

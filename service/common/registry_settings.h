@@ -55,6 +55,9 @@ bool StoredNumberAppliesNow(const char* serviceName, ServiceValueId id);
 // than kServiceStringsSize bytes.
 std::vector<std::string> ReadServiceStrings(const char* serviceName, ServiceValueId id);
 
+// The first of those strings, or "" when there is none: a text row such as LogDirectory.
+std::string ReadServiceText(const char* serviceName, ServiceValueId id);
+
 // Stores |text| as the REG_SZ value |valueName| of the service |serviceName|. False (after
 // printing console message 12, and with the failure's code as the last error) when the key
 // cannot be opened or the value not written.

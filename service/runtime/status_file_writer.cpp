@@ -20,9 +20,8 @@ bool StatusFilePath(const ServiceContext& context, char* path, size_t size) {
       !FormatStatusFileName(context.serviceName, name, sizeof name)) {
     return false;
   }
-  std::vector<std::string> configured =
-      ReadServiceStrings(context.serviceName, ServiceValueId::kLogDirectory);
-  std::string directory = ServiceLogDirectory(configured.empty() ? "" : configured[0], root);
+  std::string directory =
+      ServiceLogDirectory(ReadServiceText(context.serviceName, ServiceValueId::kLogDirectory), root);
   int length = snprintf(path, size, "%s\\%s", directory.c_str(), name);
   return length > 0 && static_cast<size_t>(length) < size;
 }
