@@ -1,6 +1,6 @@
 #include "check/check_line.h"
 
-#include "service/common/exit_codes.h"
+#include "rules/exit_codes.h"
 
 namespace {
 

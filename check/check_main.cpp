@@ -10,7 +10,7 @@
 #include "check/installation_check.h"
 #include "check/security_descriptors.h"
 #include "check/service_check.h"
-#include "service/common/exit_codes.h"
+#include "rules/exit_codes.h"
 #include "zandrel_version.h"
 
 namespace {

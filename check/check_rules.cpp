@@ -9,15 +9,15 @@
 
 #include "launcher/control/launch_configuration.h"
 #include "launcher/control/watchdog_rules.h"
+#include "rules/exit_codes.h"
+#include "rules/health_probe_rules.h"
+#include "rules/launcher_command_line.h"
+#include "rules/launcher_placement.h"
+#include "rules/output_capture_rules.h"
+#include "rules/service_settings.h"
+#include "rules/setting_rules.h"
 #include "service/common/edit_distance.h"
 #include "service/common/exit_actions.h"
-#include "service/common/exit_codes.h"
-#include "service/common/service_settings.h"
-#include "service/common/setting_rules.h"
-#include "service/runtime/health_probe_rules.h"
-#include "service/runtime/launcher_placement.h"
-#include "service/runtime/output_capture_rules.h"
-#include "service/runtime/launcher_command_line.h"
 
 StoredBytes BytesOf(const StoredValue& stored) {
   StoredBytes bytes;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "check/check_line.h"
-#include "service/common/service_settings.h"
+#include "rules/service_settings.h"
 
 // The two ports as application.properties gives them, and for each configured one whether
 // another program already accepts connections on it (only when |probed|).

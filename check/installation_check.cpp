@@ -22,8 +22,8 @@
 #include "launcher/vm/runtime_release.h"
 #include "launcher/vm/vm_selection.h"
 #include "launcher/vm/vm_table.h"
-#include "service/common/module_names.h"
-#include "service/runtime/launcher_command_line.h"
+#include "rules/launcher_command_line.h"
+#include "rules/module_names.h"
 
 namespace {
 

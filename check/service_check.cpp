@@ -12,12 +12,12 @@
 #include "check/local_memory.h"
 #include "check/security_rules.h"
 #include "launcher/control/application_properties.h"
-#include "service/common/exit_codes.h"
-#include "service/common/module_names.h"
-#include "service/common/registry_settings.h"
+#include "rules/exit_codes.h"
+#include "rules/module_names.h"
+#include "rules/output_capture_rules.h"
 #include "rules/scoped_handle.h"
-#include "service/common/service_values.h"
-#include "service/runtime/output_capture_rules.h"
+#include "rules/service_values.h"
+#include "service/common/registry_settings.h"
 
 namespace {
 

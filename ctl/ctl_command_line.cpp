@@ -3,7 +3,7 @@
 #include <cstring>
 #include <sstream>
 
-#include "service/common/exit_codes.h"
+#include "rules/exit_codes.h"
 
 namespace {
 

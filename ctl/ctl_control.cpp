@@ -8,12 +8,12 @@
 #include "ctl/ctl_commands.h"
 #include "ctl/ctl_registry.h"
 #include "ctl/status_view.h"
+#include "rules/exit_codes.h"
+#include "rules/output_capture_rules.h"
 #include "service/admin/service_control.h"
 #include "service/common/event_reporting.h"
-#include "service/common/exit_codes.h"
 #include "service/common/registry_settings.h"
-#include "service/runtime/output_capture_rules.h"
-#include "service/runtime/status_file.h"
+#include "service/runtime/status/status_file.h"
 #include "zandrelsvc_messages.h"
 
 namespace {

@@ -13,11 +13,11 @@
 #include "ctl/ctl_commands.h"
 #include "ctl/ctl_registry.h"
 #include "ctl/install_options.h"
-#include "service/admin/service_control.h"
-#include "service/common/exit_codes.h"
-#include "service/common/registry_settings.h"
+#include "rules/exit_codes.h"
+#include "rules/output_capture_rules.h"
 #include "rules/scoped_handle.h"
-#include "service/runtime/output_capture_rules.h"
+#include "service/admin/service_control.h"
+#include "service/common/registry_settings.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <cstdio>
 
 #include "ctl/ctl_commands.h"
+#include "rules/exit_codes.h"
+#include "rules/launcher_command_line.h"
 #include "service/common/event_reporting.h"
-#include "service/common/exit_codes.h"
-#include "service/runtime/launcher_command_line.h"
 
 namespace {
 

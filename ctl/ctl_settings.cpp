@@ -6,7 +6,7 @@
 #include "ctl/ctl_commands.h"
 #include "ctl/ctl_registry.h"
 #include "ctl/settings_file.h"
-#include "service/common/exit_codes.h"
+#include "rules/exit_codes.h"
 
 namespace {
 

@@ -6,14 +6,14 @@
 #include <cstring>
 
 #include "check/check_rules.h"
+#include "rules/health_probe_rules.h"
+#include "rules/launcher_command_line.h"
+#include "rules/launcher_placement.h"
+#include "rules/output_capture_rules.h"
+#include "rules/setting_rules.h"
 #include "service/common/edit_distance.h"
 #include "service/common/exit_actions.h"
 #include "service/common/server_environment.h"
-#include "service/common/setting_rules.h"
-#include "service/runtime/health_probe_rules.h"
-#include "service/runtime/launcher_command_line.h"
-#include "service/runtime/launcher_placement.h"
-#include "service/runtime/output_capture_rules.h"
 
 namespace {
 

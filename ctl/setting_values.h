@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "service/common/service_settings.h"
+#include "rules/service_settings.h"
 
 // The row named |name| (case ignored), or null.
 const ServiceValue* FindSettingRow(const std::string& name);

@@ -1,8 +1,8 @@
 #include "ctl/status_view.h"
 
 #include "ctl/setting_values.h"
-#include "service/common/exit_codes.h"
-#include "service/runtime/status_rules.h"
+#include "rules/exit_codes.h"
+#include "service/runtime/status/status_rules.h"
 
 namespace {
 

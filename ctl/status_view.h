@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "service/runtime/status_file.h"
+#include "service/runtime/status/status_file.h"
 
 struct ServiceStatusFacts {
   std::string serviceName;

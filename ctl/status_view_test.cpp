@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "service/runtime/status_rules.h"
+#include "service/runtime/status/status_rules.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "launcher/control/launch_configuration.h"
-#include "service/common/service_values.h"
-#include "service/runtime/health_probe_rules.h"
+#include "rules/health_probe_rules.h"
+#include "rules/service_values.h"
 
 // A jvm.config key of the watchdog and the wrapper's row it stands for.
 struct HealthKey {

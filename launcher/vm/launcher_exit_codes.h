@@ -1,6 +1,6 @@
 // The exit codes zandrel.exe itself ends with, one row each. The codes the wrapper gives a
 // launcher it terminates, and those the server sets, are the wrapper's
-// (service/common/exit_codes.h). The operator guide's check compares its launcher table
+// (rules/exit_codes.h). The operator guide's check compares its launcher table
 // with both.
 #ifndef ZANDREL_LAUNCHER_VM_LAUNCHER_EXIT_CODES_H_
 #define ZANDREL_LAUNCHER_VM_LAUNCHER_EXIT_CODES_H_

@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "rules/exit_codes.h"
+#include "rules/module_names.h"
+#include "rules/scoped_handle.h"
 #include "service/admin/service_wait.h"
 #include "service/common/event_reporting.h"
-#include "service/common/exit_codes.h"
-#include "service/common/module_names.h"
-#include "rules/scoped_handle.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #ifndef ZANDREL_SERVICE_ADMIN_SETTING_COMMAND_H_
 #define ZANDREL_SERVICE_ADMIN_SETTING_COMMAND_H_
 
+#include "rules/setting_rules.h"
 #include "service/common/service_context.h"
-#include "service/common/setting_rules.h"
 
 // The commands -starttimeout, -stoptimeout, -logfilesize and -logfileRotationLimit for
 // the service named in the context (key or display name; the key name afterwards) with the

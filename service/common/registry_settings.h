@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "service/common/service_settings.h"
+#include "rules/service_settings.h"
 
 // The readers never fail: a key that cannot be opened prints console message 12 with
 // "RegOpenKeyEx" for each value whose row says KeyFailure::kPrinted (in the rows' order)

@@ -4,11 +4,11 @@
 
 #include <cstdio>
 
+#include "rules/exit_codes.h"
+#include "rules/module_names.h"
 #include "service/admin/service_control.h"
 #include "service/admin/setting_command.h"
 #include "service/common/event_reporting.h"
-#include "service/common/exit_codes.h"
-#include "service/common/module_names.h"
 #include "service/main/command_line.h"
 #include "service/runtime/service_entry.h"
 #include "service/runtime/service_run.h"

@@ -4,11 +4,11 @@
 
 #include <cstdio>
 
+#include "rules/exit_codes.h"
+#include "rules/launcher_command_line.h"
 #include "service/common/event_reporting.h"
-#include "service/common/exit_codes.h"
 #include "service/common/service_context.h"
 #include "service/main/command_dispatch.h"
-#include "service/runtime/launcher_command_line.h"
 
 int main(int argc, char** argv) {
   // Messages must survive a pipe and an abrupt end of the process.

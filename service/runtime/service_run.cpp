@@ -2,17 +2,17 @@
 
 #include <cstdio>
 
+#include "rules/service_settings.h"
+#include "rules/service_values.h"
 #include "service/common/event_ids.h"
+#include "service/common/event_reports.h"
 #include "service/common/registry_settings.h"
 #include "service/common/server_environment.h"
-#include "service/common/service_settings.h"
-#include "service/common/service_values.h"
-#include "service/runtime/health_monitor.h"
-#include "service/runtime/launcher_process.h"
-#include "service/runtime/preshutdown_timeout.h"
-#include "service/runtime/process_containment.h"
-#include "service/common/event_reports.h"
-#include "service/runtime/supervision_rules.h"
+#include "service/runtime/probe/health_monitor.h"
+#include "service/runtime/process/launcher_process.h"
+#include "service/runtime/process/process_containment.h"
+#include "service/runtime/supervision/preshutdown_timeout.h"
+#include "service/runtime/supervision/supervision_rules.h"
 
 namespace {
 

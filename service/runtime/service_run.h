@@ -14,11 +14,11 @@
 
 #include "rules/scoped_handle.h"
 #include "service/common/service_context.h"
-#include "service/runtime/output_capture.h"
-#include "service/runtime/process_containment.h"
-#include "service/runtime/service_status.h"
-#include "service/runtime/supervision.h"
-#include "service/runtime/supervision_loop.h"
+#include "service/runtime/capture/output_capture.h"
+#include "service/runtime/process/process_containment.h"
+#include "service/runtime/status/service_status.h"
+#include "service/runtime/supervision/supervision_loop.h"
+#include "service/runtime/supervision/windows_supervision_host.h"
 
 class ServiceRun {
  public:

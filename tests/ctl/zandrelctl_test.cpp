@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "service/common/service_settings.h"
+#include "rules/service_settings.h"
 #include "tests/ctl/zandrelctl_test_support.h"
 
 namespace {

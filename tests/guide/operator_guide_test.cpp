@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "launcher/vm/launcher_exit_codes.h"
+#include "rules/exit_codes.h"
+#include "rules/service_values.h"
 #include "service/common/event_ids.h"
-#include "service/common/exit_codes.h"
-#include "service/common/service_values.h"
-#include "service/runtime/supervision_rules.h"
+#include "service/runtime/supervision/supervision_rules.h"
 
 namespace {
 

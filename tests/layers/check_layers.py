@@ -28,20 +28,9 @@ MAY_USE = {
             "launcher/vm", "launcher/platform", "rules"],
 }
 
-# The crossings the tree still has, each by its folder and what it uses: the wrapper's pure
-# rules that zandrelcheck and the Linux watchdog share with the service runtime, which are
-# to move down into rules/. A new crossing fails; so does one of these that is gone.
-KNOWN_CROSSINGS = {
-    ("check", "service/runtime/health_probe_rules.h"),
-    ("check", "service/runtime/launcher_command_line.h"),
-    ("check", "service/runtime/launcher_placement.h"),
-    ("check", "service/runtime/output_capture_rules.h"),
-    ("check", "check_rules -> service_runtime_rules"),
-    ("check", "check_rules -> output_capture_rules"),
-    ("launcher/control", "service/common/service_values.h"),
-    ("launcher/control", "service/runtime/health_probe_rules.h"),
-    ("launcher/control", "launcher_control -> service_runtime_rules"),
-}
+# Crossings the tree may keep, each by its folder and what it uses: none. A new crossing
+# fails; so does one listed here that is gone.
+KNOWN_CROSSINGS = set()
 NOT_PRODUCT = re.compile(r"(_test|_fuzzer)\.cpp$|/fake_|_test_support|/testdata/")
 
 

@@ -7,7 +7,7 @@
 Each parses its files with the parser this machine has for the format (PyYAML and the
 Kubernetes API models of python3-kubernetes, pyhcl, ansible-doc; a Dockerfile reader of its
 own), and checks what ties them to the wrapper: registry values that exist with their
-types and minimums (service/common/service_values.h), the console entrypoint, and stop
+types and minimums (rules/service_values.h), the console entrypoint, and stop
 graces longer than StopTimeout. Prints one line per finding and "ok: ..." at the end;
 exit code 0 when nothing was found, 1 otherwise, 2 for a usage error.
 """
@@ -38,7 +38,7 @@ def read(root, path):
 
 def service_values(root):
     """{name: (registry type, minimum)} from the rows of service_values.h."""
-    text = read(root, "service/common/service_values.h")
+    text = read(root, "rules/service_values.h")
     names = dict(re.findall(r'constexpr char (k\w+Value)\[\] = "(\w+)";', text))
     table = text[text.index("kServiceValues[] = {"):]
     table = table[:table.index("};")]

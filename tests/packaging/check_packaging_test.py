@@ -107,7 +107,7 @@ CASES = [
      "grants a right on the service key"),
 ]
 
-FILES = ["service/common/service_values.h", "packaging/make_package.sh"]
+FILES = ["rules/service_values.h", "packaging/make_package.sh"]
 
 
 def copy_tree(root, target):

@@ -1,6 +1,6 @@
 // The compressor of rotated logs linked into the test and driven directly: the queue,
 // the stop's wait, and a stop whose time has run out. Its events go to a recording sink.
-#include "service/runtime/log_compression.h"
+#include "service/runtime/capture/log_compression.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -1,7 +1,7 @@
 #include "tests/service_capture/log_lines_support.h"
 
-#include "service/runtime/log_line_stamps.h"
-#include "service/runtime/wrapper_lines.h"
+#include "service/runtime/capture/log_line_stamps.h"
+#include "service/runtime/capture/wrapper_lines.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The rotation seams of the test programs, linked in place of the wrapper's own
-// (service/runtime/log_rotation_seams.h). Each falls back to the wrapper's behaviour
+// (service/runtime/capture/log_rotation_seams.h). Each falls back to the wrapper's behaviour
 // unless the test steers it, in its own process through an environment variable, in a
 // wrapper under the service manager (whose environment a test cannot set) through a file
 // beside the wrapper:
@@ -13,7 +13,7 @@
 #include <string>
 
 #include "service/common/registry_settings.h"
-#include "service/runtime/log_rotation_seams.h"
+#include "service/runtime/capture/log_rotation_seams.h"
 
 namespace {
 

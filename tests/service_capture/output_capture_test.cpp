@@ -3,7 +3,7 @@
 // modulePath and serviceName, and the service's registry key, are its own) and writes into
 // the pipes itself or through a child that inherits them. Its events are read from the Wine trace
 // of this very process (run_with_own_trace.sh).
-#include "service/runtime/output_capture.h"
+#include "service/runtime/capture/output_capture.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -18,7 +18,7 @@
 
 #include "service/common/event_ids.h"
 #include "service/common/event_reporting.h"
-#include "service/runtime/log_rotation.h"
+#include "service/runtime/capture/log_rotation.h"
 #include "tests/service_capture/capture_test_support.h"
 #include "tests/service_capture/log_lines_support.h"
 #include "tests/service_runtime/runtime_test_support.h"

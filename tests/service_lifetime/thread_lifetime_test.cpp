@@ -16,11 +16,11 @@
 #include <thread>
 #include <vector>
 
-#include "service/common/event_reporting.h"
 #include "rules/scoped_handle.h"
+#include "service/common/event_reporting.h"
 #include "service/common/service_context.h"
-#include "service/runtime/health_monitor.h"
-#include "service/runtime/output_capture.h"
+#include "service/runtime/capture/output_capture.h"
+#include "service/runtime/probe/health_monitor.h"
 #include "tests/service_capture/capture_test_support.h"
 #include "testsupport/fixtures/patience.h"
 #include "testsupport/fixtures/temp_tree.h"

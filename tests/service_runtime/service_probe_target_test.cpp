@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "service/runtime/interface_addresses.h"
+#include "service/runtime/probe/interface_addresses.h"
 #include "tests/service_runtime/scripted_launcher_support.h"
 #include "testsupport/fixtures/patience.h"
 #include "testsupport/server/loopback_socket.h"

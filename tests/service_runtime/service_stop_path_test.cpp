@@ -15,9 +15,9 @@
 
 #include <gtest/gtest.h>
 
-#include "service/common/service_context.h"
+#include "rules/launcher_command_line.h"
 #include "service/common/event_reporting.h"
-#include "service/runtime/launcher_command_line.h"
+#include "service/common/service_context.h"
 #include "service/runtime/service_entry.h"
 #include "service/runtime/service_run.h"
 #include "tests/service_runtime/runtime_test_support.h"

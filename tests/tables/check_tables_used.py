@@ -4,8 +4,9 @@ reads, or an event that nothing raises, passes every test of the tables themselv
 still means a feature that is missing. Exits 1 naming each unused row, 0 otherwise.
 
 A setting row counts as read when its ServiceValueId or its value-name constant appears in
-a product file under service/ other than the rows' own header; an event counts as raised
-when its reporter or its identifier constant appears in a product file under service/.
+a product file of the wrapper (under service/, or its pure rules under rules/) other than the
+rows' own header; an event counts as raised when its reporter or its identifier constant
+appears in such a file.
 Test files (*_test.cpp), fuzzers and test fakes do not count.
 """
 import pathlib
@@ -14,7 +15,8 @@ import sys
 
 
 def ProductFiles(root):
-    for path in sorted((root / "service").rglob("*")):
+    paths = sorted((root / "service").rglob("*")) + sorted((root / "rules").rglob("*"))
+    for path in paths:
         if path.suffix not in (".cpp", ".h"):
             continue
         name = path.name
@@ -35,17 +37,17 @@ def EventNames(event_list):
 
 
 def Main(root):
-    header = root / "service/common/service_values.h"
+    header = root / "rules/service_values.h"
     files = [(p, p.read_text(errors="replace")) for p in ProductFiles(root)]
     faults = []
     for row in SettingRows(header):
         uses = (r"ServiceValueId::%s\b" % row, r"\b%sValue\b" % row)
         if not any(re.search(u, text) for p, text in files if p != header for u in uses):
-            faults.append("setting row %s: nothing under service/ reads it" % row[1:])
+            faults.append("setting row %s: nothing in the wrapper reads it" % row[1:])
     for name in EventNames(root / "service/common/event_list.txt"):
         uses = (r"\bReport%s\b" % name, r"\bkEvent%s\b" % name)
         if not any(re.search(u, text) for p, text in files for u in uses):
-            faults.append("event %s: nothing under service/ raises it" % name)
+            faults.append("event %s: nothing in the wrapper raises it" % name)
     for fault in faults:
         print(fault)
     print("%d unused rows" % len(faults))

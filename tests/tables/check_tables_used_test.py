@@ -35,14 +35,14 @@ def Run(files):
 
 
 def Main():
-    base = {"service/common/service_values.h": HEADER, "service/common/event_list.txt": EVENTS,
+    base = {"rules/service_values.h": HEADER, "service/common/event_list.txt": EVENTS,
             "service/runtime/product.cpp": PRODUCT,
             "service/runtime/product_test.cpp": ONLY_TESTS,
             "service/runtime/product_fuzzer.cpp": ONLY_TESTS,
             "service/runtime/fake_host.cpp": ONLY_TESTS}
     code, lines = Run(base)
-    expected = ["setting row Unread: nothing under service/ reads it",
-                "event Unraised: nothing under service/ raises it", "2 unused rows"]
+    expected = ["setting row Unread: nothing in the wrapper reads it",
+                "event Unraised: nothing in the wrapper raises it", "2 unused rows"]
     failures = []
     if (code, lines) != (1, expected):
         failures.append("unused rows: got %r %r" % (code, lines))

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "service/runtime/status_rules.h"
+#include "service/runtime/status/status_rules.h"
 
 bool SeenStatus::operator==(const SeenStatus& other) const {
   return state == other.state && win32ExitCode == other.win32ExitCode &&

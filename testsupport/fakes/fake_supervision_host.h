@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "service/common/event_sink.h"
-#include "service/runtime/supervision_host.h"
+#include "service/runtime/supervision/supervision_host.h"
 
 constexpr int64_t kNever = -1;
 
