@@ -1,20 +1,16 @@
 // The test build of zandrelcheck: prepared descriptors where the system under test cannot
 // store them (Wine keeps none for services and makes file descriptors from the Unix
 // mode), the system's for every object they do not name.
-#include <cstdio>
+#include <string>
 
 #include "check/security_descriptors.h"
+#include "launcher/platform/platform.h"
 
 DescriptorSource MakeDescriptorSource(const std::string& binDirectory) {
-  std::string path = binDirectory + "\\zandrelcheck.descriptors";
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return SystemDescriptorSource();
   std::string text;
-  char buffer[4096];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0 && text.size() < (1u << 20)) {
-    text.append(buffer, got);
-  }
-  std::fclose(file);
+  int error = 0;
+  FileRead read = ReadWholeFile(binDirectory + "\\zandrelcheck.descriptors", 1u << 20, &text,
+                                &error);
+  if (read == FileRead::kNotOpened) return SystemDescriptorSource();
   return PreparedDescriptorSource(text, SystemDescriptorSource());
 }

@@ -187,10 +187,9 @@ const char* RuleName(RuntimeHomeRule rule, bool javaHomeSet) {
 // An environment variable as the service sees it: the system's (a REG_SZ value), whatever
 // this console's environment holds.
 std::optional<std::string> SystemVariable(const char* name, size_t limit) {
-  void* key = OpenLocalMachineKey(kSystemEnvironmentKey);
+  ScopedRegistryKey key(OpenLocalMachineKey(kSystemEnvironmentKey));
   std::string value;
-  bool found = key != nullptr && ReadRegistryString(key, name, limit, &value);
-  CloseRegistryKey(key);
+  bool found = key.valid() && ReadRegistryString(key.get(), name, limit, &value);
   return found ? std::optional<std::string>(value) : std::nullopt;
 }
 
@@ -244,10 +243,11 @@ std::string Lower(std::string text) {
 // The system's known DLLs, which it loads from its own directory whatever the search.
 std::set<std::string> KnownDlls() {
   std::set<std::string> names;
-  void* key = OpenLocalMachineKey("System\\CurrentControlSet\\Control\\Session Manager\\KnownDLLs");
-  if (key == nullptr) return names;
-  for (const std::string& name : ReadRegistryStrings(key, kPathBufferSize)) names.insert(Lower(name));
-  CloseRegistryKey(key);
+  ScopedRegistryKey key(
+      OpenLocalMachineKey("System\\CurrentControlSet\\Control\\Session Manager\\KnownDLLs"));
+  if (!key.valid()) return names;
+  for (const std::string& name : ReadRegistryStrings(key.get(), kPathBufferSize))
+    names.insert(Lower(name));
   return names;
 }
 

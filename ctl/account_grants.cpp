@@ -11,8 +11,17 @@
 #include <cstring>
 
 #include "ctl/ctl_registry.h"
+#include "rules/scoped_handle.h"
 
 namespace {
+
+// A policy handle of the local security authority, closed by LsaClose.
+struct LsaPolicyTraits {
+  using Handle = LSA_HANDLE;
+  static Handle None() { return nullptr; }
+  static bool IsNone(Handle policy) { return policy == nullptr; }
+  static void Close(Handle policy) { LsaClose(policy); }
+};
 
 std::string Upper(std::string text) {
   for (char& c : text) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
@@ -69,12 +78,13 @@ bool GrantOnPath(const std::string& path, const std::string& sidText, DWORD righ
                  std::string* reason) {
   PSID sid = nullptr;
   if (!SidFromText(sidText, &sid, reason)) return false;
+  ScopedLocalMemory sidMemory(sid);
   PACL oldAcl = nullptr;
   PSECURITY_DESCRIPTOR descriptor = nullptr;
   DWORD status = GetNamedSecurityInfoA(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
                                        nullptr, nullptr, &oldAcl, nullptr, &descriptor);
+  ScopedLocalMemory descriptorMemory(descriptor);
   if (status != ERROR_SUCCESS) {
-    LocalFree(sid);
     *reason = "GetNamedSecurityInfo: " + WindowsErrorText(status);
     return false;
   }
@@ -88,6 +98,7 @@ bool GrantOnPath(const std::string& path, const std::string& sidText, DWORD righ
   access.Trustee.ptstrName = static_cast<LPSTR>(sid);
   PACL newAcl = nullptr;
   status = SetEntriesInAclA(1, &access, oldAcl, &newAcl);
+  ScopedLocalMemory newAclMemory(newAcl);
   if (status == ERROR_SUCCESS) {
     std::string writable = path;
     status = SetNamedSecurityInfoA(&writable[0], SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
@@ -96,9 +107,6 @@ bool GrantOnPath(const std::string& path, const std::string& sidText, DWORD righ
   } else {
     *reason = "SetEntriesInAcl: " + WindowsErrorText(status);
   }
-  if (newAcl != nullptr) LocalFree(newAcl);
-  LocalFree(descriptor);
-  LocalFree(sid);
   return status == ERROR_SUCCESS;
 }
 
@@ -136,8 +144,8 @@ bool AccountSid(const std::string& account, std::string* sid, std::string* reaso
     *reason = "ConvertSidToStringSid: " + WindowsErrorText(GetLastError());
     return false;
   }
+  ScopedLocalMemory textMemory(text);
   *sid = text;
-  LocalFree(text);
   return true;
 }
 
@@ -189,21 +197,20 @@ bool GrantServiceLogonRight(const std::string& account, std::string* reason) {
   if (!AccountSid(account, &sidText, reason)) return false;
   PSID sid = nullptr;
   if (!SidFromText(sidText, &sid, reason)) return false;
+  ScopedLocalMemory sidMemory(sid);
   LSA_OBJECT_ATTRIBUTES attributes;
   memset(&attributes, 0, sizeof attributes);
-  LSA_HANDLE policy = nullptr;
-  NTSTATUS status =
-      LsaOpenPolicy(nullptr, &attributes, POLICY_CREATE_ACCOUNT | POLICY_LOOKUP_NAMES, &policy);
+  ScopedOwner<LsaPolicyTraits> policy;
+  NTSTATUS status = LsaOpenPolicy(nullptr, &attributes, POLICY_CREATE_ACCOUNT | POLICY_LOOKUP_NAMES,
+                                  policy.Receive());
   if (status == 0) {
     wchar_t right[] = L"SeServiceLogonRight";
     LSA_UNICODE_STRING name;
     name.Buffer = right;
     name.Length = static_cast<USHORT>(wcslen(right) * sizeof(wchar_t));
     name.MaximumLength = static_cast<USHORT>(name.Length + sizeof(wchar_t));
-    status = LsaAddAccountRights(policy, sid, &name, 1);
-    LsaClose(policy);
+    status = LsaAddAccountRights(policy.get(), sid, &name, 1);
   }
-  LocalFree(sid);
   if (status != 0) {
     *reason = "LsaAddAccountRights: " + WindowsErrorText(LsaNtStatusToWinError(status));
     return false;

@@ -82,6 +82,26 @@ struct LocalMemoryTraits {
   }
 };
 
+// A library this program loaded itself, freed by FreeLibrary.
+struct ModuleTraits {
+  using Handle = HMODULE;
+  static Handle None() { return nullptr; }
+  static bool IsNone(Handle module) { return module == nullptr; }
+  static void Close(Handle module) {
+    scoped_handle_internal::CloseKeepingLastError(module, FreeLibrary);
+  }
+};
+
+// An event source of RegisterEventSource, ended by DeregisterEventSource.
+struct EventSourceTraits {
+  using Handle = HANDLE;
+  static Handle None() { return nullptr; }
+  static bool IsNone(Handle source) { return source == nullptr; }
+  static void Close(Handle source) {
+    scoped_handle_internal::CloseKeepingLastError(source, DeregisterEventSource);
+  }
+};
+
 using ScopedHandle = ScopedOwner<KernelHandleTraits>;
 using ScopedJob = ScopedOwner<JobHandleTraits>;
 using ScopedFindHandle = ScopedOwner<FindHandleTraits>;
@@ -89,5 +109,15 @@ using ScopedKey = ScopedOwner<RegistryKeyTraits>;
 using ScopedServiceHandle = ScopedOwner<ServiceHandleTraits>;
 using ScopedSocket = ScopedOwner<SocketTraits>;
 using ScopedLocalMemory = ScopedOwner<LocalMemoryTraits>;
+using ScopedModule = ScopedOwner<ModuleTraits>;
+using ScopedEventSource = ScopedOwner<EventSourceTraits>;
+
+// Closes what |owner| holds and tells whether the close worked, the last error saying why
+// not: for a written file, whose close may be the first to report a full disk. An empty
+// owner closes nothing and succeeds.
+inline bool CloseReportingFailure(ScopedHandle* owner) {
+  if (!owner->valid()) return true;
+  return CloseHandle(owner->Take()) != FALSE;
+}
 
 #endif  // ZANDREL_RULES_SCOPED_HANDLE_H_

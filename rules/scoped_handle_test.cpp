@@ -17,6 +17,30 @@ TEST(ScopedHandleTest, ClosingKeepsTheLastError) {
   EXPECT_FALSE(GetHandleInformation(raw, &flags));  // it was closed
 }
 
+TEST(ScopedHandleTest, AReportedCloseEmptiesItsOwnerAndTellsAFailure) {
+  ScopedHandle event(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+  ASSERT_TRUE(event.valid());
+  HANDLE raw = event.get();
+  EXPECT_TRUE(CloseReportingFailure(&event));
+  EXPECT_FALSE(event.valid());
+  DWORD flags = 0;
+  EXPECT_FALSE(GetHandleInformation(raw, &flags));  // it was closed
+  EXPECT_TRUE(CloseReportingFailure(&event));       // nothing left to close
+  // A handle protected from closing: the close fails and says so; the owner lets it go.
+  HANDLE protectedEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_TRUE(SetHandleInformation(protectedEvent, HANDLE_FLAG_PROTECT_FROM_CLOSE,
+                                   HANDLE_FLAG_PROTECT_FROM_CLOSE));
+  ScopedHandle refused(protectedEvent);
+  SetLastError(0);
+  bool closed = CloseReportingFailure(&refused);
+  DWORD error = GetLastError();
+  EXPECT_FALSE(refused.valid());
+  SetHandleInformation(protectedEvent, HANDLE_FLAG_PROTECT_FROM_CLOSE, 0);
+  CloseHandle(protectedEvent);
+  EXPECT_FALSE(closed);
+  EXPECT_NE(0u, error);
+}
+
 TEST(ScopedHandleTest, AFailedCreationIsTheOneNone) {
   // CreateEvent fails with a null handle, CreateFile with INVALID_HANDLE_VALUE.
   ScopedHandle event(CreateEventA(nullptr, TRUE, FALSE, "bad\\name\\for\\an\\event"));

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "rules/scoped_owner.h"
+
 // One Windows path buffer (MAX_PATH): a path holds at most this many bytes minus one.
 constexpr size_t kPathBufferSize = 260;
 
@@ -118,6 +120,14 @@ void* OpenRegistrySubkey(void* key, const std::string& subkeyName);
 // |limit| bytes; then |value| holds it.
 bool ReadRegistryString(void* key, const std::string& valueName, size_t limit, std::string* value);
 void CloseRegistryKey(void* key);
+// The owner of a key these functions open.
+struct PlatformRegistryKeyTraits {
+  using Handle = void*;
+  static Handle None() { return nullptr; }
+  static bool IsNone(Handle key) { return key == nullptr; }
+  static void Close(Handle key) { CloseRegistryKey(key); }
+};
+using ScopedRegistryKey = ScopedOwner<PlatformRegistryKeyTraits>;
 // The texts of the key's REG_SZ values (each shorter than |limit| bytes with its
 // terminator), in the order the system lists them; others are passed over.
 std::vector<std::string> ReadRegistryStrings(void* key, size_t limit);

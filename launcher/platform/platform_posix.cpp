@@ -120,6 +120,17 @@ struct DirectoryTraits {
     errno = error;
   }
 };
+// The list getifaddrs gives, freed by freeifaddrs.
+struct InterfaceListTraits {
+  using Handle = ifaddrs*;
+  static Handle None() { return nullptr; }
+  static bool IsNone(Handle list) { return list == nullptr; }
+  static void Close(Handle list) {
+    int error = errno;
+    freeifaddrs(list);
+    errno = error;
+  }
+};
 using ScopedDescriptor = ScopedOwner<FileDescriptorTraits>;
 using ScopedDirectory = ScopedOwner<DirectoryTraits>;
 
@@ -266,15 +277,14 @@ AnswerOutcome ReadAnswerStart(uint32_t address, int port, const std::string& req
 }
 
 bool ReadInterfaceAddresses(std::vector<uint32_t>* addresses) {
-  ifaddrs* list = nullptr;
-  if (getifaddrs(&list) != 0) return false;
+  ScopedOwner<InterfaceListTraits> list;
+  if (getifaddrs(list.Receive()) != 0) return false;
   addresses->clear();
-  for (ifaddrs* entry = list; entry != nullptr; entry = entry->ifa_next) {
+  for (ifaddrs* entry = list.get(); entry != nullptr; entry = entry->ifa_next) {
     if (entry->ifa_addr == nullptr || entry->ifa_addr->sa_family != AF_INET) continue;
     const auto* inet = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr);
     addresses->push_back(ntohl(inet->sin_addr.s_addr));
   }
-  freeifaddrs(list);
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "launcher/platform/path_list.h"
+#include "rules/scoped_file.h"
 #include "rules/scoped_handle.h"
 
 bool GetExecutablePath(std::string* path) {
@@ -328,24 +329,24 @@ bool ReadEnvironmentVariable(const std::string& name, std::string* value) {
 FileRead ReadWholeFile(const std::string& path, size_t limit, std::string* text, int* error) {
   text->clear();
   // The C library's own open and read, so that a failure has its errno reason.
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
+  ScopedFile file(std::fopen(path.c_str(), "rb"));
+  if (!file.valid()) {
     *error = errno;
     return FileRead::kNotOpened;
   }
   char piece[65536];
   size_t got;
   bool tooLarge = false;
-  while ((got = std::fread(piece, 1, sizeof piece, file)) > 0) {
+  while ((got = std::fread(piece, 1, sizeof piece, file.get())) > 0) {
     if (text->size() + got > limit) {
       tooLarge = true;
       break;
     }
     text->append(piece, got);
   }
-  bool failed = std::ferror(file) != 0;
+  bool failed = std::ferror(file.get()) != 0;
   *error = errno;
-  std::fclose(file);
+  file.Close();
   if (tooLarge || failed) text->clear();
   if (tooLarge) return FileRead::kTooLarge;
   return failed ? FileRead::kNotRead : FileRead::kRead;

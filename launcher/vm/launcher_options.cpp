@@ -12,6 +12,7 @@
 #include "launcher/vm/option_forms.h"
 #include "launcher/vm/path_buffer.h"
 #include "launcher/vm/vm_table.h"
+#include "rules/scoped_file.h"
 
 namespace {
 
@@ -631,13 +632,13 @@ std::string NonStandardHelpPath(const HostSystem& host) {
 }
 
 bool CopyNonStandardHelp(const std::string& path) {
-  std::FILE* file = FitsPathBuffer(path) ? std::fopen(NativeFilePath(path).c_str(), "r") : nullptr;
-  if (file == nullptr) return false;
+  ScopedFile file(FitsPathBuffer(path) ? std::fopen(NativeFilePath(path).c_str(), "r") : nullptr);
+  if (!file.valid()) return false;
   char piece[128];
   size_t length;
-  while ((length = std::fread(piece, 1, sizeof piece, file)) > 0)
+  while ((length = std::fread(piece, 1, sizeof piece, file.get())) > 0)
     std::fwrite(piece, 1, length, stdout);
-  std::fclose(file);
+  file.Close();
   std::fflush(stdout);
   return true;
 }

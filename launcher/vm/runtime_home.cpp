@@ -15,19 +15,6 @@ const char kRuntimeKey[] = "Software\\JavaSoft\\Java Runtime Environment";
 const char* const kModernRuntimeKeys[] = {"Software\\JavaSoft\\JRE", "Software\\JavaSoft\\JDK"};
 const char kSystemDefaultRuntime[] = "/usr/lib/jvm/default-java";
 
-// Closes a registry key on every path out of a scope.
-class ScopedRegistryKey {
- public:
-  explicit ScopedRegistryKey(void* key) : key_(key) {}
-  ~ScopedRegistryKey() { CloseRegistryKey(key_); }
-  ScopedRegistryKey(const ScopedRegistryKey&) = delete;
-  ScopedRegistryKey& operator=(const ScopedRegistryKey&) = delete;
-  void* get() const { return key_; }
-
- private:
-  void* key_;
-};
-
 class PlatformSearchSystem : public RuntimeSearchSystem {};
 
 // The leading decimal digits of |text| as a number, 0 when there are none. Clamped so a

@@ -11,6 +11,7 @@
 #include "launcher/vm/exit_process.h"
 #include "launcher/vm/host_system.h"
 #include "launcher/vm/path_buffer.h"
+#include "rules/scoped_file.h"
 
 namespace {
 
@@ -185,16 +186,16 @@ int LoadVmTable(const std::string& runtimeHome, VmTable* table, const LaunchHost
     fileName = JoinHostPath(conventions, lib, "jvm.cfg");
     fromLibDirectory = true;
   }
-  std::FILE* file =
-      FitsPathBuffer(fileName) ? std::fopen(NativeFilePath(fileName).c_str(), "r") : nullptr;
-  if (file == nullptr) return AddDefaultVms(host, runtimeHome, table);
+  ScopedFile file(FitsPathBuffer(fileName) ? std::fopen(NativeFilePath(fileName).c_str(), "r")
+                                           : nullptr);
+  if (!file.valid()) return AddDefaultVms(host, runtimeHome, table);
   char piece[kLineBufferSize];
   int lineNumber = 0;
-  while (std::fgets(piece, sizeof piece, file) != nullptr) {
+  while (std::fgets(piece, sizeof piece, file.get()) != nullptr) {
     ++lineNumber;
     ApplyLine(host.debug, table, ParseVmTableLine(piece, fromLibDirectory), lineNumber, fileName);
   }
-  std::fclose(file);
+  file.Close();
   TraceLine(host.debug, stdout, "%ld micro seconds to parse jvm.cfg\n",
             ElapsedMicros(start, ReadTimerTicks()));
   return table->count;

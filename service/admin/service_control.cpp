@@ -149,17 +149,16 @@ bool StopServiceAndWait(SC_HANDLE service, const char* displayName, bool reportR
 
 void SetServiceDescription(SC_HANDLE service, char* serviceDescription) {
   if (!SystemOffersDescriptions()) return;
-  HMODULE advapi = LoadLibraryA("Advapi32.dll");
-  if (advapi == nullptr) return;
+  ScopedModule advapi(LoadLibraryA("Advapi32.dll"));
+  if (!advapi.valid()) return;
   // Through void (*)() so the compiler accepts the change of function type.
   auto change = reinterpret_cast<ChangeServiceConfig2Function>(
-      reinterpret_cast<void (*)()>(GetProcAddress(advapi, "ChangeServiceConfig2A")));
+      reinterpret_cast<void (*)()>(GetProcAddress(advapi.get(), "ChangeServiceConfig2A")));
   if (change != nullptr) {
     SERVICE_DESCRIPTIONA description;
     description.lpDescription = serviceDescription;
     change(service, SERVICE_CONFIG_DESCRIPTION, &description);
   }
-  FreeLibrary(advapi);
 }
 
 bool RegisterEventLogSource(const ServiceContext& context) {

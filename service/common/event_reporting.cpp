@@ -48,12 +48,12 @@ void EventLogSink::Report(uint16_t type, uint32_t id, const char* const* given, 
     PrintConsoleLine(id, strings, kept);
     return;
   }
-  HANDLE source = RegisterEventSourceA(nullptr, serviceName_);
-  if (source == nullptr) return;
-  if (!ReportEventA(source, type, 0, id, nullptr, static_cast<WORD>(kept), 0, strings, nullptr)) {
+  ScopedEventSource source(RegisterEventSourceA(nullptr, serviceName_));
+  if (!source.valid()) return;
+  if (!ReportEventA(source.get(), type, 0, id, nullptr, static_cast<WORD>(kept), 0, strings,
+                    nullptr)) {
     PrintLastError("ReportEvent");
   }
-  DeregisterEventSource(source);
 }
 
 void ReportSystemError(EventSink& sink, const char* operation, DWORD errorCode) {

@@ -103,8 +103,7 @@ Outcome WriteCompressed(Shared& shared, HANDLE source, const GzipOrigin& origin,
 bool FlushAndClose(ScopedHandle* file, DWORD* error) {
   bool flushed = FlushFileBuffers(file->get()) != FALSE;
   if (!flushed) *error = GetLastError();
-  HANDLE handle = file->Take();
-  if (!CloseHandle(handle) && flushed) {
+  if (!CloseReportingFailure(file) && flushed) {
     *error = GetLastError();
     return false;
   }
