@@ -18,12 +18,12 @@ void FormatLineStamp(const StampTime& time, char stamp[kLineStampSize]) {
   // 0123456789012345678901234567890
   // 2026-12-21T14:03:07.123+01:00_
   memcpy(stamp, "0000-00-00T00:00:00.000+00:00 ", kLineStampSize);
-  PutDigits(time.year, 4, stamp);
-  PutDigits(time.month, 2, stamp + 5);
-  PutDigits(time.day, 2, stamp + 8);
-  PutDigits(time.hour, 2, stamp + 11);
-  PutDigits(time.minute, 2, stamp + 14);
-  PutDigits(time.second, 2, stamp + 17);
+  PutDigits(time.clock.year, 4, stamp);
+  PutDigits(time.clock.month, 2, stamp + 5);
+  PutDigits(time.clock.day, 2, stamp + 8);
+  PutDigits(time.clock.hour, 2, stamp + 11);
+  PutDigits(time.clock.minute, 2, stamp + 14);
+  PutDigits(time.clock.second, 2, stamp + 17);
   PutDigits(time.millisecond, 3, stamp + 20);
   int32_t offset = time.offsetMinutes;
   stamp[23] = offset < 0 ? '-' : '+';

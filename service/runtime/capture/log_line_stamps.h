@@ -8,14 +8,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "service/runtime/capture/local_clock_time.h"
+
 // A reading of the local clock with its offset from UTC.
 struct StampTime {
-  uint16_t year = 0;
-  uint16_t month = 0;
-  uint16_t day = 0;
-  uint16_t hour = 0;
-  uint16_t minute = 0;
-  uint16_t second = 0;
+  LocalClockTime clock;
   uint16_t millisecond = 0;
   int32_t offsetMinutes = 0;  // local time minus UTC: +60 for UTC+01:00
 };

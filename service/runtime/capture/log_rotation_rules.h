@@ -10,16 +10,8 @@
 #include <vector>
 
 #include "rules/output_capture_rules.h"
+#include "service/runtime/capture/local_clock_time.h"
 
-// A local wall-clock time as the calendar shows it (month 1 to 12, day 1 to 31).
-struct LocalClockTime {
-  uint16_t year = 0;
-  uint16_t month = 0;
-  uint16_t day = 0;
-  uint16_t hour = 0;
-  uint16_t minute = 0;
-  uint16_t second = 0;
-};
 
 // The stretch of local time between two boundaries of rotation by time: its local day and
 // the minute of that day it begins at.

@@ -7,19 +7,8 @@
 
 #include <windows.h>
 
+#include "service/runtime/capture/local_clock.h"
 #include "service/runtime/capture/log_rotation_rules.h"
-
-// A local SYSTEMTIME as the rules take it.
-inline LocalClockTime LocalClockTimeOf(const SYSTEMTIME& time) {
-  LocalClockTime clock;
-  clock.year = time.wYear;
-  clock.month = time.wMonth;
-  clock.day = time.wDay;
-  clock.hour = time.wHour;
-  clock.minute = time.wMinute;
-  clock.second = time.wSecond;
-  return clock;
-}
 
 // The local time now.
 LocalClockTime LogRotationClock();

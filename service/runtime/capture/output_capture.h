@@ -10,8 +10,8 @@
 #include <memory>
 
 #include "service/common/service_context.h"
+#include "service/runtime/capture/local_clock.h"
 #include "service/runtime/capture/wrapper_lines.h"
-#include "service/runtime/supervision/local_clock.h"
 
 // The directory whose logs directory holds the logs: the parent of the service wrapper's
 // directory, from the context's modulePath ("" when that has no parent). False when it

@@ -109,7 +109,7 @@ void CheckRing(uint32_t slot, uint32_t limit, uint64_t logSize) {
 void CheckStampedCopy(const std::string& text, uint32_t shape, size_t room) {
   GuardedBuffer stamp(kLineStampSize);
   StampTime time;
-  time.year = static_cast<uint16_t>(shape);
+  time.clock.year = static_cast<uint16_t>(shape);
   time.millisecond = static_cast<uint16_t>(shape >> 16);
   time.offsetMinutes = static_cast<int32_t>(static_cast<int64_t>(shape) - 0x80000000LL);
   FormatLineStamp(time, stamp.data());

@@ -1,4 +1,4 @@
-#include "service/runtime/supervision/local_clock.h"
+#include "service/runtime/capture/local_clock.h"
 
 #include <windows.h>
 
@@ -17,6 +17,5 @@ StampTime SystemLocalTime() {
   ULARGE_INTEGER localTicks{{local.dwLowDateTime, local.dwHighDateTime}};
   // Both in units of 100 ns: 600 000 000 a minute.
   int64_t offset = static_cast<int64_t>(localTicks.QuadPart - utcTicks.QuadPart) / 600000000;
-  return StampTime{fields.wYear,   fields.wMonth,  fields.wDay,          fields.wHour,
-                   fields.wMinute, fields.wSecond, fields.wMilliseconds, static_cast<int32_t>(offset)};
+  return StampTime{LocalClockTimeOf(fields), fields.wMilliseconds, static_cast<int32_t>(offset)};
 }
