@@ -1,6 +1,7 @@
-// The processes of a run, each in a slot of the clock's Waitable: the launcher, its stop
-// commands, the hooks; what an ended one left in its job; the job's memory limit; and the
-// wrapper's own process, which ends when NoRestart says so.
+// The processes of a run, each held in a slot (a Waitable the clock waits on): the
+// launcher, its stop commands, the hooks; what an ended one left in its job; the job's
+// memory limit; the stop time-out they are given; and the wrapper's own process, which
+// ends when NoRestart says so.
 #ifndef ZANDREL_SERVICE_RUNTIME_SUPERVISION_PROCESSES_H_
 #define ZANDREL_SERVICE_RUNTIME_SUPERVISION_PROCESSES_H_
 
