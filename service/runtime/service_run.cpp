@@ -123,8 +123,10 @@ ServiceRun::ServiceRun(ServiceContext& context)
     : context_(context),
       status_(context.consoleMode, *context.events),
       containment_(context),
-      host_(context, status_, capture_, containment_),
-      supervision_(context, host_) {}
+      probe_(context),
+      reports_(context, status_, capture_),
+      host_(context, capture_, containment_, probe_),
+      supervision_(context, {host_, host_, reports_, host_, reports_, probe_}) {}
 
 void ServiceRun::Supervise(DWORD argumentCount, LPSTR* arguments) {
   {
@@ -153,9 +155,10 @@ void ServiceRun::Supervise(DWORD argumentCount, LPSTR* arguments) {
   }
   // The loop's own: its probing thread ends before the loop's thread does.
   HealthMonitor monitor;
-  host_.SetUp(argumentCount, arguments, health, &monitor);
+  host_.SetLauncherArguments(argumentCount, arguments);
+  probe_.SetUp(health, &monitor);
   supervision_.Run(settings);
-  host_.SetUp(argumentCount, arguments, health, nullptr);
+  probe_.SetUp(health, nullptr);
 }
 
 DWORD WINAPI ServiceRun::StopThread(LPVOID run) {

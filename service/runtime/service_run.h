@@ -1,8 +1,8 @@
 // One run of the service runtime: its status reporter, its output capture and the jobs of
-// its launchers, its supervision host and loop, and the stop sequence's thread, all in one
-// object that the entry makes and passes down. It ends only after every thread it started
-// or ran on has ended (WaitForEnd), so nothing of it is freed while a runtime thread still
-// uses it.
+// its launchers, the roles of its supervision host, its loop, and the stop sequence's
+// thread, all in one object that the entry makes and passes down. It ends only after every thread
+// it started or ran on has ended (WaitForEnd), so nothing of it is freed while a runtime thread
+// still uses it.
 #ifndef ZANDREL_SERVICE_RUNTIME_SERVICE_RUN_H_
 #define ZANDREL_SERVICE_RUNTIME_SERVICE_RUN_H_
 
@@ -17,6 +17,8 @@
 #include "service/runtime/capture/output_capture.h"
 #include "service/runtime/process/process_containment.h"
 #include "service/runtime/status/service_status.h"
+#include "service/runtime/supervision/probe_windows.h"
+#include "service/runtime/supervision/run_reports_windows.h"
 #include "service/runtime/supervision/supervision_loop.h"
 #include "service/runtime/supervision/windows_supervision_host.h"
 
@@ -64,6 +66,9 @@ class ServiceRun {
   // The launchers' environment block for the run; empty: the wrapper's own.
   std::string launcherEnvironment_;
   std::string hookCommands_[kHookCount];
+  // The host's roles: the probe, the status reports with the capture, the rest.
+  WindowsProbe probe_;
+  WindowsRunReports reports_;
   WindowsSupervisionHost host_;
   Supervision supervision_;
 

@@ -27,8 +27,11 @@ std::vector<ScriptedInstallation::Launch> ScriptedInstallation::Launches() {
       launch.startMs = ms;
       launches.push_back(launch);
     } else if (kind == "end") {
-      for (Launch& launch : launches) {
-        if (launch.processId == processId) launch.endMs = ms;
+      // Wine gives an ended process's id to a later one: an end is its id's latest start's.
+      for (auto launch = launches.rbegin(); launch != launches.rend(); ++launch) {
+        if (launch->processId != processId) continue;
+        launch->endMs = ms;
+        break;
       }
     }
   }

@@ -2,7 +2,8 @@
 // command, the waits for it and the launcher, and the termination of what outlives them,
 // the whole job included, with a given exit code. Each stop keeps its own rules around
 // them (how long each wait lasts, what it reports meanwhile, which process goes first).
-// Pure: it reaches the system only through the host.
+// Pure: it reaches the system only through its roles (the clock, the processes, the
+// capture's wrapper lines).
 #ifndef ZANDREL_SERVICE_RUNTIME_SUPERVISION_LAUNCHER_STOP_H_
 #define ZANDREL_SERVICE_RUNTIME_SUPERVISION_LAUNCHER_STOP_H_
 
@@ -18,16 +19,16 @@ constexpr uint32_t kTerminationWaitMs = 5000;
 // job when it has one, waits for its end, reports event 0xC0010107 and writes its wrapper
 // line. False for an empty
 // slot, a process that has ended, or a failed termination.
-bool TerminateLauncher(SupervisionHost& host, EventSink& events, const char* serviceName,
+bool TerminateLauncher(const ProcessRoles& roles, EventSink& events, const char* serviceName,
                        Waitable slot, uint32_t exitCode);
 
 // Ends what the ended launcher (or stop command) |processId| left in its job; when it
 // ended any, the wrapper line says how many.
-void EndLeftovers(SupervisionHost& host, uint32_t processId);
+void EndLeftovers(const ProcessRoles& roles, uint32_t processId);
 
 // The wrapper line of a stop command that was waited for in |slot|: its exit code, or that
 // it still runs.
-void TellStopCommandEnded(SupervisionHost& host, Waitable slot);
+void TellStopCommandEnded(const ProcessRoles& roles, Waitable slot);
 
 // A stop's own rule for its waits.
 class StopWaitRule {
@@ -42,7 +43,7 @@ class LauncherStop {
  public:
   // |launcher| is the slot of the launcher to stop, |command| the slot its stop command
   // goes into.
-  LauncherStop(SupervisionHost& host, EventSink& events, const char* serviceName,
+  LauncherStop(const ProcessRoles& roles, EventSink& events, const char* serviceName,
                Waitable launcher, Waitable command);
   LauncherStop(const LauncherStop&) = delete;
   LauncherStop& operator=(const LauncherStop&) = delete;
@@ -61,7 +62,7 @@ class LauncherStop {
   void ReleaseCommand();
 
  private:
-  SupervisionHost& host_;
+  ProcessRoles roles_;
   EventSink& events_;
   const char* serviceName_;
   Waitable launcher_;

@@ -1,19 +1,22 @@
-// The stop mechanics on the fake host's clock: how long a terminated launcher is given to
-// be gone.
+// The stop mechanics on the fake clock: how long a terminated launcher is given to be
+// gone. Only the roles the stops use: the clock, the processes and the capture.
 #include "service/runtime/supervision/launcher_stop.h"
-
-#include <cstdint>
 
 #include <gtest/gtest.h>
 
-#include "testsupport/fakes/fake_supervision_host.h"
+#include <cstdint>
+
+#include "testsupport/fakes/fake_capture.h"
+#include "testsupport/fakes/fake_clock.h"
+#include "testsupport/fakes/fake_processes.h"
+#include "testsupport/fakes/recording_sink.h"
 
 namespace {
 
-// A host whose termination only asks: the process ends when its script says, if ever.
-class SlowTerminationHost : public FakeSupervisionHost {
+// Processes whose termination only asks: the process ends when its script says, if ever.
+class SlowTermination : public FakeProcesses {
  public:
-  SlowTerminationHost() : FakeSupervisionHost([] {}) {}
+  using FakeProcesses::FakeProcesses;
   bool TerminateTree(Waitable, uint32_t) override { return true; }
 };
 
@@ -26,18 +29,21 @@ TEST(TerminateLauncher, WaitsFiveSecondsAtMostForTheTerminatedLauncherToGo) {
       {1, 1}, {3000, 3000}, {4999, 4999}, {5000, 5000}, {5001, 5000}, {kNever, 5000},
   };
   for (const Case& c : cases) {
-    SlowTerminationHost host;
+    FakeClock clock;
+    SlowTermination processes(clock);
+    FakeCapture capture(clock);
     FakeLaunch launch;
     launch.endsAfterMs = c.endsAfterMs;
-    host.launches = {launch};
+    processes.launches = {launch};
     RecordingSink events;
-    host.Join();
+    clock.Join();
     uint32_t errorCode = 0;
-    ASSERT_TRUE(host.StartLauncher(Waitable::kLauncher, LauncherCommand::kStart, &errorCode));
-    EXPECT_TRUE(TerminateLauncher(host, events, "Svc", Waitable::kLauncher, 2));
-    EXPECT_EQ(host.Now(), c.returnsAtMs) << c.endsAfterMs;
-    host.Leave();
-    EXPECT_FALSE(host.Deadlocked()) << "did not finish";
+    ASSERT_TRUE(processes.StartLauncher(Waitable::kLauncher, LauncherCommand::kStart, &errorCode));
+    EXPECT_TRUE(
+        TerminateLauncher({clock, processes, capture}, events, "Svc", Waitable::kLauncher, 2));
+    EXPECT_EQ(clock.Now(), c.returnsAtMs) << c.endsAfterMs;
+    clock.Leave();
+    EXPECT_FALSE(clock.Deadlocked()) << "did not finish";
     EXPECT_EQ(events.Events().size(), 1u) << c.endsAfterMs;
   }
 }

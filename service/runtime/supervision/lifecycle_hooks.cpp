@@ -2,42 +2,43 @@
 
 #include <algorithm>
 
-HookOutcome RunHook(SupervisionHost& host, Waitable slot, Hook hook, uint32_t timeoutMs,
-                    uint32_t pendingState) {
+HookOutcome RunHook(const ProcessRoles& roles, SupervisionStatus& status, Waitable slot, Hook hook,
+                    uint32_t timeoutMs, uint32_t pendingState) {
   HookOutcome outcome;
   uint32_t errorCode = 0;
-  if (!host.StartHook(slot, hook, &errorCode)) {
+  if (!roles.processes.StartHook(slot, hook, &errorCode)) {
     if (errorCode == 0) return outcome;
     outcome.ran = outcome.failed = outcome.startFailed = true;
     outcome.exitCode = errorCode;
     return outcome;
   }
   outcome.ran = true;
-  host.WriteWrapperLine({WrapperLineKind::kHookStarted, host.ProcessIdOf(slot), 0,
-                         static_cast<uint32_t>(hook)});
-  const uint64_t deadline = host.TickCount() + timeoutMs;
+  roles.capture.WriteWrapperLine({WrapperLineKind::kHookStarted, roles.processes.ProcessIdOf(slot),
+                                  0, static_cast<uint32_t>(hook)});
+  const uint64_t deadline = roles.clock.TickCount() + timeoutMs;
   const Waitable self = slot;
   for (;;) {
-    uint64_t now = host.TickCount();
+    uint64_t now = roles.clock.TickCount();
     uint64_t left = deadline > now ? deadline - now : 0;
     uint32_t step = static_cast<uint32_t>(left);
     if (pendingState != 0 && step > kHookReportStepMs) step = kHookReportStepMs;
-    uint32_t result = host.Wait(&self, 1, false, step);
+    uint32_t result = roles.clock.Wait(&self, 1, false, step);
     if (result == 0) break;
-    if (result == kWaitTimedOut && host.TickCount() < deadline) {
-      if (pendingState != 0) host.ReportStatus(pendingState, 0, 0, kHookWaitHintMs);
+    if (result == kWaitTimedOut && roles.clock.TickCount() < deadline) {
+      if (pendingState != 0) status.ReportStatus(pendingState, 0, 0, kHookWaitHintMs);
       continue;
     }
     // Its time is spent, or it cannot be awaited: it ends with everything it started.
     outcome.timedOut = true;
-    host.TerminateTree(slot, kHookTimedOutExitCode);
+    roles.processes.TerminateTree(slot, kHookTimedOutExitCode);
     break;
   }
-  if (!host.ExitCodeOf(slot, &outcome.exitCode)) outcome.exitCode = kHookTimedOutExitCode;
+  if (!roles.processes.ExitCodeOf(slot, &outcome.exitCode))
+    outcome.exitCode = kHookTimedOutExitCode;
   outcome.failed = outcome.timedOut || outcome.exitCode != 0;
-  outcome.lastLine = LastLineOf(host.EndHook(slot));
-  host.WriteWrapperLine({WrapperLineKind::kHookEnded, 0, outcome.exitCode,
-                         static_cast<uint32_t>(hook), outcome.timedOut ? 1u : 0u});
+  outcome.lastLine = LastLineOf(roles.processes.EndHook(slot));
+  roles.capture.WriteWrapperLine({WrapperLineKind::kHookEnded, 0, outcome.exitCode,
+                                  static_cast<uint32_t>(hook), outcome.timedOut ? 1u : 0u});
   return outcome;
 }
 

@@ -1,7 +1,7 @@
 // The commands the wrapper runs around the launcher (PreStartCommand, PostStartCommand,
-// PreStopCommand, PostStopCommand): one run of a hook over the host, within HookTimeout,
+// PreStopCommand, PostStopCommand): one run of a hook over its roles, within HookTimeout,
 // reporting the service pending meanwhile, and the words its reports use. Pure, so the
-// native tests drive it on the fake host.
+// native tests drive it on the fakes of its roles.
 #ifndef ZANDREL_SERVICE_RUNTIME_SUPERVISION_LIFECYCLE_HOOKS_H_
 #define ZANDREL_SERVICE_RUNTIME_SUPERVISION_LIFECYCLE_HOOKS_H_
 
@@ -32,11 +32,10 @@ struct HookOutcome {
 
 // Runs |hook| to its end, or ends it with its tree after |timeoutMs|. With |pendingState|
 // nonzero (start or stop pending) the service is reported so every kHookReportStepMs, so
-// that the check point rises while it runs. Tells the host's wrapper lines its start and
-// its end.
+// that the check point rises while it runs. Tells the wrapper lines its start and its end.
 // |slot| is kHook for the loop, kStopHook for the stop sequence.
-HookOutcome RunHook(SupervisionHost& host, Waitable slot, Hook hook, uint32_t timeoutMs,
-                    uint32_t pendingState);
+HookOutcome RunHook(const ProcessRoles& roles, SupervisionStatus& status, Waitable slot, Hook hook,
+                    uint32_t timeoutMs, uint32_t pendingState);
 
 // The hook's registry value name: "PreStartCommand", ...
 const char* HookValueName(Hook hook);

@@ -21,17 +21,17 @@ constexpr uint32_t kNoSlot = 0xFFFFFFFE;
 // The hung-server stop's waits: one, up to its deadline.
 class DeadlineRule : public StopWaitRule {
  public:
-  DeadlineRule(SupervisionHost& host, uint64_t deadline) : host_(host), deadline_(deadline) {}
+  DeadlineRule(SupervisionClock& clock, uint64_t deadline) : clock_(clock), deadline_(deadline) {}
   bool NextWait(uint32_t* waitMs) override {
     if (waited_) return false;
     waited_ = true;
-    uint64_t now = host_.TickCount();
+    uint64_t now = clock_.TickCount();
     *waitMs = now < deadline_ ? static_cast<uint32_t>(deadline_ - now) : 0;
     return true;
   }
 
  private:
-  SupervisionHost& host_;
+  SupervisionClock& clock_;
   uint64_t deadline_;
   bool waited_ = false;
 };
@@ -40,7 +40,8 @@ class DeadlineRule : public StopWaitRule {
 // until no more than 3000 ms of the stop time are left.
 class SliceRule : public StopWaitRule {
  public:
-  SliceRule(SupervisionHost& host, int32_t remainingMs) : host_(host), remainingMs_(remainingMs) {}
+  SliceRule(SupervisionStatus& status, int32_t remainingMs)
+      : status_(status), remainingMs_(remainingMs) {}
   bool NextWait(uint32_t* waitMs) override {
     *waitMs = kWaitSliceMs;
     if (!started_) {
@@ -48,12 +49,12 @@ class SliceRule : public StopWaitRule {
       return true;
     }
     bool timeLeft = StopTimeLeft(&remainingMs_);
-    host_.ReportStatus(kStateStopPending, 0, 0, kWaitSliceMs);
+    status_.ReportStatus(kStateStopPending, 0, 0, kWaitSliceMs);
     return timeLeft;
   }
 
  private:
-  SupervisionHost& host_;
+  SupervisionStatus& status_;
   int32_t remainingMs_;
   bool started_ = false;
 };
@@ -76,8 +77,8 @@ struct Supervision::Loop {
   uint32_t memorySlot = kNoSlot;  // where kMemoryLimitEvent is in the wait set
 };
 
-Supervision::Supervision(const ServiceContext& context, SupervisionHost& host)
-    : context_(context), host_(host), events_(*context.events) {}
+Supervision::Supervision(const ServiceContext& context, const SupervisionHost& host)
+    : context_(context), host_(host), roles_(host.processRoles()), events_(*context.events) {}
 
 void Supervision::Run(const SupervisionSettings& settings) {
   Loop loop;
@@ -89,15 +90,15 @@ void Supervision::Run(const SupervisionSettings& settings) {
   if (SetUp(&loop)) {
     do {
       if (!RunPreStartHook(&loop) || !StartOnce(&loop)) break;
-      host_.WriteWrapperLine(
+      host_.capture.WriteWrapperLine(
           {WrapperLineKind::kLauncherStarted, RunningLauncherId(), 0, ++loop.runs});
     } while (Watch(&loop) == WaitOutcome::kRestart);
     CloseRun();
   }
-  host_.SignalLoopEnded();
+  host_.events.SignalLoopEnded();
   // Last: once the manager hears of the stop, the process may end.
   if (final_.due) {
-    host_.ReportStatus(kStateStopped, final_.win32ExitCode, final_.specificExitCode, 0);
+    host_.status.ReportStatus(kStateStopped, final_.win32ExitCode, final_.specificExitCode, 0);
   }
 }
 
@@ -115,14 +116,14 @@ bool Supervision::SetUp(Loop* loop) {
   {
     std::lock_guard<std::mutex> guard(lock_);
     uint32_t errorCode = 0;
-    if (!host_.CreateRunEvents(&errorCode)) {
+    if (!host_.events.CreateRunEvents(&errorCode)) {
       final_ = {true, errorCode, 0};
       return false;
     }
     eventsMade_ = true;
-    if (stopSignalled_) host_.SetStopEvent();
+    if (stopSignalled_) host_.events.SetStopEvent();
   }
-  host_.StartCapture();
+  host_.capture.StartCapture();
   return true;
 }
 
@@ -131,14 +132,14 @@ bool Supervision::SetUp(Loop* loop) {
 bool Supervision::StartOnce(Loop* loop) {
   std::lock_guard<std::mutex> guard(lock_);
   if (stopSignalled_) return false;
-  host_.ReportStatus(kStateStartPending, 0, 0, loop->slice + kStartHintExtraMs);
+  host_.status.ReportStatus(kStateStartPending, 0, 0, loop->slice + kStartHintExtraMs);
   uint32_t errorCode = 0;
-  if (!host_.StartLauncher(Waitable::kLauncher, LauncherCommand::kStart, &errorCode)) {
+  if (!host_.processes.StartLauncher(Waitable::kLauncher, LauncherCommand::kStart, &errorCode)) {
     final_ = {true, errorCode, 0};
     return false;
   }
-  launcherId_ = host_.ProcessIdOf(Waitable::kLauncher);
-  launcherStartedAtMs_ = host_.TickCount();
+  launcherId_ = host_.processes.ProcessIdOf(Waitable::kLauncher);
+  launcherStartedAtMs_ = host_.clock.TickCount();
   loop->waitSet[kLauncherSlot] = Waitable::kLauncher;
   loop->waitSet[kStartSlot] = Waitable::kStartEvent;
   loop->waitCount = 3;
@@ -154,7 +155,7 @@ bool Supervision::StartOnce(Loop* loop) {
 // start. True when the launcher may start.
 bool Supervision::RunPreStartHook(Loop* loop) {
   for (;;) {
-    HookOutcome outcome = RunHook(host_, Waitable::kHook, Hook::kPreStart,
+    HookOutcome outcome = RunHook(roles_, host_.status, Waitable::kHook, Hook::kPreStart,
                                   loop->settings.hookTimeoutMs, kStateStartPending);
     if (!outcome.failed) return true;
     ReportPreStartHookFailed(events_, context_.serviceName, HookValueName(Hook::kPreStart),
@@ -166,7 +167,7 @@ bool Supervision::RunPreStartHook(Loop* loop) {
       final_ = {true, 0, kSpecificStartFailed};
       return false;
     }
-    if (loop->shortRuns == 0) loop->firstShortRunAtMs = host_.TickCount();
+    if (loop->shortRuns == 0) loop->firstShortRunAtMs = host_.clock.TickCount();
     loop->shortRuns = step.shortRuns;
     if (step.action == RestartAction::kGiveUp) {
       GiveUp(*loop, outcome.exitCode);
@@ -184,7 +185,7 @@ void Supervision::RunOtherHook(Waitable slot, Hook hook, uint32_t pendingState) 
     std::lock_guard<std::mutex> guard(lock_);
     timeoutMs = hookTimeoutMs_;
   }
-  HookOutcome outcome = RunHook(host_, slot, hook, timeoutMs, pendingState);
+  HookOutcome outcome = RunHook(roles_, host_.status, slot, hook, timeoutMs, pendingState);
   if (!outcome.failed) return;
   ReportHookFailed(events_, context_.serviceName, HookValueName(hook),
                    HookEndText(outcome, timeoutMs).c_str(), outcome.lastLine.c_str());
@@ -196,10 +197,10 @@ void Supervision::StopService(OneStringEvent event, uint32_t specificExitCode) {
 }
 
 void Supervision::StartTimedOut(Loop* loop) {
-  TerminateLauncher(host_, events_, context_.serviceName, Waitable::kLauncher,
+  TerminateLauncher(roles_, events_, context_.serviceName, Waitable::kLauncher,
                     kStartFailedExitCode);
   TellLauncherEnded(launcherId_, kStartFailedExitCode);
-  EndLeftovers(host_, launcherId_);
+  EndLeftovers(roles_, launcherId_);
   ReportStartTimedOut(events_, context_.serviceName,
                       DecimalText(loop->settings.startTimeoutMs / 1000).text, context_.modulePath);
   final_ = {true, 0, kSpecificStartFailed};
@@ -211,7 +212,7 @@ bool Supervision::ReportRestartWait() {
   std::lock_guard<std::mutex> guard(lock_);
   if (stopSignalled_) return false;
   restartWaiting_ = true;
-  host_.ReportStatus(kStateContinuePending, 0, 0, kRestartWaitHintMs);
+  host_.status.ReportStatus(kStateContinuePending, 0, 0, kRestartWaitHintMs);
   return true;
 }
 
@@ -223,7 +224,7 @@ bool Supervision::AwaitRestartDelay(uint32_t delaySeconds) {
     uint32_t stepMs = remainingMs < kRestartWaitStepMs ? static_cast<uint32_t>(remainingMs)
                                                        : kRestartWaitStepMs;
     Waitable stop = Waitable::kStopEvent;
-    if (host_.Wait(&stop, 1, false, stepMs) != kWaitTimedOut) return false;
+    if (host_.clock.Wait(&stop, 1, false, stepMs) != kWaitTimedOut) return false;
     remainingMs -= stepMs;
   }
   std::lock_guard<std::mutex> guard(lock_);
@@ -237,15 +238,15 @@ void Supervision::Print(const char* format, ...) {
   va_start(arguments, format);
   vsnprintf(line, sizeof line, format, arguments);
   va_end(arguments);
-  host_.PrintLine(line);
+  host_.status.PrintLine(line);
 }
 
 void Supervision::GiveUp(const Loop& loop, uint32_t exitCode) {
-  uint64_t spannedMs = host_.TickCount() - loop.firstShortRunAtMs;
+  uint64_t spannedMs = host_.clock.TickCount() - loop.firstShortRunAtMs;
   // In console mode the sink prints the event's line.
   ReportRestartGaveUp(events_, context_.serviceName, DecimalText(loop.shortRuns).text,
                       DecimalText(spannedMs / 1000).text, DecimalText(exitCode).text);
-  host_.WriteWrapperLine({WrapperLineKind::kGaveUp, 0, exitCode, loop.shortRuns});
+  host_.capture.WriteWrapperLine({WrapperLineKind::kGaveUp, 0, exitCode, loop.shortRuns});
   final_ = {true, 0, kGaveUpExitCode};
 }
 
@@ -254,8 +255,8 @@ void Supervision::GiveUp(const Loop& loop, uint32_t exitCode) {
 bool Supervision::DelayRestart(const Loop& loop, uint32_t delaySeconds, uint32_t exitCode) {
   ReportRestartDelayed(events_, context_.serviceName, DecimalText(loop.shortRuns).text,
                        DecimalText(delaySeconds).text, DecimalText(exitCode).text);
-  host_.WriteWrapperLine({WrapperLineKind::kRestartDelayed, 0, 0, loop.shortRuns,
-                          static_cast<uint64_t>(delaySeconds) * 1000});
+  host_.capture.WriteWrapperLine({WrapperLineKind::kRestartDelayed, 0, 0, loop.shortRuns,
+                                  static_cast<uint64_t>(delaySeconds) * 1000});
   return AwaitRestartDelay(delaySeconds);
 }
 
@@ -265,8 +266,8 @@ void Supervision::TellLauncherEnded(uint32_t processId, uint32_t exitCode) {
     std::lock_guard<std::mutex> guard(lock_);
     startedAtMs = launcherStartedAtMs_;
   }
-  host_.WriteWrapperLine(
-      {WrapperLineKind::kLauncherEnded, processId, exitCode, 0, host_.TickCount() - startedAtMs});
+  host_.capture.WriteWrapperLine({WrapperLineKind::kLauncherEnded, processId, exitCode, 0,
+                                  host_.clock.TickCount() - startedAtMs});
 }
 
 void Supervision::ForgetLauncher() {
@@ -279,11 +280,11 @@ void Supervision::ForgetLauncher() {
 // The launcher ended; true when it is to be started again.
 bool Supervision::LauncherEnded(Loop* loop) {
   uint32_t exitCode = 0;
-  if (!host_.ExitCodeOf(Waitable::kLauncher, &exitCode)) exitCode = 0xFFFFFFFF;
+  if (!host_.processes.ExitCodeOf(Waitable::kLauncher, &exitCode)) exitCode = 0xFFFFFFFF;
   uint32_t endedId = launcherId_;
   TellLauncherEnded(endedId, exitCode);
   ForgetLauncher();
-  EndLeftovers(host_, endedId);
+  EndLeftovers(roles_, endedId);
   ExitAction exitAction = ExitActionFor(loop->settings.exitActions, exitCode);
   LauncherEndDecision decision =
       DecideLauncherEnd(exitCode, loop->running, loop->settings.noRestart, exitAction);
@@ -298,16 +299,16 @@ bool Supervision::LauncherEnded(Loop* loop) {
   }
   if (decision.action == LauncherEndAction::kEndProcess) {
     ReportEvent(events_, decision.event, context_.serviceName);
-    host_.ReportStatus(kStateStopPending, 0, 0, 0);
-    host_.EndProcess(kWrapperExitCodeFailure);
+    host_.status.ReportStatus(kStateStopPending, 0, 0, 0);
+    host_.processes.EndProcess(kWrapperExitCodeFailure);
     return false;
   }
   if (exitAction == ExitAction::kRestart && decision.action == LauncherEndAction::kRestart) {
-    host_.WriteWrapperLine({WrapperLineKind::kExitAction, 0, exitCode,
-                            static_cast<uint32_t>(ExitAction::kRestart)});
+    host_.capture.WriteWrapperLine(
+        {WrapperLineKind::kExitAction, 0, exitCode, static_cast<uint32_t>(ExitAction::kRestart)});
   }
   // A hung server's run counts as short however long it lasted.
-  uint64_t ranMs = loop->hung ? 0 : host_.TickCount() - loop->startEventAtMs;
+  uint64_t ranMs = loop->hung ? 0 : host_.clock.TickCount() - loop->startEventAtMs;
   RestartStep step = DecideRestart(loop->settings.restartPolicy, loop->shortRuns, ranMs);
   if (loop->shortRuns == 0) loop->firstShortRunAtMs = loop->startEventAtMs;
   loop->shortRuns = step.shortRuns;
@@ -317,7 +318,7 @@ bool Supervision::LauncherEnded(Loop* loop) {
   }
   {
     std::lock_guard<std::mutex> guard(lock_);
-    host_.Release(Waitable::kLauncher);
+    host_.processes.Release(Waitable::kLauncher);
   }
   if (step.action == RestartAction::kRestartAfterDelay &&
       !DelayRestart(*loop, step.delaySeconds, exitCode)) {
@@ -327,7 +328,7 @@ bool Supervision::LauncherEnded(Loop* loop) {
   if (step.action == RestartAction::kRestartNow) {
     ReportEvent(events_, decision.event, context_.serviceName);
   }
-  host_.ResetStartEvent();
+  host_.events.ResetStartEvent();
   loop->remainingMs = CountdownFrom(loop->settings.startTimeoutMs);
   loop->slice = kWaitSliceMs;
   return true;
@@ -337,8 +338,9 @@ bool Supervision::LauncherEnded(Loop* loop) {
 // success or with its own service-specific code.
 void Supervision::EndByExitAction(const LauncherEndDecision& decision, uint32_t exitCode) {
   bool fail = decision.action == LauncherEndAction::kFail;
-  host_.WriteWrapperLine({WrapperLineKind::kExitAction, 0, exitCode,
-                          static_cast<uint32_t>(fail ? ExitAction::kFail : ExitAction::kStop)});
+  host_.capture.WriteWrapperLine(
+      {WrapperLineKind::kExitAction, 0, exitCode,
+       static_cast<uint32_t>(fail ? ExitAction::kFail : ExitAction::kStop)});
   // In console mode the sink prints the event's line.
   if (fail) {
     ReportExitActionFail(events_, context_.serviceName, DecimalText(exitCode).text,
@@ -351,17 +353,17 @@ void Supervision::EndByExitAction(const LauncherEndDecision& decision, uint32_t 
 
 // The launcher signalled its start: the service runs, and the liveness probe begins.
 void Supervision::LauncherStarted(Loop* loop) {
-  loop->startEventAtMs = host_.TickCount();
-  host_.ReportStatus(kStateRunning, 0, 0, 0);
+  loop->startEventAtMs = host_.clock.TickCount();
+  host_.status.ReportStatus(kStateRunning, 0, 0, 0);
   ReportServiceRunning(events_, context_.serviceName, DecimalText(launcherId_).text);
-  host_.WriteWrapperLine({WrapperLineKind::kStartEventSeen, launcherId_});
+  host_.capture.WriteWrapperLine({WrapperLineKind::kStartEventSeen, launcherId_});
   RunOtherHook(Waitable::kHook, Hook::kPostStart, 0);
   loop->running = true;
   loop->slice = kWaitForever;
   // The start event stays signalled: it leaves the wait set, and the probe's event takes
   // its slot.
   loop->waitCount = 2;
-  if (host_.StartProbe(launcherId_)) {
+  if (host_.probe.StartProbe(launcherId_)) {
     loop->waitSet[kHungSlot] = Waitable::kHungEvent;
     loop->waitCount = 3;
   }
@@ -370,33 +372,33 @@ void Supervision::LauncherStarted(Loop* loop) {
 
 bool Supervision::StopIsSet() {
   Waitable stop = Waitable::kStopEvent;
-  return host_.Wait(&stop, 1, false, 0) == 0;
+  return host_.clock.Wait(&stop, 1, false, 0) == 0;
 }
 
 // The server counts as hung: its launcher is stopped as a service stop would stop it (the
 // stop command, within the stop time-out), then terminated with kHungExitCode; its end then
 // comes to the loop like any other. A service stop meanwhile takes over the launcher.
 void Supervision::StopHungLauncher(Loop* loop) {
-  host_.StopProbe();
-  host_.ReportHung();
-  host_.WriteWrapperLine({WrapperLineKind::kHungServerStopped, launcherId_});
+  host_.probe.StopProbe();
+  host_.probe.ReportHung();
+  host_.capture.WriteWrapperLine({WrapperLineKind::kHungServerStopped, launcherId_});
   loop->hung = true;
   loop->waitCount = 2;
-  int32_t remainingMs = CountdownFrom(host_.ReadStopTimeout());
-  LauncherStop stop(host_, events_, context_.serviceName, Waitable::kLauncher,
+  int32_t remainingMs = CountdownFrom(host_.processes.ReadStopTimeout());
+  LauncherStop stop(roles_, events_, context_.serviceName, Waitable::kLauncher,
                     Waitable::kHungStopCommand);
   if (stop.StartCommand()) {
     uint64_t deadline =
-        host_.TickCount() + static_cast<uint64_t>(remainingMs > 0 ? remainingMs : 0);
-    DeadlineRule launcherRule(host_, deadline);
+        host_.clock.TickCount() + static_cast<uint64_t>(remainingMs > 0 ? remainingMs : 0);
+    DeadlineRule launcherRule(host_.clock, deadline);
     const Waitable stopOrLauncher[2] = {Waitable::kStopEvent, Waitable::kLauncher};
     if (stop.Await(stopOrLauncher, 2, false, launcherRule) == 1) {
       // The launcher ended; its stop command gets the rest of the time to finish.
-      DeadlineRule commandRule(host_, deadline);
+      DeadlineRule commandRule(host_.clock, deadline);
       const Waitable stopOrCommand[2] = {Waitable::kStopEvent, Waitable::kHungStopCommand};
       stop.Await(stopOrCommand, 2, false, commandRule);
     }
-    TellStopCommandEnded(host_, Waitable::kHungStopCommand);
+    TellStopCommandEnded(roles_, Waitable::kHungStopCommand);
     stop.EndCommand();
     // Its job goes with it, so that repeated hangs hold no jobs.
     stop.EndCommandLeftovers();
@@ -421,9 +423,9 @@ void Supervision::WatchMemoryLimit(Loop* loop) {
 // as its own; the launcher's end then comes to the loop like any other, and the restart
 // policy applies.
 void Supervision::EndLauncherPastMemoryLimit(Loop* loop) {
-  host_.ResetMemoryLimitEvent();
+  host_.processes.ResetMemoryLimitEvent();
   uint32_t processId = launcherId_;
-  if (!TerminateLauncher(host_, events_, context_.serviceName, Waitable::kLauncher,
+  if (!TerminateLauncher(roles_, events_, context_.serviceName, Waitable::kLauncher,
                          kLauncherExitCodeMemoryLimit)) {
     return;
   }
@@ -436,13 +438,13 @@ void Supervision::EndLauncherPastMemoryLimit(Loop* loop) {
 // Waits on the launcher until it has to be started again or the loop is over.
 Supervision::WaitOutcome Supervision::Watch(Loop* loop) {
   for (;;) {
-    uint32_t result = host_.Wait(loop->waitSet, loop->waitCount, false, loop->slice);
+    uint32_t result = host_.clock.Wait(loop->waitSet, loop->waitCount, false, loop->slice);
     if (result == kWaitTimedOut) {
       if (!StartTimeLeft(&loop->remainingMs)) {
         StartTimedOut(loop);
         return WaitOutcome::kDone;
       }
-      host_.ReportStatus(kStateStartPending, 0, 0, kWaitSliceMs);
+      host_.status.ReportStatus(kStateStartPending, 0, 0, kWaitSliceMs);
     } else if (result == kStartSlot && !loop->running) {
       LauncherStarted(loop);
     } else if (result == loop->memorySlot) {
@@ -450,15 +452,15 @@ Supervision::WaitOutcome Supervision::Watch(Loop* loop) {
     } else if (result == kHungSlot) {
       StopHungLauncher(loop);
     } else if (result == kLauncherSlot) {
-      host_.StopProbe();
+      host_.probe.StopProbe();
       return LauncherEnded(loop) ? WaitOutcome::kRestart : WaitOutcome::kDone;
     } else if (result == kStopSlot) {
       // The stop sequence reports from here on.
       return WaitOutcome::kDone;
     } else if (result == kWaitFailed) {
-      TerminateLauncher(host_, events_, context_.serviceName, Waitable::kLauncher,
+      TerminateLauncher(roles_, events_, context_.serviceName, Waitable::kLauncher,
                         kStartFailedExitCode);
-      EndLeftovers(host_, launcherId_);
+      EndLeftovers(roles_, launcherId_);
       StopService(OneStringEvent::Of<kEventLauncherEndedEarly>(), kSpecificStartFailed);
       return WaitOutcome::kDone;
     } else {
@@ -468,11 +470,11 @@ Supervision::WaitOutcome Supervision::Watch(Loop* loop) {
 }
 
 void Supervision::CloseRun() {
-  host_.StopProbe();
+  host_.probe.StopProbe();
   std::lock_guard<std::mutex> guard(lock_);
   launcherId_ = 0;
-  host_.Release(Waitable::kLauncher);
-  host_.CloseRunEvents();
+  host_.processes.Release(Waitable::kLauncher);
+  host_.events.CloseRunEvents();
   eventsMade_ = false;
 }
 
@@ -483,66 +485,66 @@ void Supervision::CloseRun() {
 void Supervision::SignalStop(uint32_t* processId, bool* duringRestartWait) {
   std::lock_guard<std::mutex> guard(lock_);
   stopSignalled_ = true;
-  if (eventsMade_) host_.SetStopEvent();
+  if (eventsMade_) host_.events.SetStopEvent();
   *duringRestartWait = restartWaiting_;
   *processId = launcherId_;
-  if (*processId != 0) host_.OpenLauncher(Waitable::kStoppingLauncher, *processId);
+  if (*processId != 0) host_.processes.OpenLauncher(Waitable::kStoppingLauncher, *processId);
 }
 
 void Supervision::ReportStopped(uint32_t exitCode) {
   if (context_.consoleMode) Print("Stop exit code is %d.\n", static_cast<int>(exitCode));
   StopOutcome outcome = DecideStopOutcome(exitCode);
   ReportEvent(events_, outcome.event, context_.serviceName);
-  host_.ReportStatus(kStateStopped, outcome.win32ExitCode, 0, 0);
+  host_.status.ReportStatus(kStateStopped, outcome.win32ExitCode, 0, 0);
 }
 
 void Supervision::Stop() {
-  int32_t remainingMs = CountdownFrom(host_.ReadStopTimeout());
+  int32_t remainingMs = CountdownFrom(host_.processes.ReadStopTimeout());
   // A stop can come before the loop has made its events, or after it closed them; the
   // loop then starts no launcher of its own.
   uint32_t launcherId = 0;
   bool duringRestartWait = false;
   SignalStop(&launcherId, &duringRestartWait);
-  host_.WriteWrapperLine({WrapperLineKind::kStopAskedFor, launcherId});
+  host_.capture.WriteWrapperLine({WrapperLineKind::kStopAskedFor, launcherId});
   if (duringRestartWait) {
     // No server runs and no launcher will start: there is nothing to ask to stop.
-    host_.ReportStatus(kStateStopPending, 0, 0, 5000);
-    host_.StopCapture();
-    host_.Release(Waitable::kStoppingLauncher);
+    host_.status.ReportStatus(kStateStopPending, 0, 0, 5000);
+    host_.capture.StopCapture();
+    host_.processes.Release(Waitable::kStoppingLauncher);
     FinishRun();
     ReportStopped(0);
     return;
   }
-  LauncherStop stop(host_, events_, context_.serviceName, Waitable::kStoppingLauncher,
+  LauncherStop stop(roles_, events_, context_.serviceName, Waitable::kStoppingLauncher,
                     Waitable::kStopCommand);
   RunOtherHook(Waitable::kStopHook, Hook::kPreStop, kStateStopPending);
   if (stop.StartCommand()) {
-    host_.ReportStatus(kStateStopPending, 0, 0, kWaitSliceMs);
-    SliceRule rule(host_, remainingMs);
-    bool launcherOpen = host_.ProcessIdOf(Waitable::kStoppingLauncher) != 0;
+    host_.status.ReportStatus(kStateStopPending, 0, 0, kWaitSliceMs);
+    SliceRule rule(host_.status, remainingMs);
+    bool launcherOpen = host_.processes.ProcessIdOf(Waitable::kStoppingLauncher) != 0;
     const Waitable commandAndLauncher[2] = {Waitable::kStopCommand, Waitable::kStoppingLauncher};
     stop.Await(commandAndLauncher, launcherOpen ? 2 : 1, true, rule);
-    TellStopCommandEnded(host_, Waitable::kStopCommand);
+    TellStopCommandEnded(roles_, Waitable::kStopCommand);
     stop.EndLauncher(kTerminatedExitCode);
     stop.EndCommand();
     TellStoppedLauncherEnded(launcherId);
     // Before the capture stops: a leftover that holds the pipes would keep it waiting.
-    EndLeftovers(host_, launcherId);
+    EndLeftovers(roles_, launcherId);
     stop.EndCommandLeftovers();
     RunOtherHook(Waitable::kStopHook, Hook::kPostStop, kStateStopPending);
-    host_.StopCapture();
+    host_.capture.StopCapture();
   } else {
     stop.EndLauncher(kTerminatedExitCode);
     TellStoppedLauncherEnded(launcherId);
-    EndLeftovers(host_, launcherId);
+    EndLeftovers(roles_, launcherId);
   }
   uint32_t exitCode = 0;
-  if (host_.ProcessIdOf(Waitable::kStoppingLauncher) != 0 &&
-      !host_.ExitCodeOf(Waitable::kStoppingLauncher, &exitCode)) {
+  if (host_.processes.ProcessIdOf(Waitable::kStoppingLauncher) != 0 &&
+      !host_.processes.ExitCodeOf(Waitable::kStoppingLauncher, &exitCode)) {
     exitCode = 0;
   }
   stop.ReleaseCommand();
-  host_.Release(Waitable::kStoppingLauncher);
+  host_.processes.Release(Waitable::kStoppingLauncher);
   FinishRun();
   ReportStopped(exitCode);
 }
@@ -550,7 +552,7 @@ void Supervision::Stop() {
 // The stop sequence's launcher, once the stop has ended it (or found it ended).
 void Supervision::TellStoppedLauncherEnded(uint32_t processId) {
   uint32_t exitCode = kStillActive;
-  if (processId == 0 || !host_.ExitCodeOf(Waitable::kStoppingLauncher, &exitCode) ||
+  if (processId == 0 || !host_.processes.ExitCodeOf(Waitable::kStoppingLauncher, &exitCode) ||
       exitCode == kStillActive) {
     return;
   }
@@ -561,5 +563,5 @@ void Supervision::TellStoppedLauncherEnded(uint32_t processId) {
 // done with the run (its probe ended, its events closed) before that report.
 void Supervision::FinishRun() {
   Waitable loopEnded = Waitable::kLoopEnded;
-  host_.Wait(&loopEnded, 1, false, kWaitForever);
+  host_.clock.Wait(&loopEnded, 1, false, kWaitForever);
 }

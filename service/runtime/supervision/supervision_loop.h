@@ -4,8 +4,9 @@
 // launcher whenever it ends (after its back-off delay, or gives up), and stops a launcher
 // whose server hung. The stop sequence, on a thread of its own, ends the loop, runs the
 // launcher's stop command within the stop time-out and makes the final report.
-// Pure: every system call goes through the SupervisionHost, every event through the
-// context's sink, so the native tests drive it with a fake host and a clock of their own.
+// Pure: every system call goes through a role of the SupervisionHost, every event through
+// the context's sink, so the native tests drive it with fakes of the roles and a clock of
+// their own.
 #ifndef ZANDREL_SERVICE_RUNTIME_SUPERVISION_SUPERVISION_LOOP_H_
 #define ZANDREL_SERVICE_RUNTIME_SUPERVISION_SUPERVISION_LOOP_H_
 
@@ -35,8 +36,8 @@ struct SupervisionSettings {
 
 class Supervision {
  public:
-  // |context| and |host| outlive the object; context.events is set.
-  Supervision(const ServiceContext& context, SupervisionHost& host);
+  // |context| and |host|'s roles outlive the object; context.events is set.
+  Supervision(const ServiceContext& context, const SupervisionHost& host);
   Supervision(const Supervision&) = delete;
   Supervision& operator=(const Supervision&) = delete;
 
@@ -94,7 +95,9 @@ class Supervision {
   void ReportStopped(uint32_t exitCode);
 
   const ServiceContext& context_;
-  SupervisionHost& host_;
+  SupervisionHost host_;
+  // The roles the stops and the hooks run on.
+  ProcessRoles roles_;
   EventSink& events_;
 
   // The loop's launcher starts and the stop sequence's signal are ordered by this lock,

@@ -1,17 +1,24 @@
-// The supervision loop and the stop sequence on a fake host with a clock of its own: each
-// case runs a whole service run, minute-long time-outs included, in no time.
+// The supervision loop and the stop sequence on fakes of the host's roles and a clock of
+// their own: each case runs a whole service run, minute-long time-outs included, in no
+// time.
 #include "service/runtime/supervision/supervision_loop.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "service/common/event_ids.h"
 #include "service/runtime/status/status_rules.h"
-#include "testsupport/fakes/fake_supervision_host.h"
+#include "testsupport/fakes/fake_capture.h"
+#include "testsupport/fakes/fake_clock.h"
+#include "testsupport/fakes/fake_probe.h"
+#include "testsupport/fakes/fake_processes.h"
+#include "testsupport/fakes/fake_run_events.h"
+#include "testsupport/fakes/fake_status.h"
+#include "testsupport/fakes/recording_sink.h"
 
 namespace {
 
@@ -30,21 +37,29 @@ ServiceContext MakeContext(EventSink* events, bool consoleMode) {
   return context;
 }
 
-// One service run: the loop on the test's thread, stops on threads of their own.
+// One service run over a fake of each role: the loop on the test's thread, stops on
+// threads of their own.
 struct ServiceRunUnderTest {
   explicit ServiceRunUnderTest(bool consoleMode = false)
       : context(MakeContext(&events, consoleMode)),
-        host([this] { supervision.Stop(); }),
-        supervision(context, host) {
+        clock([this] { supervision.Stop(); }),
+        runEvents(clock),
+        status(clock),
+        processes(clock),
+        capture(clock),
+        probe(clock, processes),
+        supervision(context, {clock, runEvents, status, processes, capture, probe}) {
     settings.startTimeoutMs = 60000;
   }
+  // No stop thread may outlive the fakes it uses.
+  ~ServiceRunUnderTest() { clock.AwaitStops(); }
 
   void Go() {
-    host.Join();
+    clock.Join();
     supervision.Run(settings);
-    host.Leave();
-    host.AwaitStops();
-    EXPECT_FALSE(host.Deadlocked()) << "did not finish";
+    clock.Leave();
+    clock.AwaitStops();
+    EXPECT_FALSE(clock.Deadlocked()) << "did not finish";
   }
 
   std::vector<SeenEvent> WithId(uint32_t id) {
@@ -62,7 +77,12 @@ struct ServiceRunUnderTest {
 
   RecordingSink events;
   ServiceContext context;
-  FakeSupervisionHost host;
+  FakeClock clock;
+  FakeRunEvents runEvents;
+  FakeStatus status;
+  FakeProcesses processes;
+  FakeCapture capture;
+  FakeProbe probe;
   Supervision supervision;
   SupervisionSettings settings;
 };
@@ -95,33 +115,33 @@ FakeLaunch EndsAfter(int64_t ms, uint32_t exitCode) {
 
 TEST(SupervisionLoop, AStartTimeOutTerminatesTheLauncherWith2AfterFourSlices) {
   ServiceRunUnderTest run;
-  run.host.launches = {NeverStarts()};
+  run.processes.launches = {NeverStarts()};
   run.Go();
   std::vector<SeenStatus> expected = {
       {kStateStartPending, 0, 0, 20000, 0},     {kStateStartPending, 0, 0, 15000, 15000},
       {kStateStartPending, 0, 0, 15000, 30000}, {kStateStartPending, 0, 0, 15000, 45000},
       {kStateStopped, 0, 2, 0, 60000}};
-  EXPECT_EQ(run.host.Statuses(), expected) << Describe(run.host.Statuses());
-  ASSERT_EQ(run.host.Terminations().size(), 1u);
-  EXPECT_EQ(run.host.Terminations()[0].processId, kFirstId);
-  EXPECT_EQ(run.host.Terminations()[0].exitCode, 2u);
+  EXPECT_EQ(run.status.Statuses(), expected) << Describe(run.status.Statuses());
+  ASSERT_EQ(run.processes.Terminations().size(), 1u);
+  EXPECT_EQ(run.processes.Terminations()[0].processId, kFirstId);
+  EXPECT_EQ(run.processes.Terminations()[0].exitCode, 2u);
   EXPECT_EQ(run.Strings(kEventLauncherTerminated), (Strings{kService, "100"}));
   EXPECT_EQ(run.Strings(kEventStartTimedOut), (Strings{kService, "60", kWrapper, kService}));
   EXPECT_EQ(run.WithId(kEventStartTimedOut)[0].type, 1u);
-  EXPECT_EQ(run.host.LeftoversEnded(), std::vector<uint32_t>{kFirstId});
-  EXPECT_EQ(run.host.CallsAfterStopped(), 0u);
+  EXPECT_EQ(run.processes.LeftoversEnded(), std::vector<uint32_t>{kFirstId});
+  EXPECT_EQ(run.clock.CallsAfterStopped(), 0u);
   EXPECT_EQ(run.supervision.ConsoleExitCode(), 2);
 }
 
 TEST(SupervisionLoop, ALauncherThatCannotStartStopsTheServiceWithItsErrorLast) {
   ServiceRunUnderTest run;
-  run.host.launches = {FakeLaunch()};
-  run.host.startFailsWith = 2;
+  run.processes.launches = {FakeLaunch()};
+  run.processes.startFailsWith = 2;
   run.Go();
   std::vector<SeenStatus> expected = {{kStateStartPending, 0, 0, 20000, 0},
                                       {kStateStopped, 2, 0, 0, 0}};
-  EXPECT_EQ(run.host.Statuses(), expected) << Describe(run.host.Statuses());
-  EXPECT_EQ(run.host.CallsAfterStopped(), 0u);
+  EXPECT_EQ(run.status.Statuses(), expected) << Describe(run.status.Statuses());
+  EXPECT_EQ(run.clock.CallsAfterStopped(), 0u);
   EXPECT_EQ(run.supervision.ConsoleExitCode(), 2) << "the Win32 code, as the service has no other";
 }
 
@@ -129,9 +149,9 @@ TEST(SupervisionLoop, AStopTimeOutTerminatesTheLauncherWith727727AndReportsBusy)
   ServiceRunUnderTest run;
   FakeLaunch ignoresStop;
   ignoresStop.endsAfterStopMs = kNever;
-  run.host.launches = {ignoresStop};
-  run.host.stopTimeoutMs = 60000;
-  run.host.RequestStopAt(5000);
+  run.processes.launches = {ignoresStop};
+  run.processes.stopTimeoutMs = 60000;
+  run.clock.RequestStopAt(5000);
   run.Go();
   // The stop's report, then one for each timed-out slice until 3000 ms or less are left.
   std::vector<SeenStatus> expected = {
@@ -139,33 +159,33 @@ TEST(SupervisionLoop, AStopTimeOutTerminatesTheLauncherWith727727AndReportsBusy)
       {kStateStopPending, 0, 0, 15000, 5000},  {kStateStopPending, 0, 0, 15000, 20000},
       {kStateStopPending, 0, 0, 15000, 35000}, {kStateStopPending, 0, 0, 15000, 50000},
       {kStateStopPending, 0, 0, 15000, 65000}, {kStateStopped, 170, 0, 0, 65000}};
-  EXPECT_EQ(run.host.Statuses(), expected) << Describe(run.host.Statuses());
-  ASSERT_EQ(run.host.Terminations().size(), 1u);
-  EXPECT_EQ(run.host.Terminations()[0].processId, kFirstId);
-  EXPECT_EQ(run.host.Terminations()[0].exitCode, 727727u);
+  EXPECT_EQ(run.status.Statuses(), expected) << Describe(run.status.Statuses());
+  ASSERT_EQ(run.processes.Terminations().size(), 1u);
+  EXPECT_EQ(run.processes.Terminations()[0].processId, kFirstId);
+  EXPECT_EQ(run.processes.Terminations()[0].exitCode, 727727u);
   EXPECT_EQ(run.Strings(kEventLauncherTerminated), (Strings{kService, "100"}));
   EXPECT_EQ(run.Strings(kEventLauncherFailed), Strings{kService});
   EXPECT_TRUE(run.WithId(kEventServiceStopped).empty());
-  EXPECT_EQ(run.host.StopCommandsStarted(), 1u);
-  EXPECT_EQ(run.host.CallsAfterStopped(), 0u);
+  EXPECT_EQ(run.processes.StopCommandsStarted(), 1u);
+  EXPECT_EQ(run.clock.CallsAfterStopped(), 0u);
   EXPECT_EQ(run.supervision.ConsoleExitCode(), 0) << "a stop asked for, however it ended";
 }
 
 TEST(SupervisionLoop, AStopCommandThatWorksEndsTheServiceCleanly) {
   ServiceRunUnderTest run;
-  run.host.launches = {FakeLaunch()};
-  run.host.RequestStopAt(5000);
+  run.processes.launches = {FakeLaunch()};
+  run.clock.RequestStopAt(5000);
   run.Go();
   std::vector<SeenStatus> expected = {{kStateStartPending, 0, 0, 20000, 0},
                                       {kStateRunning, 0, 0, 0, 1000},
                                       {kStateStopPending, 0, 0, 15000, 5000},
                                       {kStateStopped, 0, 0, 0, 5500}};
-  EXPECT_EQ(run.host.Statuses(), expected) << Describe(run.host.Statuses());
-  EXPECT_TRUE(run.host.Terminations().empty());
+  EXPECT_EQ(run.status.Statuses(), expected) << Describe(run.status.Statuses());
+  EXPECT_TRUE(run.processes.Terminations().empty());
   EXPECT_EQ(run.Strings(kEventServiceRunning), (Strings{kService, "100"}));
   EXPECT_EQ(run.Strings(kEventServiceStopped), Strings{kService});
   // The launcher's leftovers, then the stop command's.
-  EXPECT_EQ(run.host.LeftoversEnded(), (std::vector<uint32_t>{kFirstId, kFirstId + 1}));
+  EXPECT_EQ(run.processes.LeftoversEnded(), (std::vector<uint32_t>{kFirstId, kFirstId + 1}));
 }
 
 // How a launcher's end once running goes on, by its exit code and NoRestart.
@@ -186,15 +206,15 @@ TEST_P(LauncherEndTest, AnEndOnceRunningGoesOnAsItsCodeSays) {
   const EndCase& c = GetParam();
   ServiceRunUnderTest run;
   run.settings.noRestart = c.noRestart;
-  run.host.launches = {EndsAfter(4000, c.exitCode), FakeLaunch()};
-  run.host.RequestStopAt(20000);
+  run.processes.launches = {EndsAfter(4000, c.exitCode), FakeLaunch()};
+  run.clock.RequestStopAt(20000);
   run.Go();
-  EXPECT_EQ(run.host.LauncherStarts().size(), c.starts);
+  EXPECT_EQ(run.processes.LauncherStarts().size(), c.starts);
   ASSERT_EQ(run.WithId(c.eventId).size(), 1u);
   EXPECT_EQ(run.WithId(c.eventId)[0].type, c.eventType);
   EXPECT_EQ(run.Strings(c.eventId), Strings{kService});
-  EXPECT_EQ(run.host.EndedProcessWith(), c.endedWith);
-  std::vector<SeenStatus> seen = run.host.Statuses();
+  EXPECT_EQ(run.processes.EndedProcessWith(), c.endedWith);
+  std::vector<SeenStatus> seen = run.status.Statuses();
   ASSERT_FALSE(seen.empty());
   if (c.endedWith >= 0) {
     EXPECT_EQ(seen.back(), (SeenStatus{kStateStopPending, 0, 0, 0, 4000})) << Describe(seen);
@@ -202,7 +222,7 @@ TEST_P(LauncherEndTest, AnEndOnceRunningGoesOnAsItsCodeSays) {
     EXPECT_EQ(seen.back().state, kStateStopped) << Describe(seen);
     EXPECT_EQ(seen.back().specificExitCode, c.finalSpecific) << Describe(seen);
   }
-  EXPECT_EQ(run.host.LeftoversEnded()[0], kFirstId);
+  EXPECT_EQ(run.processes.LeftoversEnded()[0], kFirstId);
   // Console mode ends with the code the service reports, or 0 after the stop at 20 s.
   if (c.endedWith < 0) {
     EXPECT_EQ(run.supervision.ConsoleExitCode(), static_cast<int>(c.finalSpecific));
@@ -243,14 +263,14 @@ TEST_P(ExitActionTest, TheActionForTheCodeDecides) {
   run.settings.exitActions = ParseExitActions(c.actions).actions;
   FakeLaunch first = EndsAfter(4000, c.exitCode);
   if (c.beforeStart) first.startEventAfterMs = kNever;
-  run.host.launches = {first, FakeLaunch()};
-  run.host.RequestStopAt(20000);
+  run.processes.launches = {first, FakeLaunch()};
+  run.clock.RequestStopAt(20000);
   run.Go();
-  EXPECT_EQ(run.host.LauncherStarts().size(), c.starts);
+  EXPECT_EQ(run.processes.LauncherStarts().size(), c.starts);
   ASSERT_EQ(run.WithId(c.eventId).size(), 1u);
   EXPECT_EQ(run.Strings(c.eventId), c.eventStrings);
-  EXPECT_EQ(run.host.EndedProcessWith(), c.endedWith);
-  std::vector<SeenStatus> seen = run.host.Statuses();
+  EXPECT_EQ(run.processes.EndedProcessWith(), c.endedWith);
+  std::vector<SeenStatus> seen = run.status.Statuses();
   ASSERT_FALSE(seen.empty());
   if (c.endedWith < 0) {
     EXPECT_EQ(seen.back().state, kStateStopped) << Describe(seen);
@@ -291,10 +311,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SupervisionLoop, AnExitActionTellsItsWrapperLine) {
   ServiceRunUnderTest run;
   run.settings.exitActions = ParseExitActions({"42=fail"}).actions;
-  run.host.launches = {EndsAfter(4000, 42)};
+  run.processes.launches = {EndsAfter(4000, 42)};
   run.Go();
   bool told = false;
-  for (const WrapperLine& line : run.host.WrapperLines()) {
+  for (const WrapperLine& line : run.capture.WrapperLines()) {
     told |= line == WrapperLine{WrapperLineKind::kExitAction, 0, 42,
                                 static_cast<uint32_t>(ExitAction::kFail)};
   }
@@ -317,11 +337,11 @@ TEST(SupervisionLoop, AHangingPreStartHookEndsAtItsTimeOutAndCountsForTheBackOff
   ServiceRunUnderTest run;
   run.settings.restartPolicy = {1, 300, 600, 2};
   run.settings.hookTimeoutMs = 30000;
-  run.host.hooks[Hook::kPreStart] = {kNever, 0, "waiting for the database\r\n"};
-  run.host.launches = {FakeLaunch()};
+  run.processes.hooks[Hook::kPreStart] = {kNever, 0, "waiting for the database\r\n"};
+  run.processes.launches = {FakeLaunch()};
   run.Go();
-  EXPECT_TRUE(run.host.LauncherStarts().empty());
-  std::vector<Termination> ended = run.host.Terminations();
+  EXPECT_TRUE(run.processes.LauncherStarts().empty());
+  std::vector<Termination> ended = run.processes.Terminations();
   ASSERT_EQ(ended.size(), 2u);
   EXPECT_EQ(ended[0].exitCode, kHookTimedOutExitCode);
   ASSERT_EQ(run.WithId(kEventPreStartHookFailed).size(), 2u);
@@ -331,11 +351,11 @@ TEST(SupervisionLoop, AHangingPreStartHookEndsAtItsTimeOutAndCountsForTheBackOff
   EXPECT_EQ(run.WithId(kEventPreStartHookFailed)[0].type, 1u);
   EXPECT_EQ(run.Strings(kEventRestartDelayed), (Strings{kService, "1", "1", "2"}));
   EXPECT_EQ(run.Strings(kEventRestartGaveUp)[1], "2");
-  std::vector<SeenHook> hooks = run.host.Hooks();
+  std::vector<SeenHook> hooks = run.processes.Hooks();
   ASSERT_EQ(hooks.size(), 4u) << Describe(hooks);
   EXPECT_EQ(hooks[1].atMs, 30000);
   EXPECT_EQ(hooks[2].atMs, 31000) << "after the back-off's second";
-  std::vector<SeenStatus> seen = run.host.Statuses();
+  std::vector<SeenStatus> seen = run.status.Statuses();
   size_t pending = 0;
   for (const SeenStatus& s : seen) pending += s.state == kStateStartPending && s.atMs < 30000;
   EXPECT_GE(pending, 29u) << Describe(seen);
@@ -348,22 +368,22 @@ TEST(SupervisionLoop, AHangingPreStartHookEndsAtItsTimeOutAndCountsForTheBackOff
 TEST(SupervisionLoop, APreStartHookDecidesWhetherTheLauncherStarts) {
   {
     ServiceRunUnderTest run;
-    run.host.hooks[Hook::kPreStart] = {500, 3, "no licence\n"};
-    run.host.launches = {FakeLaunch()};
+    run.processes.hooks[Hook::kPreStart] = {500, 3, "no licence\n"};
+    run.processes.launches = {FakeLaunch()};
     run.Go();
-    EXPECT_TRUE(run.host.LauncherStarts().empty());
+    EXPECT_TRUE(run.processes.LauncherStarts().empty());
     EXPECT_EQ(run.Strings(kEventPreStartHookFailed),
               (Strings{kService, "PreStartCommand", "exit code 3", "no licence"}));
-    EXPECT_EQ(run.host.Statuses().back().specificExitCode, kSpecificStartFailed);
+    EXPECT_EQ(run.status.Statuses().back().specificExitCode, kSpecificStartFailed);
     EXPECT_EQ(run.supervision.ConsoleExitCode(), static_cast<int>(kSpecificStartFailed));
   }
   {
     ServiceRunUnderTest run;
-    run.host.hooks[Hook::kPreStart] = {500, 0, "ready\n"};
-    run.host.launches = {FakeLaunch()};
-    run.host.RequestStopAt(10000);
+    run.processes.hooks[Hook::kPreStart] = {500, 0, "ready\n"};
+    run.processes.launches = {FakeLaunch()};
+    run.clock.RequestStopAt(10000);
     run.Go();
-    EXPECT_EQ(run.host.LauncherStarts(), (std::vector<int64_t>{500}));
+    EXPECT_EQ(run.processes.LauncherStarts(), (std::vector<int64_t>{500}));
     EXPECT_TRUE(run.WithId(kEventPreStartHookFailed).empty());
   }
 }
@@ -373,22 +393,22 @@ TEST(SupervisionLoop, APreStartHookDecidesWhetherTheLauncherStarts) {
 // each. A failing post-start or pre-stop hook is reported and the sequence goes on.
 TEST(SupervisionLoop, EveryHookRunsInItsPlaceAndTheOthersFailuresDoNotStopTheSequence) {
   ServiceRunUnderTest run;
-  run.host.hooks[Hook::kPreStart] = {100, 0, ""};
-  run.host.hooks[Hook::kPostStart] = {100, 1, "warm-up failed\n"};
-  run.host.hooks[Hook::kPreStop] = {kNever, 0, "draining\n"};
-  run.host.hooks[Hook::kPostStop] = {100, 0, ""};
+  run.processes.hooks[Hook::kPreStart] = {100, 0, ""};
+  run.processes.hooks[Hook::kPostStart] = {100, 1, "warm-up failed\n"};
+  run.processes.hooks[Hook::kPreStop] = {kNever, 0, "draining\n"};
+  run.processes.hooks[Hook::kPostStop] = {100, 0, ""};
   run.settings.hookTimeoutMs = 5000;
-  run.host.launches = {FakeLaunch()};
-  run.host.RequestStopAt(10000);
+  run.processes.launches = {FakeLaunch()};
+  run.clock.RequestStopAt(10000);
   run.Go();
-  std::vector<SeenHook> hooks = run.host.Hooks();
+  std::vector<SeenHook> hooks = run.processes.Hooks();
   ASSERT_EQ(hooks.size(), 8u) << Describe(hooks);
   const Hook order[] = {Hook::kPreStart, Hook::kPostStart, Hook::kPreStop, Hook::kPostStop};
   for (size_t i = 0; i < 4; ++i) {
     EXPECT_EQ(hooks[2 * i].hook, order[i]) << Describe(hooks);
     EXPECT_TRUE(hooks[2 * i].started);
   }
-  EXPECT_EQ(run.host.LauncherStarts(), (std::vector<int64_t>{100}));
+  EXPECT_EQ(run.processes.LauncherStarts(), (std::vector<int64_t>{100}));
   EXPECT_EQ(hooks[2].atMs, 1100) << "once the start event came";
   EXPECT_EQ(hooks[4].atMs, 10000);
   EXPECT_EQ(hooks[5].atMs, 15000) << "the pre-stop hook's time-out";
@@ -398,9 +418,9 @@ TEST(SupervisionLoop, EveryHookRunsInItsPlaceAndTheOthersFailuresDoNotStopTheSeq
   EXPECT_EQ(run.Strings(kEventHookFailed, 1),
             (Strings{kService, "PreStopCommand", "timed out after 5 s", "draining"}));
   EXPECT_EQ(run.WithId(kEventHookFailed)[0].type, 2u);
-  EXPECT_EQ(run.host.StopCommandsStarted(), 1u);
+  EXPECT_EQ(run.processes.StopCommandsStarted(), 1u);
   EXPECT_EQ(run.Strings(kEventServiceStopped), Strings{kService});
-  std::vector<WrapperLine> lines = run.host.WrapperLines();
+  std::vector<WrapperLine> lines = run.capture.WrapperLines();
   std::vector<WrapperLineKind> kinds;
   for (const WrapperLine& line : lines) {
     if (line.kind == WrapperLineKind::kHookStarted || line.kind == WrapperLineKind::kHookEnded ||
@@ -427,50 +447,50 @@ TEST(SupervisionLoop, AJobPastItsMemoryLimitIsEndedThenRestartedByThePolicy) {
   FakeLaunch greedy;
   greedy.memoryLimitAfterMs = 5000;
   greedy.endsAfterStopMs = kNever;
-  run.host.launches = {greedy, FakeLaunch()};
-  run.host.RequestStopAt(20000);
+  run.processes.launches = {greedy, FakeLaunch()};
+  run.clock.RequestStopAt(20000);
   run.Go();
-  std::vector<Termination> ended = run.host.Terminations();
+  std::vector<Termination> ended = run.processes.Terminations();
   ASSERT_FALSE(ended.empty());
   EXPECT_EQ(ended[0].processId, kFirstId);
   EXPECT_EQ(ended[0].exitCode, kLauncherExitCodeMemoryLimit);
   EXPECT_EQ(run.Strings(kEventJobMemoryLimitReached), (Strings{kService, "100", "512"}));
   EXPECT_EQ(run.Strings(kEventRestartDelayed), (Strings{kService, "1", "1", "727729"}))
       << "a short run, whatever its length";
-  EXPECT_EQ(run.host.LauncherStarts().size(), 2u);
+  EXPECT_EQ(run.processes.LauncherStarts().size(), 2u);
 
   ServiceRunUnderTest unwatched;
-  unwatched.host.launches = {greedy, FakeLaunch()};
-  unwatched.host.launches[0].endsAfterStopMs = 500;
-  unwatched.host.RequestStopAt(20000);
+  unwatched.processes.launches = {greedy, FakeLaunch()};
+  unwatched.processes.launches[0].endsAfterStopMs = 500;
+  unwatched.clock.RequestStopAt(20000);
   unwatched.Go();
   EXPECT_TRUE(unwatched.WithId(kEventJobMemoryLimitReached).empty());
-  EXPECT_EQ(unwatched.host.LauncherStarts().size(), 1u);
+  EXPECT_EQ(unwatched.processes.LauncherStarts().size(), 1u);
 }
 
 TEST(SupervisionLoop, ARestartReportsAFreshStartAndItsOwnRunning) {
   ServiceRunUnderTest run;
-  run.host.launches = {EndsAfter(4000, 1), FakeLaunch()};
-  run.host.RequestStopAt(20000);
+  run.processes.launches = {EndsAfter(4000, 1), FakeLaunch()};
+  run.clock.RequestStopAt(20000);
   run.Go();
-  std::vector<SeenStatus> seen = run.host.Statuses();
+  std::vector<SeenStatus> seen = run.status.Statuses();
   ASSERT_GE(seen.size(), 4u);
   std::vector<SeenStatus> expected = {{kStateStartPending, 0, 0, 20000, 0},
                                       {kStateRunning, 0, 0, 0, 1000},
                                       {kStateStartPending, 0, 0, 20000, 4000},
                                       {kStateRunning, 0, 0, 0, 5000}};
   EXPECT_EQ(std::vector<SeenStatus>(seen.begin(), seen.begin() + 4), expected) << Describe(seen);
-  EXPECT_EQ(run.host.LauncherStarts(), (std::vector<int64_t>{0, 4000}));
+  EXPECT_EQ(run.processes.LauncherStarts(), (std::vector<int64_t>{0, 4000}));
   EXPECT_EQ(run.Strings(kEventServiceRunning, 1), (Strings{kService, "101"}));
 }
 
 TEST(SupervisionLoop, ShortRunsWaitTheirBackOffThenTheServiceGivesUp) {
   ServiceRunUnderTest run(true);
   run.settings.restartPolicy = {1, 300, 600, 4};
-  run.host.launches = {EndsAfter(3000, 3)};
+  run.processes.launches = {EndsAfter(3000, 3)};
   run.Go();
   // Each run: its start event after 1 s, its end 2 s later, then 1, 2, 4 s of back-off.
-  EXPECT_EQ(run.host.LauncherStarts(), (std::vector<int64_t>{0, 4000, 9000, 16000}));
+  EXPECT_EQ(run.processes.LauncherStarts(), (std::vector<int64_t>{0, 4000, 9000, 16000}));
   ASSERT_EQ(run.WithId(kEventRestartDelayed).size(), 3u);
   EXPECT_EQ(run.Strings(kEventRestartDelayed, 0), (Strings{kService, "1", "1", "3"}));
   EXPECT_EQ(run.Strings(kEventRestartDelayed, 1), (Strings{kService, "2", "2", "3"}));
@@ -478,36 +498,36 @@ TEST(SupervisionLoop, ShortRunsWaitTheirBackOffThenTheServiceGivesUp) {
   // From the first short run's start event to the give-up.
   EXPECT_EQ(run.Strings(kEventRestartGaveUp), (Strings{kService, "4", "18", "3"}));
   EXPECT_TRUE(run.WithId(kEventLauncherRestarted).empty());
-  std::vector<SeenStatus> seen = run.host.Statuses();
+  std::vector<SeenStatus> seen = run.status.Statuses();
   EXPECT_EQ(seen.back(), (SeenStatus{kStateStopped, 0, 3, 0, 19000})) << Describe(seen);
   EXPECT_EQ(run.supervision.ConsoleExitCode(), 3);
   // The waits and the give-up have their console lines through the sink.
-  EXPECT_EQ(run.host.Lines(), std::vector<std::string>(3, "Restarting Svc.\n"));
+  EXPECT_EQ(run.status.Lines(), std::vector<std::string>(3, "Restarting Svc.\n"));
 }
 
 TEST(SupervisionLoop, ABackOffWaitIsReportedAsContinuePendingInStepsOfFiveSeconds) {
   ServiceRunUnderTest run;
   run.settings.restartPolicy = {12, 300, 600, 2};
-  run.host.launches = {EndsAfter(3000, 3)};
+  run.processes.launches = {EndsAfter(3000, 3)};
   run.Go();
   std::vector<SeenStatus> pending;
-  for (const SeenStatus& s : run.host.Statuses()) {
+  for (const SeenStatus& s : run.status.Statuses()) {
     if (s.state == kStateContinuePending) pending.push_back(s);
   }
   std::vector<SeenStatus> expected = {{kStateContinuePending, 0, 0, 10000, 3000},
                                       {kStateContinuePending, 0, 0, 10000, 8000},
                                       {kStateContinuePending, 0, 0, 10000, 13000}};
-  EXPECT_EQ(pending, expected) << Describe(run.host.Statuses());
-  EXPECT_EQ(run.host.LauncherStarts(), (std::vector<int64_t>{0, 15000}));
+  EXPECT_EQ(pending, expected) << Describe(run.status.Statuses());
+  EXPECT_EQ(run.processes.LauncherStarts(), (std::vector<int64_t>{0, 15000}));
 }
 
 TEST(SupervisionLoop, AHealthyRunStartsTheCountOfShortRunsAgain) {
   ServiceRunUnderTest run;
   run.settings.restartPolicy = {1, 300, 600, 2};
-  run.host.launches = {EndsAfter(3000, 3), EndsAfter(700000, 3), EndsAfter(3000, 3)};
+  run.processes.launches = {EndsAfter(3000, 3), EndsAfter(700000, 3), EndsAfter(3000, 3)};
   run.Go();
   // Short (1 of 2), healthy (back to 0, restarted at once), short, short: gives up.
-  EXPECT_EQ(run.host.LauncherStarts().size(), 4u);
+  EXPECT_EQ(run.processes.LauncherStarts().size(), 4u);
   EXPECT_EQ(run.WithId(kEventRestartDelayed).size(), 2u);
   EXPECT_EQ(run.Strings(kEventRestartDelayed, 1), (Strings{kService, "1", "1", "3"}));
   EXPECT_EQ(run.WithId(kEventLauncherRestarted).size(), 1u);
@@ -517,12 +537,12 @@ TEST(SupervisionLoop, AHealthyRunStartsTheCountOfShortRunsAgain) {
 TEST(SupervisionLoop, AStopDuringTheBackOffWaitEndsTheServiceWithoutALauncher) {
   ServiceRunUnderTest run;
   run.settings.restartPolicy = {60, 300, 600, 0};
-  run.host.launches = {EndsAfter(2000, 3)};
-  run.host.RequestStopAt(10000);
+  run.processes.launches = {EndsAfter(2000, 3)};
+  run.clock.RequestStopAt(10000);
   run.Go();
-  EXPECT_EQ(run.host.LauncherStarts().size(), 1u);
-  EXPECT_EQ(run.host.StopCommandsStarted(), 0u);
-  std::vector<SeenStatus> seen = run.host.Statuses();
+  EXPECT_EQ(run.processes.LauncherStarts().size(), 1u);
+  EXPECT_EQ(run.processes.StopCommandsStarted(), 0u);
+  std::vector<SeenStatus> seen = run.status.Statuses();
   ASSERT_GE(seen.size(), 3u);
   std::vector<SeenStatus> last = {seen.end() - 3, seen.end()};
   std::vector<SeenStatus> expected = {{kStateContinuePending, 0, 0, 10000, 7000},
@@ -530,62 +550,62 @@ TEST(SupervisionLoop, AStopDuringTheBackOffWaitEndsTheServiceWithoutALauncher) {
                                       {kStateStopped, 0, 0, 0, 10000}};
   EXPECT_EQ(last, expected) << Describe(seen);
   EXPECT_EQ(run.Strings(kEventServiceStopped), Strings{kService});
-  EXPECT_EQ(run.host.CallsAfterStopped(), 0u);
+  EXPECT_EQ(run.clock.CallsAfterStopped(), 0u);
 }
 
 TEST(SupervisionLoop, AHungServerIsStoppedWithoutAReportThenTerminatedWith727728) {
   ServiceRunUnderTest run;
-  run.host.probeOn = true;
+  run.probe.probeOn = true;
   FakeLaunch hangs;
   hangs.hungAfterStartMs = 5000;
   hangs.endsAfterStopMs = kNever;
-  run.host.launches = {hangs, FakeLaunch()};
-  run.host.RequestStopAt(60000);
+  run.processes.launches = {hangs, FakeLaunch()};
+  run.clock.RequestStopAt(60000);
   run.Go();
-  EXPECT_EQ(run.host.HungReports(), 1u);
+  EXPECT_EQ(run.probe.HungReports(), 1u);
   // Its stop command at 6000 ends by itself; the launcher gets the stop time-out.
-  ASSERT_GE(run.host.Terminations().size(), 1u);
-  EXPECT_EQ(run.host.Terminations()[0].processId, kFirstId);
-  EXPECT_EQ(run.host.Terminations()[0].exitCode, 727728u);
-  EXPECT_EQ(run.host.LauncherStarts(), (std::vector<int64_t>{0, 26000}));
-  std::vector<SeenStatus> seen = run.host.Statuses();
+  ASSERT_GE(run.processes.Terminations().size(), 1u);
+  EXPECT_EQ(run.processes.Terminations()[0].processId, kFirstId);
+  EXPECT_EQ(run.processes.Terminations()[0].exitCode, 727728u);
+  EXPECT_EQ(run.processes.LauncherStarts(), (std::vector<int64_t>{0, 26000}));
+  std::vector<SeenStatus> seen = run.status.Statuses();
   ASSERT_GE(seen.size(), 3u);
   EXPECT_EQ(seen[1], (SeenStatus{kStateRunning, 0, 0, 0, 1000}));
   EXPECT_EQ(seen[2], (SeenStatus{kStateStartPending, 0, 0, 20000, 26000})) << Describe(seen);
   // A hung run is restarted as any other run's end; the stop then ends the second.
   EXPECT_EQ(run.WithId(kEventLauncherRestarted).size(), 1u);
-  EXPECT_EQ(run.host.StopCommandsStarted(), 2u);
+  EXPECT_EQ(run.processes.StopCommandsStarted(), 2u);
   EXPECT_EQ(seen.back(), (SeenStatus{kStateStopped, 0, 0, 0, 60500})) << Describe(seen);
 }
 
 TEST(SupervisionLoop, AHungServerWhoseLauncherObeysItsStopCommandIsNotTerminated) {
   ServiceRunUnderTest run;
-  run.host.probeOn = true;
+  run.probe.probeOn = true;
   FakeLaunch hangs;
   hangs.hungAfterStartMs = 5000;
   hangs.endsAfterStopMs = 2000;
-  run.host.launches = {hangs, FakeLaunch()};
-  run.host.RequestStopAt(30000);
+  run.processes.launches = {hangs, FakeLaunch()};
+  run.clock.RequestStopAt(30000);
   run.Go();
-  EXPECT_TRUE(run.host.Terminations().empty());
-  EXPECT_EQ(run.host.LauncherStarts(), (std::vector<int64_t>{0, 8000}));
+  EXPECT_TRUE(run.processes.Terminations().empty());
+  EXPECT_EQ(run.processes.LauncherStarts(), (std::vector<int64_t>{0, 8000}));
 }
 
 TEST(SupervisionLoop, AServiceStopDuringTheHungStopTakesOverTheLauncher) {
   ServiceRunUnderTest run;
-  run.host.probeOn = true;
+  run.probe.probeOn = true;
   FakeLaunch hangs;
   hangs.hungAfterStartMs = 5000;
   hangs.endsAfterStopMs = kNever;
-  run.host.launches = {hangs};
-  run.host.stopTimeoutMs = 20000;
-  run.host.RequestStopAt(10000);
+  run.processes.launches = {hangs};
+  run.processes.stopTimeoutMs = 20000;
+  run.clock.RequestStopAt(10000);
   run.Go();
   // Never 727728: the service stop ends it with 727727 after its own time-out.
-  ASSERT_EQ(run.host.Terminations().size(), 1u);
-  EXPECT_EQ(run.host.Terminations()[0].exitCode, 727727u);
-  EXPECT_EQ(run.host.LauncherStarts().size(), 1u);
-  std::vector<SeenStatus> seen = run.host.Statuses();
+  ASSERT_EQ(run.processes.Terminations().size(), 1u);
+  EXPECT_EQ(run.processes.Terminations()[0].exitCode, 727727u);
+  EXPECT_EQ(run.processes.LauncherStarts().size(), 1u);
+  std::vector<SeenStatus> seen = run.status.Statuses();
   EXPECT_EQ(seen.back(), (SeenStatus{kStateStopped, 170, 0, 0, 40000})) << Describe(seen);
 }
 
@@ -594,16 +614,16 @@ TEST(SupervisionLoop, AServiceStopDuringTheHungStopTakesOverTheLauncher) {
 TEST(SupervisionLoop, EveryStopOfAProbedServiceEndsWithItsReport) {
   for (int i = 0; i < 100; ++i) {
     auto run = std::make_unique<ServiceRunUnderTest>();
-    run->host.probeOn = true;
-    run->host.probeThread = true;
-    run->host.launches = {FakeLaunch()};
-    run->host.RequestStopAt(2000 + i);
+    run->probe.probeOn = true;
+    run->probe.probeThread = true;
+    run->processes.launches = {FakeLaunch()};
+    run->clock.RequestStopAt(2000 + i);
     run->Go();
-    std::vector<SeenStatus> seen = run->host.Statuses();
+    std::vector<SeenStatus> seen = run->status.Statuses();
     ASSERT_FALSE(seen.empty());
     ASSERT_EQ(seen.back().state, kStateStopped) << i << ": " << Describe(seen);
-    ASSERT_FALSE(run->host.ProbeRanAtStopped()) << i;
-    ASSERT_EQ(run->host.CallsAfterStopped(), 0u) << i;
+    ASSERT_FALSE(run->probe.ProbeRanAtStopped()) << i;
+    ASSERT_EQ(run->clock.CallsAfterStopped(), 0u) << i;
     // As the process ends: nothing of the run may be in use any more.
     run.reset();
   }
@@ -685,12 +705,12 @@ TEST(SupervisionLoop, EveryRunBoundaryTellsItsWrapperLine) {
   };
   for (const Case& c : cases) {
     ServiceRunUnderTest run;
-    run.host.launches = c.launches;
+    run.processes.launches = c.launches;
     run.settings.restartPolicy = c.policy;
-    run.host.probeOn = c.probeOn;
-    if (c.stopAtMs != kNever) run.host.RequestStopAt(c.stopAtMs);
+    run.probe.probeOn = c.probeOn;
+    if (c.stopAtMs != kNever) run.clock.RequestStopAt(c.stopAtMs);
     run.Go();
-    EXPECT_EQ(c.expected, WrapperLineWords(run.host.WrapperLines())) << c.scenario;
+    EXPECT_EQ(c.expected, WrapperLineWords(run.capture.WrapperLines())) << c.scenario;
   }
 }
 

@@ -9,21 +9,18 @@
 #include "service/runtime/process/process_containment.h"
 
 WindowsSupervisionHost::WindowsSupervisionHost(const ServiceContext& context,
-                                               StatusReporter& status, OutputCapture& capture,
-                                               ProcessContainment& containment)
+                                               OutputCapture& capture,
+                                               ProcessContainment& containment,
+                                               const WindowsProbe& probe)
     : context_(context),
-      status_(status),
       capture_(capture),
-      statusFile_(context),
       containment_(containment),
+      probe_(probe),
       loopEnded_(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
 
-void WindowsSupervisionHost::SetUp(DWORD argumentCount, LPSTR* arguments,
-                                   const HealthCheckSettings& health, HealthMonitor* monitor) {
+void WindowsSupervisionHost::SetLauncherArguments(DWORD argumentCount, LPSTR* arguments) {
   argumentCount_ = argumentCount;
   arguments_ = arguments;
-  health_ = health;
-  monitor_ = monitor;
 }
 
 LauncherProcess* WindowsSupervisionHost::ProcessIn(Waitable slot) {
@@ -52,7 +49,7 @@ HANDLE WindowsSupervisionHost::HandleOf(Waitable object) {
     case Waitable::kStartEvent:
       return startEvent_ ? startEvent_->get() : INVALID_HANDLE_VALUE;
     case Waitable::kHungEvent:
-      return monitor_ != nullptr ? monitor_->HungEvent() : INVALID_HANDLE_VALUE;
+      return probe_.HungEvent();
     case Waitable::kLoopEnded:
       return loopEnded_.get();
     case Waitable::kMemoryLimitEvent:
@@ -73,17 +70,6 @@ uint32_t WindowsSupervisionHost::Wait(const Waitable* set, uint32_t count, bool 
   if (result == WAIT_TIMEOUT) return kWaitTimedOut;
   if (result >= WAIT_OBJECT_0 && result < WAIT_OBJECT_0 + count) return result - WAIT_OBJECT_0;
   return kWaitFailed;
-}
-
-void WindowsSupervisionHost::ReportStatus(uint32_t state, uint32_t win32ExitCode,
-                                          uint32_t specificExitCode, uint32_t waitHint) {
-  status_.Report(state, win32ExitCode, specificExitCode, waitHint);
-  statusFile_.State(state);
-}
-
-void WindowsSupervisionHost::PrintLine(const char* text) {
-  printf("%s", text);
-  fflush(stdout);
 }
 
 bool WindowsSupervisionHost::CreateRunEvents(uint32_t* errorCode) {
@@ -166,30 +152,6 @@ void WindowsSupervisionHost::Release(Waitable slot) { ProcessIn(slot)->Close(); 
 
 uint32_t WindowsSupervisionHost::EndLeftovers(uint32_t processId) {
   return containment_.EndLeftoverProcesses(processId);
-}
-
-void WindowsSupervisionHost::StartCapture() { capture_.Start(context_); }
-
-void WindowsSupervisionHost::StopCapture() {
-  // Copy threads still busy past the capture's time: the manager hears that the stop goes on.
-  if (!capture_.Stop()) status_.Report(SERVICE_STOP_PENDING, 0, 0, kCaptureStopWaitMs);
-}
-
-void WindowsSupervisionHost::WriteWrapperLine(const WrapperLine& line) {
-  statusFile_.Line(line);
-  capture_.WriteWrapperLine(line);
-}
-
-bool WindowsSupervisionHost::StartProbe(uint32_t processId) {
-  return monitor_ != nullptr && monitor_->Start(context_, health_, processId);
-}
-
-void WindowsSupervisionHost::StopProbe() {
-  if (monitor_ != nullptr) monitor_->Stop();
-}
-
-void WindowsSupervisionHost::ReportHung() {
-  if (monitor_ != nullptr) monitor_->ReportServerHung();
 }
 
 uint32_t WindowsSupervisionHost::ReadStopTimeout() {

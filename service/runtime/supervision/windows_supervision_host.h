@@ -1,5 +1,8 @@
-// The supervision loop's host on Windows: each call of SupervisionHost forwarded to the
-// system, the output capture, the liveness probe and the run's status reporter.
+// The clock, run events and processes roles of the supervision loop's host on Windows, in
+// one object because they share its state: a wait resolves every Waitable to a handle (the
+// run's events, the process slots, the job's memory event, the probe's hung event), and
+// the launcher's starts hand down the start event's name. Each call is forwarded to the
+// system, the run's containment and the capture's pipes.
 #ifndef ZANDREL_SERVICE_RUNTIME_SUPERVISION_WINDOWS_SUPERVISION_HOST_H_
 #define ZANDREL_SERVICE_RUNTIME_SUPERVISION_WINDOWS_SUPERVISION_HOST_H_
 
@@ -11,27 +14,27 @@
 #include "rules/scoped_handle.h"
 #include "service/common/service_context.h"
 #include "service/runtime/capture/output_capture.h"
-#include "service/runtime/probe/health_monitor.h"
 #include "service/runtime/process/hook_process.h"
 #include "service/runtime/process/launcher_process.h"
 #include "service/runtime/process/process_containment.h"
-#include "service/runtime/status/service_status.h"
-#include "service/runtime/status/status_file_writer.h"
-#include "service/runtime/supervision/supervision_host.h"
+#include "service/runtime/supervision/clock.h"
+#include "service/runtime/supervision/probe_windows.h"
+#include "service/runtime/supervision/processes.h"
+#include "service/runtime/supervision/run_events.h"
 
-class WindowsSupervisionHost : public SupervisionHost {
+class WindowsSupervisionHost : public SupervisionClock,
+                               public RunEvents,
+                               public SupervisionProcesses {
  public:
-  // |capture| and |containment| belong to the run and outlive the host's every call.
-  WindowsSupervisionHost(const ServiceContext& context, StatusReporter& status,
-                         OutputCapture& capture, ProcessContainment& containment);
+  // |capture|, |containment| and |probe| belong to the run and outlive the host's every
+  // call.
+  WindowsSupervisionHost(const ServiceContext& context, OutputCapture& capture,
+                         ProcessContainment& containment, const WindowsProbe& probe);
   WindowsSupervisionHost(const WindowsSupervisionHost&) = delete;
   WindowsSupervisionHost& operator=(const WindowsSupervisionHost&) = delete;
 
-  // The extra launcher arguments of every start, the probe's settings and the loop's own
-  // probe (null: none); set on the loop's thread before it runs, and the probe taken back
-  // once the loop has returned.
-  void SetUp(DWORD argumentCount, LPSTR* arguments, const HealthCheckSettings& health,
-             HealthMonitor* monitor);
+  // The extra launcher arguments of every start; set on the loop's thread before it runs.
+  void SetLauncherArguments(DWORD argumentCount, LPSTR* arguments);
 
   // The launchers' environment block, made by the run before the loop starts; empty: the
   // wrapper's own. It outlives the host's every launcher start.
@@ -42,32 +45,31 @@ class WindowsSupervisionHost : public SupervisionHost {
   // ProcessPriority and CpuAffinity for every launcher start.
   void SetLauncherPlacement(const LauncherPlacement& placement) { placement_ = placement; }
 
+  // The clock.
   uint64_t TickCount() override;
   uint32_t Wait(const Waitable* set, uint32_t count, bool all, uint32_t timeoutMs) override;
-  void ReportStatus(uint32_t state, uint32_t win32ExitCode, uint32_t specificExitCode,
-                    uint32_t waitHint) override;
-  void PrintLine(const char* text) override;
+
+  // The run's events.
   bool CreateRunEvents(uint32_t* errorCode) override;
   void SetStopEvent() override;
   void ResetStartEvent() override;
   void CloseRunEvents() override;
-  void ResetMemoryLimitEvent() override;
   void SignalLoopEnded() override;
+
+  // The processes, by what they act on: what goes into a slot (and the hook's end),
   bool StartLauncher(Waitable slot, LauncherCommand command, uint32_t* errorCode) override;
   bool OpenLauncher(Waitable slot, uint32_t processId) override;
+  bool StartHook(Waitable slot, Hook hook, uint32_t* errorCode) override;
+  std::string EndHook(Waitable slot) override;
+  // the launcher's job (ProcessContainment),
+  uint32_t EndLeftovers(uint32_t processId) override;
+  void ResetMemoryLimitEvent() override;
+  // what is in a slot,
   uint32_t ProcessIdOf(Waitable slot) override;
   bool ExitCodeOf(Waitable slot, uint32_t* exitCode) override;
   bool TerminateTree(Waitable slot, uint32_t exitCode) override;
   void Release(Waitable slot) override;
-  uint32_t EndLeftovers(uint32_t processId) override;
-  bool StartHook(Waitable slot, Hook hook, uint32_t* errorCode) override;
-  std::string EndHook(Waitable slot) override;
-  void StartCapture() override;
-  void StopCapture() override;
-  void WriteWrapperLine(const WrapperLine& line) override;
-  bool StartProbe(uint32_t processId) override;
-  void StopProbe() override;
-  void ReportHung() override;
+  // the service's values and the wrapper's own process.
   uint32_t ReadStopTimeout() override;
   void EndProcess(uint32_t exitCode) override;
 
@@ -77,13 +79,9 @@ class WindowsSupervisionHost : public SupervisionHost {
   HANDLE HandleOf(Waitable object);
 
   const ServiceContext& context_;
-  StatusReporter& status_;
   OutputCapture& capture_;
-  // What zandrelctl status reads: every report and wrapper line updates it.
-  StatusFileWriter statusFile_;
   ProcessContainment& containment_;
-  // Only the loop's thread uses it.
-  HealthMonitor* monitor_ = nullptr;
+  const WindowsProbe& probe_;
   DWORD argumentCount_ = 0;
   LPSTR* arguments_ = nullptr;
   const std::string* environment_ = nullptr;
@@ -91,7 +89,6 @@ class WindowsSupervisionHost : public SupervisionHost {
   LauncherPlacement placement_;
   // kHook (the loop's), kStopHook (the stop sequence's).
   HookProcess hooks_[2];
-  HealthCheckSettings health_;
   // Room for the service name and "-StartEvent".
   char startEventName_[kNameBufferSize + 16] = "";
   std::optional<ScopedHandle> stopEvent_;
