@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <sstream>
 
 #include "rules/scoped_handle.h"
@@ -71,12 +72,21 @@ std::vector<TracedEvent> ParseTrace(const std::string& trace) {
   return events;
 }
 
+std::recursive_mutex& ServiceManagerMutex() {
+  static std::recursive_mutex mutex;
+  return mutex;
+}
+
 long long FileSize(const std::string& path) {
   std::ifstream file(path, std::ios::binary | std::ios::ate);
   return file ? static_cast<long long>(file.tellg()) : 0;
 }
 
 }  // namespace
+
+ServiceManagerCalls::ServiceManagerCalls() { ServiceManagerMutex().lock(); }
+
+ServiceManagerCalls::~ServiceManagerCalls() { ServiceManagerMutex().unlock(); }
 
 ServiceStartLock::ServiceStartLock()
     : mutex_(CreateMutexA(nullptr, FALSE, "ZandrelServiceRuntimeTestStartLock")) {
@@ -142,6 +152,7 @@ bool QueryStatus(const std::string& name, SERVICE_STATUS* status) {
   bool queried = false;
   DWORD error = 0;
   {
+    ServiceManagerCalls calls;
     ScopedServiceHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
     ScopedServiceHandle service(
         manager.get() == nullptr ? nullptr
@@ -155,6 +166,7 @@ bool QueryStatus(const std::string& name, SERVICE_STATUS* status) {
 }
 
 DWORD ServiceProcessId(const std::string& name) {
+  ServiceManagerCalls calls;
   ScopedServiceHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
   if (manager.get() == nullptr) return 0;
   ScopedServiceHandle service(OpenServiceA(manager.get(), name.c_str(), SERVICE_QUERY_STATUS));
@@ -185,38 +197,51 @@ bool StartServiceSerialised(const std::string& name, std::vector<std::string> ar
             static_cast<unsigned long>(GetLastError()));
     return false;
   };
-  ScopedServiceHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
-  if (manager.get() == nullptr) return refused("OpenSCManager");
-  ScopedServiceHandle service(
-      OpenServiceA(manager.get(), name.c_str(), SERVICE_START | SERVICE_QUERY_STATUS));
-  if (service.get() == nullptr) return refused("OpenService");
-  std::vector<const char*> pointers;
-  for (const std::string& argument : arguments) pointers.push_back(argument.c_str());
-  if (!StartServiceA(service.get(), static_cast<DWORD>(pointers.size()),
-                     pointers.empty() ? nullptr : pointers.data())) {
-    return refused("StartService");
+  {
+    ServiceManagerCalls calls;
+    ScopedServiceHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
+    if (manager.get() == nullptr) return refused("OpenSCManager");
+    ScopedServiceHandle service(OpenServiceA(manager.get(), name.c_str(), SERVICE_START));
+    if (service.get() == nullptr) return refused("OpenService");
+    std::vector<const char*> pointers;
+    for (const std::string& argument : arguments) pointers.push_back(argument.c_str());
+    if (!StartServiceA(service.get(), static_cast<DWORD>(pointers.size()),
+                       pointers.empty() ? nullptr : pointers.data())) {
+      return refused("StartService");
+    }
   }
   // Held until the service has reported by itself (a check point, or any state past the
   // start).
   WaitUntil(
       [&] {
         SERVICE_STATUS status;
-        return QueryServiceStatus(service.get(), &status) &&
+        return QueryStatus(name, &status) &&
                (status.dwCurrentState != SERVICE_START_PENDING || status.dwCheckPoint > 0);
       },
       kPatienceMs, 50);
   return true;
 }
 
-bool SendStopControl(const std::string& name, unsigned timeoutMs) {
+// The stop control once; false with the error ControlService gave (1061 while the service
+// does not accept it yet), or 0 when the service could not be opened.
+bool ControlStop(const std::string& name, DWORD* error) {
+  ServiceManagerCalls calls;
+  *error = 0;
   ScopedServiceHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
-  if (manager.get() == nullptr) return false;
-  ScopedServiceHandle service(OpenServiceA(manager.get(), name.c_str(), SERVICE_STOP));
-  if (service.get() == nullptr) return false;
+  ScopedServiceHandle service(
+      manager.valid() ? OpenServiceA(manager.get(), name.c_str(), SERVICE_STOP) : nullptr);
+  if (!service.valid()) return false;
+  SERVICE_STATUS status;
+  if (ControlService(service.get(), SERVICE_CONTROL_STOP, &status)) return true;
+  *error = GetLastError();
+  return false;
+}
+
+bool SendStopControl(const std::string& name, unsigned timeoutMs) {
   for (unsigned waited = 0;; waited += 50) {
-    SERVICE_STATUS status;
-    if (ControlService(service.get(), SERVICE_CONTROL_STOP, &status)) return true;
-    if (waited >= timeoutMs) return false;
+    DWORD error = 0;
+    if (ControlStop(name, &error)) return true;
+    if (error == 0 || waited >= timeoutMs) return false;
     Sleep(50);
   }
 }
@@ -229,23 +254,28 @@ ScopedService::ScopedService(Installation& installation, const std::string& tag)
 }
 
 ScopedService::~ScopedService() {
-  ScopedServiceHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
-  if (manager.get() == nullptr) return;
+  ScopedHandle process;
   {
-    ScopedServiceHandle service(OpenServiceA(manager.get(), name_.c_str(), SERVICE_ALL_ACCESS));
-    if (service.get() == nullptr) return;
+    ServiceManagerCalls calls;
+    ScopedServiceHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
+    ScopedServiceHandle service(
+        manager.valid() ? OpenServiceA(manager.get(), name_.c_str(), SERVICE_ALL_ACCESS) : nullptr);
+    if (!service.valid()) return;
     DWORD processId = ServiceProcessId(name_);
-    HANDLE process = processId != 0 ? OpenProcess(SYNCHRONIZE, FALSE, processId) : nullptr;
+    if (processId != 0) process.Reset(OpenProcess(SYNCHRONIZE, FALSE, processId));
     SERVICE_STATUS status;
     ControlService(service.get(), SERVICE_CONTROL_STOP, &status);
-    // Waits until the wrapper's process has gone (it may outlive its last report for a
-    // moment); one that ended without its last report (NoRestart) leaves the manager's
-    // state as it was.
-    if (process != nullptr) {
-      WaitForSingleObject(process, kPatienceMs);
-      CloseHandle(process);
-    }
-    DeleteService(service.get());
+  }
+  // Waits until the wrapper's process has gone (it may outlive its last report for a
+  // moment); one that ended without its last report (NoRestart) leaves the manager's
+  // state as it was.
+  if (process.valid()) WaitForSingleObject(process.get(), kPatienceMs);
+  {
+    ServiceManagerCalls calls;
+    ScopedServiceHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
+    ScopedServiceHandle service(
+        manager.valid() ? OpenServiceA(manager.get(), name_.c_str(), DELETE) : nullptr);
+    if (service.valid()) DeleteService(service.get());
   }
   RegDeleteKeyA(HKEY_LOCAL_MACHINE,
                 ("SYSTEM\\CurrentControlSet\\Services\\Eventlog\\Application\\" + name_).c_str());
@@ -270,25 +300,16 @@ StatusRecorder::~StatusRecorder() {
 }
 
 void StatusRecorder::Run() {
-  // The handles are opened again whenever a query fails: under Wine a test's other handle
-  // operations have been seen to leave them invalid (error 6).
   while (!stop_) {
-    ScopedServiceHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
-    ScopedServiceHandle service(
-        manager.get() != nullptr ? OpenServiceA(manager.get(), name_.c_str(), SERVICE_QUERY_STATUS)
-                                 : nullptr);
     SERVICE_STATUS status;
-    while (!stop_ && service.get() != nullptr && QueryServiceStatus(service.get(), &status)) {
+    if (QueryStatus(name_, &status)) {
       SeenStatus seen{status.dwCurrentState,  status.dwControlsAccepted,
                       status.dwWin32ExitCode, status.dwServiceSpecificExitCode,
                       status.dwCheckPoint,    status.dwWaitHint};
-      {
-        std::lock_guard<std::mutex> guard(lock_);
-        if (seen_.empty() || !(seen_.back() == seen)) seen_.push_back(seen);
-      }
-      Sleep(5);
+      std::lock_guard<std::mutex> guard(lock_);
+      if (seen_.empty() || !(seen_.back() == seen)) seen_.push_back(seen);
     }
-    if (!stop_) Sleep(5);
+    Sleep(5);
   }
 }
 

@@ -58,6 +58,20 @@ std::string UniqueServiceName(const std::string& tag);
 std::string ServiceKeyPath(const std::string& name);
 
 
+// Under Wine, service-manager calls that two threads of one process make at the same time
+// fail now and then with error 6 (ERROR_INVALID_HANDLE): 1 to 9 of 4,000 to 8,000 opens and
+// queries from two to four threads, none from one thread or under one lock. So every
+// service-manager call of a test process, a handle's close included, is made under this
+// lock (the status recorder's thread and the test's own); it is held for calls only, never
+// across a wait. It may be taken again by the thread that holds it.
+class ServiceManagerCalls {
+ public:
+  ServiceManagerCalls();
+  ~ServiceManagerCalls();
+  ServiceManagerCalls(const ServiceManagerCalls&) = delete;
+  ServiceManagerCalls& operator=(const ServiceManagerCalls&) = delete;
+};
+
 // The manager's view of a service; false, with GetLastError saying why, when it cannot be
 // queried.
 bool QueryStatus(const std::string& name, SERVICE_STATUS* status);

@@ -19,6 +19,7 @@ namespace {
 // Far below what any stop needs, so that the wrapper has to raise it.
 constexpr DWORD kShortPreshutdownMs = 1000;
 
+// Callers hold ServiceManagerCalls while they use the handle.
 ScopedServiceHandle OpenService(const std::string& name, DWORD access) {
   ScopedServiceHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
   if (!manager.valid()) return ScopedServiceHandle();
@@ -26,6 +27,7 @@ ScopedServiceHandle OpenService(const std::string& name, DWORD access) {
 }
 
 bool SetPreshutdownTimeout(const std::string& name, DWORD timeoutMs) {
+  ServiceManagerCalls calls;
   ScopedServiceHandle service = OpenService(name, SERVICE_CHANGE_CONFIG);
   SERVICE_PRESHUTDOWN_INFO info = {timeoutMs};
   return service.valid() &&
@@ -33,6 +35,7 @@ bool SetPreshutdownTimeout(const std::string& name, DWORD timeoutMs) {
 }
 
 DWORD PreshutdownTimeout(const std::string& name) {
+  ServiceManagerCalls calls;
   ScopedServiceHandle service = OpenService(name, SERVICE_QUERY_CONFIG);
   SERVICE_PRESHUTDOWN_INFO info = {};
   DWORD needed = 0;
@@ -46,6 +49,7 @@ DWORD PreshutdownTimeout(const std::string& name) {
 
 // The control's result: 0, or the error ControlService failed with.
 DWORD SendControl(const std::string& name, DWORD control) {
+  ServiceManagerCalls calls;
   ScopedServiceHandle service = OpenService(name, SERVICE_STOP | SERVICE_USER_DEFINED_CONTROL);
   SERVICE_STATUS status;
   if (!service.valid()) return GetLastError();
