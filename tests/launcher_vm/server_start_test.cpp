@@ -65,7 +65,11 @@ class ServerStartTest : public testing::Test {
   ProcessResult Start(const std::string& javaArgs, std::vector<std::string> words = {"start"},
                       std::vector<std::pair<std::string, std::string>> environment = {}) {
     Configure(javaArgs);
-    return RunProcess(Command(words), Options(environment));
+    ProcessResult result = RunProcess(Command(words), Options(environment));
+    // A launcher that never ended is told apart from a wrong exit code, with how far the
+    // runtime got.
+    EXPECT_FALSE(result.timedOut) << "did not finish; the runtime's record:\n" << Record();
+    return result;
   }
 
   std::string Record() const { return NormalizeLineEnds(demo.tree.ReadFile("record.txt")); }
