@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "testsupport/jvm/builtin_classes.h"
+#include "testsupport/jvm/output_pattern.h"
 #include "testsupport/jvm/record_file.h"
 #include "testsupport/jvm/start_clock.h"
 #include "testsupport/jvm/runtime_state.h"
@@ -83,31 +84,13 @@ void WriteMarker(const std::string& path, const std::string& text) {
   MoveFileExA(partial.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
 }
 
-// Writes the marked output pattern, stdout and stderr pieces taking turns, so a reader
-// can check order and completeness of each stream.
-void WriteOutputPattern(uint64_t outBytes, uint64_t errBytes, uint64_t chunk,
-                        std::string marker) {
-  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-  HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
-  uint64_t sequence[2] = {0, 0};
-  uint64_t left[2] = {outBytes, errBytes};
-  HANDLE handles[2] = {out, err};
-  bool failed[2] = {false, false};
-  while (left[0] > 0 || left[1] > 0) {
-    for (int s = 0; s < 2; ++s) {
-      if (left[s] == 0) continue;
-      uint64_t size = left[s] < chunk ? left[s] : chunk;
-      std::string piece = MakeOutputChunk(sequence[s]++, size);
-      left[s] -= size;
-      DWORD written = 0;
-      if (handles[s] == nullptr || handles[s] == INVALID_HANDLE_VALUE ||
-          !WriteFile(handles[s], piece.data(), static_cast<DWORD>(piece.size()), &written,
-                     nullptr)) {
-        left[s] = 0;  // the reader is gone; nothing more can arrive
-        failed[s] = true;
-      }
-    }
-  }
+// Writes the marked output pattern to standard output and error, then says so in the
+// record and in the marker file.
+void WriteServerOutput(uint64_t outBytes, uint64_t errBytes, uint64_t chunk, std::string marker) {
+  const HANDLE handles[2] = {GetStdHandle(STD_OUTPUT_HANDLE), GetStdHandle(STD_ERROR_HANDLE)};
+  const uint64_t bytes[2] = {outBytes, errBytes};
+  bool failed[2];
+  WriteOutputPattern(handles, bytes, chunk, failed);
   RecordLine("output-written");
   if (!marker.empty()) {
     WriteMarker(marker, std::string(failed[0] ? "stdout write failed\n" : "") +
@@ -151,7 +134,7 @@ jvalue ServerMain(Object*, const jvalue* args) {
   if (b.hasExitCode) ExitLater(b.exitAfterStartMs, b.exitCode);
   if (b.writeOut > 0 || b.writeErr > 0) {
     outputThread =
-        new std::thread(WriteOutputPattern, b.writeOut, b.writeErr, b.chunk, b.writtenMarker);
+        new std::thread(WriteServerOutput, b.writeOut, b.writeErr, b.chunk, b.writtenMarker);
   }
   if (b.mainNeverReturns) {
     RecordLine("main-blocks");
