@@ -2,10 +2,15 @@
 
 #include <cstdio>
 
+#include "rules/service_values.h"
 #include "service/common/exit_actions.h"
-#include "service/runtime/supervision/lifecycle_hooks.h"
 
 namespace {
+
+// The name of the hook's value, from the row a hook line carries.
+const char* HookName(uint32_t row) {
+  return row < kServiceValueCount ? ServiceValueRow(static_cast<ServiceValueId>(row)).name : "?";
+}
 
 // A process's exit code while it runs.
 constexpr uint32_t kRunning = 259;
@@ -55,14 +60,14 @@ int FormatWords(const WrapperLine& line, char* text, size_t size) {
                       pid);
     case WrapperLineKind::kHookStarted:
       return snprintf(text, size, "hook %s started: process id %lu",
-                      HookValueName(static_cast<Hook>(line.count)), pid);
+                      HookName(line.count), pid);
     case WrapperLineKind::kHookEnded:
       if (line.ms != 0) {
         return snprintf(text, size, "hook %s ended: its time-out ran out, its processes were ended",
-                        HookValueName(static_cast<Hook>(line.count)));
+                        HookName(line.count));
       }
       return snprintf(text, size, "hook %s ended: exit code %lu",
-                      HookValueName(static_cast<Hook>(line.count)), code);
+                      HookName(line.count), code);
     case WrapperLineKind::kExitAction:
       return snprintf(text, size, "exit action: exit code %lu, ExitActions says %s", code,
                       ExitActionWord(static_cast<ExitAction>(line.count)));

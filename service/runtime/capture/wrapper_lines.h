@@ -26,8 +26,9 @@ enum class WrapperLineKind : uint8_t {
   kTerminated,          // processId, code: the exit code it was given
   kLeftoversEnded,      // processId: the ended launcher, count: how many were ended
   kExitAction,          // code: the server's exit code, count: the ExitAction taken
-  kHookStarted,         // processId, count: the Hook
-  kHookEnded,           // code: its exit code, count: the Hook, ms: 1 when it timed out
+  kHookStarted,         // processId, count: the hook's ServiceValueId
+  kHookEnded,           // code: its exit code, count: the hook's ServiceValueId, ms: 1 when
+                        // it timed out
 };
 
 struct WrapperLine {

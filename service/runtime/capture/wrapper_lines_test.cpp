@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+
+#include "rules/service_values.h"
 
 namespace {
 
@@ -15,6 +18,10 @@ std::string Text(const WrapperLine& line, size_t size = kWrapperLineSize) {
 
 TEST(WrapperLines, EachBoundaryHasItsWordsAfterTheMarker) {
   using K = WrapperLineKind;
+  // A hook's line carries the row of its value.
+  constexpr uint32_t kPreStart = static_cast<uint32_t>(ServiceValueId::kPreStartCommand);
+  constexpr uint32_t kPreStop = static_cast<uint32_t>(ServiceValueId::kPreStopCommand);
+  constexpr uint32_t kPostStop = static_cast<uint32_t>(ServiceValueId::kPostStopCommand);
   struct Case {
     WrapperLine line;
     const char* words;
@@ -34,6 +41,11 @@ TEST(WrapperLines, EachBoundaryHasItsWordsAfterTheMarker) {
       {{K::kLeftoversEnded, 1234, 0, 2}, "leftovers ended: 2 processes left by process id 1234"},
       {{K::kExitAction, 0, 42, 3}, "exit action: exit code 42, ExitActions says fail"},
       {{K::kExitAction, 0, 0, 2}, "exit action: exit code 0, ExitActions says stop"},
+      {{K::kHookStarted, 88, 0, kPreStart}, "hook PreStartCommand started: process id 88"},
+      {{K::kHookEnded, 0, 3, kPostStop}, "hook PostStopCommand ended: exit code 3"},
+      {{K::kHookEnded, 0, 1, kPreStop, 1},
+       "hook PreStopCommand ended: its time-out ran out, its processes were ended"},
+      {{K::kHookStarted, 5, 0, 100000}, "hook ? started: process id 5"},
       {{K::kLauncherEnded, 4294967295u, 4294967295u, 0, 18446744073709551615ull},
        "launcher ended: process id 4294967295, exit code 4294967295, ran 18446744073709551.615 s"},
   };

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <utility>
 
+#include "rules/exit_codes.h"
 #include "rules/service_values.h"
 #include "service/common/event_reporting.h"
 #include "service/common/registry_settings.h"
 #include "service/common/text_buffers.h"
-#include "service/runtime/supervision/supervision_rules.h"
 
 ScopedJob CreateKillOnCloseJob() {
   ScopedJob job(CreateJobObjectA(nullptr, nullptr));
@@ -205,7 +205,7 @@ DWORD ProcessContainment::EndLeftoverProcesses(DWORD processId) {
   if (!job.valid()) return 0;
   DWORD leftovers = ended ? 0 : RunningLeftovers(job.get(), processId);
   if (leftovers > 0) {
-    TerminateJobObject(job.get(), kTerminatedExitCode);
+    TerminateJobObject(job.get(), kLauncherExitCodeTerminated);
     ReportLeftoversEnded(*context_.events, context_.serviceName, DecimalText(leftovers).text,
                          DecimalText(processId).text);
   }

@@ -14,7 +14,7 @@ HookOutcome RunHook(const ProcessRoles& roles, SupervisionStatus& status, Waitab
   }
   outcome.ran = true;
   roles.capture.WriteWrapperLine({WrapperLineKind::kHookStarted, roles.processes.ProcessIdOf(slot),
-                                  0, static_cast<uint32_t>(hook)});
+                                  0, static_cast<uint32_t>(HookValueId(hook))});
   const uint64_t deadline = roles.clock.TickCount() + timeoutMs;
   const Waitable self = slot;
   for (;;) {
@@ -38,7 +38,8 @@ HookOutcome RunHook(const ProcessRoles& roles, SupervisionStatus& status, Waitab
   outcome.failed = outcome.timedOut || outcome.exitCode != 0;
   outcome.lastLine = LastLineOf(roles.processes.EndHook(slot));
   roles.capture.WriteWrapperLine({WrapperLineKind::kHookEnded, 0, outcome.exitCode,
-                                  static_cast<uint32_t>(hook), outcome.timedOut ? 1u : 0u});
+                                  static_cast<uint32_t>(HookValueId(hook)),
+                                  outcome.timedOut ? 1u : 0u});
   return outcome;
 }
 
