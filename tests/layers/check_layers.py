@@ -4,7 +4,8 @@ target_link_libraries edge between the product's folders must go to a folder tha
 folder may use. Exits 1 naming each edge that crosses a layer the wrong way (and each
 known crossing that is gone, so that its line is taken out), 0 otherwise.
 
-A folder is a program's part (launcher/control, service/runtime, check, ...). Test files
+A folder is a program's part (launcher/control, service/runtime, check, ...), or one of
+the service runtime's folders by concern (service/runtime/capture, ...). Test files
 (*_test.cpp, *_fuzzer.cpp), test support, tests and benchmarks may use anything, and a
 folder may always use itself.
 """
@@ -13,6 +14,12 @@ import re
 import sys
 
 # Each product folder and the folders it may use, directly or through the folders it uses.
+# The service runtime's folders by concern have an order of their own: the run at the top
+# (service/runtime itself), then supervision, then status, process and probe, then capture.
+CAPTURE = "service/runtime/capture"
+BESIDE_CAPTURE = ["service/runtime/status", "service/runtime/process", "service/runtime/probe"]
+SUPERVISION = "service/runtime/supervision"
+RUNTIME = ["service/runtime", SUPERVISION] + BESIDE_CAPTURE + [CAPTURE]
 MAY_USE = {
     "rules": [],
     "launcher/platform": ["rules"],
@@ -20,11 +27,14 @@ MAY_USE = {
     "launcher/control": ["launcher/vm", "launcher/platform", "rules"],
     "service/common": ["rules"],
     "service/admin": ["service/common", "rules"],
-    "service/runtime": ["service/common", "rules"],
-    "service/main": ["service/admin", "service/runtime", "service/common", "rules"],
+    CAPTURE: ["service/common", "rules"],
+    **{folder: [CAPTURE, "service/common", "rules"] for folder in BESIDE_CAPTURE},
+    SUPERVISION: BESIDE_CAPTURE + [CAPTURE, "service/common", "rules"],
+    "service/runtime": RUNTIME[1:] + ["service/common", "rules"],
+    "service/main": ["service/admin"] + RUNTIME + ["service/common", "rules"],
     "check": ["launcher/control", "launcher/vm", "launcher/platform", "service/common",
               "rules"],
-    "ctl": ["check", "service/admin", "service/runtime", "service/common", "launcher/control",
+    "ctl": ["check", "service/admin"] + RUNTIME + ["service/common", "launcher/control",
             "launcher/vm", "launcher/platform", "rules"],
 }
 
@@ -36,7 +46,7 @@ NOT_PRODUCT = re.compile(r"(_test|_fuzzer)\.cpp$|/fake_|_test_support|/testdata/
 
 def FolderOf(relative):
     parts = pathlib.PurePosixPath(relative).parts
-    for length in (2, 1):
+    for length in (3, 2, 1):
         folder = "/".join(parts[:length])
         if folder in MAY_USE and len(parts) > length:
             return folder

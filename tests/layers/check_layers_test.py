@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """What check_layers.py finds in a small tree: an include and a link that go up a layer, a
-known crossing that is gone, and that tests and uses downward do not count."""
+known crossing that is gone, an include that runs back up between the runtime's folders,
+and that tests and uses downward do not count."""
 import importlib.util
 import io
 import pathlib
@@ -63,9 +64,19 @@ def Main():
     code, lines = Run(BASE, {("check", "service/runtime/gone.h")})
     if code != 1 or "known crossing gone" not in lines[0]:
         failures.append("gone: %r" % lines)
+    # Inside the runtime: supervision may use capture, capture may not use supervision.
+    inner = dict(BASE)
+    inner["service/runtime/supervision/loop.cpp"] = '#include "service/runtime/capture/lines.h"\n'
+    inner["service/runtime/capture/lines.cpp"] = (
+        '#include "service/runtime/supervision/hooks.h"\n')
+    code, lines = Run(inner, set())
+    if code != 1 or lines[:1] != ["service/runtime/capture/lines.cpp:1: service/runtime/capture "
+                                  "uses service/runtime/supervision "
+                                  "(service/runtime/supervision/hooks.h)"]:
+        failures.append("inner: %r" % lines)
     for failure in failures:
         print(failure)
-    print("checker cases: %d of 4 as expected" % (4 - len(failures)))
+    print("checker cases: %d of 5 as expected" % (5 - len(failures)))
     return 1 if failures else 0
 
 

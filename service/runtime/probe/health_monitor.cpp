@@ -11,7 +11,7 @@
 #include "service/common/text_buffers.h"
 #include "service/runtime/probe/health_probe.h"
 #include "service/runtime/probe/interface_addresses.h"
-#include "service/runtime/whole_text.h"
+#include "service/runtime/probe/whole_text.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // A file's whole text read in pieces within a limit, so that a file of the wrong kind
 // cannot take the wrapper's memory; and the limit of the server's application.properties
 // that the liveness probe reads. Pure: the pieces come from the caller's reader.
-#ifndef ZANDREL_SERVICE_RUNTIME_WHOLE_TEXT_H_
-#define ZANDREL_SERVICE_RUNTIME_WHOLE_TEXT_H_
+#ifndef ZANDREL_SERVICE_RUNTIME_PROBE_WHOLE_TEXT_H_
+#define ZANDREL_SERVICE_RUNTIME_PROBE_WHOLE_TEXT_H_
 
 #include <cstddef>
 #include <functional>
@@ -19,4 +19,4 @@ using PieceReader = std::function<bool(char* buffer, size_t size, size_t* got)>;
 // |limit|; |text| then holds what was read before.
 bool ReadWholeText(const PieceReader& read, size_t limit, std::string* text);
 
-#endif  // ZANDREL_SERVICE_RUNTIME_WHOLE_TEXT_H_
+#endif  // ZANDREL_SERVICE_RUNTIME_PROBE_WHOLE_TEXT_H_

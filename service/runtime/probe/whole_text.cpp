@@ -1,4 +1,4 @@
-#include "service/runtime/whole_text.h"
+#include "service/runtime/probe/whole_text.h"
 
 bool ReadWholeText(const PieceReader& read, size_t limit, std::string* text) {
   char buffer[4096];

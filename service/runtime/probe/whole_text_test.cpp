@@ -1,4 +1,4 @@
-#include "service/runtime/whole_text.h"
+#include "service/runtime/probe/whole_text.h"
 
 #include <algorithm>
 #include <cstring>
