@@ -92,7 +92,7 @@ std::vector<EntryListing> ListEntries(const std::string& bin, const std::string&
     listed.push_back(names);
     return names;
   };
-  ExpandClassPath(NormalizeClassPath(classPath), bin, lister);
+  ExpandClassPath(NormalizeClassPath(classPath, kWindowsHost), bin, lister, kWindowsHost);
   std::vector<EntryListing> entries;
   // Two listings per entry: "<entry>\*.jar", then "<entry>\*.zip".
   for (size_t i = 0; i + 1 < patterns.size(); i += 2) {
@@ -221,7 +221,7 @@ std::string ExpandClassPathFromBin(const std::string& bin, const std::string& cl
   DirectoryLister lister = [&bin](const std::string& pattern) {
     return ListDirectory(PathFromBin(bin, pattern));
   };
-  return ExpandClassPath(NormalizeClassPath(classPath), bin, lister);
+  return ExpandClassPath(NormalizeClassPath(classPath, kWindowsHost), bin, lister, kWindowsHost);
 }
 
 ArgumentFileReader ArgumentFilesFromBin(const std::string& bin) {

@@ -39,10 +39,11 @@ std::vector<std::string> Entries(const std::string& list) {
 // process runs elsewhere.
 void AddClassPath(const CodePathPlaces& places, PathList* list) {
   std::string absolute;
-  for (const std::string& entry : Entries(NormalizeClassPath(places.classPath))) {
+  for (const std::string& entry : Entries(NormalizeClassPath(places.classPath, kWindowsHost))) {
     absolute += PathFromBin(places.binDirectory, entry) + ";";
   }
-  for (const std::string& entry : Entries(ExpandClassPath(absolute, places.binDirectory))) {
+  for (const std::string& entry :
+       Entries(ExpandClassPath(absolute, places.binDirectory, kWindowsHost))) {
     list->Add(entry);
   }
 }

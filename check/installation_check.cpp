@@ -305,7 +305,7 @@ void CheckVmOptions(Installation* installation, const std::string& home, const V
   VmArgumentVector vector =
       BuildVmArgumentVector(2, "zandrel", vmArguments, ExpandClassPathFromBin(bin, classPath));
   std::vector<std::string> arguments(vector.vector + 1, vector.vector + vector.count);
-  bool modules = RuntimeHasModules(home);
+  bool modules = RuntimeHasModules(home, kWindowsHost);
   std::optional<std::string> javaOptions =
       modules ? SystemVariable("JDK_JAVA_OPTIONS", kLongestVariable) : std::nullopt;
   VmOptionList list = ListVmOptions(arguments, javaOptions ? &*javaOptions : nullptr, table,
@@ -327,7 +327,7 @@ void CheckVirtualMachine(Installation* installation, const std::string& home,
   std::string table = home + "\\lib\\i386\\jvm.cfg";
   if (!PathExists(table)) table = home + "\\lib\\jvm.cfg";
   VmTable vmTable;
-  int count = LoadVmTable(home, &vmTable);
+  int count = LoadVmTable(home, &vmTable, LaunchHost());
   if (count == 0) {
     installation->Add(Fail("no VM: " + table +
                                " lists none, and no bin\\client, bin\\server or "
@@ -427,9 +427,9 @@ void CheckLaunchConfiguration(Installation* installation) {
   if (!home.empty()) {
     CheckVirtualMachine(installation, home, args ? *args : "", classPath ? *classPath : "");
   }
-  for (const CheckLine& line :
-       CheckClassPath(installation->options.binDirectory, args ? *args : "",
-                      classPath ? *classPath : "", !home.empty() && RuntimeHasModules(home))) {
+  for (const CheckLine& line : CheckClassPath(
+           installation->options.binDirectory, args ? *args : "", classPath ? *classPath : "",
+           !home.empty() && RuntimeHasModules(home, kWindowsHost))) {
     installation->Add(line);
   }
 }

@@ -24,7 +24,7 @@ TEST(VmOptionListTest, ListsTheOptionsInTheLaunchersOrder) {
   TempTree home;
   ASSERT_TRUE(home.WriteFile("lib/jvm.cfg", "-server KNOWN\n-client IGNORE\n"));
   VmTable table;
-  ASSERT_EQ(2, LoadVmTable(home.root(), &table));
+  ASSERT_EQ(2, LoadVmTable(home.root(), &table, LaunchHost()));
   const std::map<std::string, std::string> files = {
       {"server.args", "-Dfrom.file=1\n-verbosegc\n"},
   };

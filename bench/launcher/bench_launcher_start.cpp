@@ -92,8 +92,8 @@ Steps TimeLauncherSteps(const DemoTree& demo, const std::string& home) {
   std::string found;
   LocateRuntimeHome(LauncherRuntimeSearchInputs(directory, home), &found);
   int64_t t2 = CounterTicks();
-  std::string classPath = NormalizeClassPath(settings["java.class.path"]);
-  std::string expanded = ExpandClassPath(classPath, directory, ListDirectory);
+  std::string classPath = NormalizeClassPath(settings["java.class.path"], kWindowsHost);
+  std::string expanded = ExpandClassPath(classPath, directory, ListDirectory, kWindowsHost);
   int64_t t3 = CounterTicks();
   BuildVmArgumentVector(1, "zandrel", settings["java.args"], expanded);
   int64_t t4 = CounterTicks();

@@ -65,7 +65,7 @@ void CheckExpansion(const std::string& classPath) {
   }
   if (!expected.empty()) expected.pop_back();
   // Windows conventions: entries are taken as written, whatever the launcher directory.
-  if (ExpandClassPath(classPath, "", MadeUpListing) != expected) __builtin_trap();
+  if (ExpandClassPath(classPath, "", MadeUpListing, kWindowsHost) != expected) __builtin_trap();
 }
 
 void CheckPerExecutableName(const std::string& text) {

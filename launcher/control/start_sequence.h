@@ -15,20 +15,19 @@ extern const char kServerMainClass[];
 
 // The "java.class.path" value as the expansion takes it: "," becomes ";", and "/" becomes
 // "\" on Windows ("\" becomes "/" on Linux).
-std::string NormalizeClassPath(const std::string& classPath, const HostSystem& host = kWindowsHost);
+std::string NormalizeClassPath(const std::string& classPath, const HostSystem& host);
 
 // Each entry of a ";"-separated class path, followed by the .jar and then the .zip files
 // its directory lists; empty entries are dropped. "" when there is no entry. The result
 // is written in the host's way: ";" and "\" on Windows; ":" and "/" on Linux, where a
 // relative entry is taken under |launcherDirectory|.
 std::string ExpandClassPath(const std::string& classPath, const std::string& launcherDirectory,
-                            const HostSystem& host = kWindowsHost);
+                            const HostSystem& host);
 
 // The same with another lister in place of the platform's ListDirectory.
 using DirectoryLister = std::function<std::vector<std::string>(const std::string& pattern)>;
 std::string ExpandClassPath(const std::string& classPath, const std::string& launcherDirectory,
-                            const DirectoryLister& listDirectory,
-                            const HostSystem& host = kWindowsHost);
+                            const DirectoryLister& listDirectory, const HostSystem& host);
 
 // The tokens of a "java.args" value (blank-separated, with its own quoting).
 std::vector<std::string> SplitVmArguments(const std::string& text);

@@ -66,25 +66,26 @@ TEST(ExpandClassPath, ArchivesFollowTheirDirectory) {
   tree.WriteFile("single.jar", "");
   std::string lib = tree.Path("lib"), classes = tree.Path("classes"), jar = tree.Path("single.jar");
   std::string missing = tree.Path("missing");
-  EXPECT_EQ(ExpandClassPath(";" + lib + ";;" + classes + ";" + jar + ";" + missing + ";", ""),
+  EXPECT_EQ(ExpandClassPath(";" + lib + ";;" + classes + ";" + jar + ";" + missing + ";", "",
+                            kWindowsHost),
             lib + ";" + lib + "\\a.jar;" + lib + "\\b.zip;" + classes + ";" + jar + ";" + missing);
-  EXPECT_EQ(ExpandClassPath("", ""), "");
-  EXPECT_EQ(ExpandClassPath(";;;", ""), "");
+  EXPECT_EQ(ExpandClassPath("", "", kWindowsHost), "");
+  EXPECT_EQ(ExpandClassPath(";;;", "", kWindowsHost), "");
 }
 
 TEST(ExpandClassPath, JarsBeforeZipsInListingOrder) {
   TempTree tree;
   for (const char* name : {"z.zip", "b.jar", "a.zip", "A2.jar", "10.jar"}) tree.WriteFile(std::string("d/") + name, "");
   std::string d = tree.Path("d");
-  EXPECT_EQ(ExpandClassPath(d, ""), d + ";" + d + "\\10.jar;" + d + "\\A2.jar;" + d + "\\b.jar;" + d +
-                                    "\\a.zip;" + d + "\\z.zip");
+  EXPECT_EQ(ExpandClassPath(d, "", kWindowsHost), d + ";" + d + "\\10.jar;" + d + "\\A2.jar;" + d +
+                                                      "\\b.jar;" + d + "\\a.zip;" + d + "\\z.zip");
 }
 
 TEST(ExpandClassPath, LongClassPathIsKeptWhole) {
   std::string entry(300, 'e');
   std::string path;
   for (int i = 0; i < 300; ++i) path += entry + std::to_string(i) + ";";
-  std::string expanded = ExpandClassPath(path, "");
+  std::string expanded = ExpandClassPath(path, "", kWindowsHost);
   path.pop_back();
   EXPECT_EQ(expanded, path);
 }

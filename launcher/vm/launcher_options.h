@@ -100,7 +100,7 @@ void FreeVmOptionArray(LauncherOptions* options);
 
 // The usage text for |program| and the VM table; pure.
 std::string FormatLauncherUsage(const char* program, const VmTableEntry* table, int count,
-                                const HostSystem& host = kWindowsHost);
+                                const HostSystem& host);
 
 // Writes the usage text for the options' program name and VM table to standard output.
 void PrintLauncherUsage(const LauncherOptions& options);

@@ -201,7 +201,7 @@ TEST_F(LauncherOptionsTest, TwoWordOptionWithoutValueStopsWithUsage) {
     EXPECT_FALSE(result.goOn) << c.option;
     EXPECT_EQ(result.status, 1) << c.option;
     EXPECT_EQ(result.output.err, c.err);
-    EXPECT_EQ(result.output.out, FormatLauncherUsage("zandrel.exe", nullptr, 0));
+    EXPECT_EQ(result.output.out, FormatLauncherUsage("zandrel.exe", nullptr, 0, kWindowsHost));
   }
 }
 
@@ -217,7 +217,7 @@ TEST_F(LauncherOptionsTest, ClassPathWithoutValueStopsWithUsage) {
   EXPECT_FALSE(result.goOn);
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.output.err, "-cp requires class path specification\n");
-  EXPECT_EQ(result.output.out, FormatLauncherUsage("zandrel.exe", nullptr, 0));
+  EXPECT_EQ(result.output.out, FormatLauncherUsage("zandrel.exe", nullptr, 0, kWindowsHost));
 }
 
 TEST_F(LauncherOptionsTest, HelpStopsWithUsageAndStatusZero) {
@@ -363,7 +363,7 @@ TEST(FormatLauncherUsageTest, ListsKnownVmsThenSynonymsThenTheDefault) {
                          "                  The default VM is server.\n"
                          "                  \n" +
                          kOptionSummary;
-  EXPECT_EQ(FormatLauncherUsage("zandrel.exe", table, 8), expected);
+  EXPECT_EQ(FormatLauncherUsage("zandrel.exe", table, 8, kWindowsHost), expected);
 }
 
 TEST(FormatLauncherUsageTest, AFirstServerClassEntryIsListedOthersAreNot) {
@@ -378,7 +378,7 @@ TEST(FormatLauncherUsageTest, AFirstServerClassEntryIsListedOthersAreNot) {
                          "                  The default VM is client.\n"
                          "                  \n" +
                          kOptionSummary;
-  EXPECT_EQ(FormatLauncherUsage("zandrel.exe", table, 3), expected);
+  EXPECT_EQ(FormatLauncherUsage("zandrel.exe", table, 3, kWindowsHost), expected);
 }
 
 TEST(FormatLauncherUsageTest, AFirstEntryOfOtherKindIsNotListed) {
@@ -388,7 +388,7 @@ TEST(FormatLauncherUsageTest, AFirstEntryOfOtherKindIsNotListed) {
                          "                  The default VM is classic.\n"
                          "                  \n" +
                          kOptionSummary;
-  EXPECT_EQ(FormatLauncherUsage("zandrel.exe", table, 2), expected);
+  EXPECT_EQ(FormatLauncherUsage("zandrel.exe", table, 2, kWindowsHost), expected);
 }
 
 Runtime Java(int feature) {
@@ -435,7 +435,7 @@ TEST_F(LauncherOptionsTest, TheLaunchersOwnWordsAreNeverAValue) {
     EXPECT_FALSE(result.goOn);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.output.err, "-cp requires class path specification\n");
-    EXPECT_EQ(result.output.out, FormatLauncherUsage("zandrel.exe", nullptr, 0));
+    EXPECT_EQ(result.output.out, FormatLauncherUsage("zandrel.exe", nullptr, 0, kWindowsHost));
   }
 }
 

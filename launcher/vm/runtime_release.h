@@ -18,7 +18,7 @@ int ReleaseFeatureVersion(const std::string& releaseText);
 std::string ReleaseValue(const std::string& releaseText, const std::string& key);
 
 // True when the runtime at |home| (a path written by |host|) is of Java 9 or later.
-bool RuntimeHasModules(const std::string& home, const HostSystem& host = kWindowsHost);
+bool RuntimeHasModules(const std::string& home, const HostSystem& host);
 
 // What the runtime's release file says about it.
 struct RuntimeRelease {
@@ -26,6 +26,6 @@ struct RuntimeRelease {
   int feature = 0;             // its feature version; 0 when it names none
   std::string runtimeVersion;  // its JAVA_RUNTIME_VERSION ("17.0.15+6"); may be empty
 };
-RuntimeRelease ReadRuntimeRelease(const std::string& home, const HostSystem& host = kWindowsHost);
+RuntimeRelease ReadRuntimeRelease(const std::string& home, const HostSystem& host);
 
 #endif  // ZANDREL_LAUNCHER_VM_RUNTIME_RELEASE_H_

@@ -38,9 +38,9 @@ TEST(RuntimeReleaseTest, ReadsAValueWithoutItsQuotes) {
 
 TEST(RuntimeReleaseTest, ReadsTheReleaseFileOfAHome) {
   vmtest::ScratchDirectory home;
-  EXPECT_FALSE(ReadRuntimeRelease(home.path()).present);
+  EXPECT_FALSE(ReadRuntimeRelease(home.path(), kWindowsHost).present);
   home.Write("release", "JAVA_VERSION=\"25.0.3\"\nJAVA_RUNTIME_VERSION=\"25.0.3+9-LTS\"\n");
-  RuntimeRelease release = ReadRuntimeRelease(home.path());
+  RuntimeRelease release = ReadRuntimeRelease(home.path(), kWindowsHost);
   EXPECT_TRUE(release.present);
   EXPECT_EQ(release.feature, 25);
   EXPECT_EQ(release.runtimeVersion, "25.0.3+9-LTS");
@@ -48,14 +48,14 @@ TEST(RuntimeReleaseTest, ReadsTheReleaseFileOfAHome) {
 
 TEST(RuntimeReleaseTest, ARuntimeWithModulesIsTheReleaseFilesOrHasLibModules) {
   vmtest::ScratchDirectory home;
-  EXPECT_FALSE(RuntimeHasModules(home.path()));
+  EXPECT_FALSE(RuntimeHasModules(home.path(), kWindowsHost));
   home.Write("release", "JAVA_VERSION=\"1.8.0_292\"\n");
-  EXPECT_FALSE(RuntimeHasModules(home.path()));
+  EXPECT_FALSE(RuntimeHasModules(home.path(), kWindowsHost));
   home.Write("lib/modules", "");
-  EXPECT_TRUE(RuntimeHasModules(home.path()));
+  EXPECT_TRUE(RuntimeHasModules(home.path(), kWindowsHost));
   vmtest::ScratchDirectory other;
   other.Write("release", "JAVA_VERSION=\"17.0.2\"\n");
-  EXPECT_TRUE(RuntimeHasModules(other.path()));
+  EXPECT_TRUE(RuntimeHasModules(other.path(), kWindowsHost));
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ class SelectVmTypeTest : public testing::Test {
  protected:
   void SetUp() override {
     home_.Write("lib/jvm.cfg", kTable);
-    ASSERT_EQ(LoadVmTable(home_.path(), &table_), 14);
+    ASSERT_EQ(LoadVmTable(home_.path(), &table_, LaunchHost()), 14);
   }
   // The selection of |arguments|, traced when |debug|.
   Selection Select(std::vector<std::string> arguments, bool debug = false) {

@@ -62,8 +62,7 @@ const char* VmTypeOf(const VmTableEntry& entry);
 // printing a warning per faulty line to standard error. Without either file, adds the
 // VMs among client, server and classic whose bin\<type>\jvm.dll exists. Returns the count.
 // Paths and trace follow |host|.
-int LoadVmTable(const std::string& runtimeHome, VmTable* table,
-                const LaunchHost& host = LaunchHost());
+int LoadVmTable(const std::string& runtimeHome, VmTable* table, const LaunchHost& host);
 
 // Frees the entries and every text of them; the table is empty afterwards.
 void ReleaseVmTable(VmTable* table);

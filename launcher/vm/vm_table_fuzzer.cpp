@@ -50,7 +50,7 @@ void CheckTable(const VmTable& table) {
     if ((entry.alias != nullptr) != (entry.vmType == VM_ALIASED_TO)) __builtin_trap();
     if ((entry.server_class != nullptr) != (entry.vmType == VM_IF_SERVER_CLASS)) __builtin_trap();
   }
-  std::string usage = FormatLauncherUsage("zandrel", table.entries, table.count);
+  std::string usage = FormatLauncherUsage("zandrel", table.entries, table.count, kWindowsHost);
   if (usage.find("The default VM is ") == std::string::npos) __builtin_trap();
 }
 
@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzing::WriteFile(home + (i386 ? "/lib/i386/jvm.cfg" : "/lib/jvm.cfg"),
                      reinterpret_cast<const uint8_t*>(file.data()), file.size());
   VmTable table;
-  if (LoadVmTable(home, &table) != table.count) __builtin_trap();
+  if (LoadVmTable(home, &table, LaunchHost()) != table.count) __builtin_trap();
   CheckTable(table);
   if (table.count > 0) CheckSelection(table, cut == std::string::npos ? "" : text.substr(cut + 1));
   return 0;
