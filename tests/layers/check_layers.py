@@ -7,7 +7,8 @@ known crossing that is gone, so that its line is taken out), 0 otherwise.
 A folder is a program's part (launcher/control, service/runtime, check, ...), or one of
 the service runtime's folders by concern (service/runtime/capture, ...). Test files
 (*_test.cpp, *_fuzzer.cpp), test support, tests and benchmarks may use anything, and a
-folder may always use itself.
+folder may always use itself. A fake (fake_*) in a product folder is a fault too: fakes live
+in testsupport/.
 """
 import pathlib
 import re
@@ -97,6 +98,13 @@ def LinkEdges(root):
                     yield relative, source, folders[library], "%s -> %s" % (target, library)
 
 
+def FakesInProduct(root):
+    for path in sorted(root.rglob("fake_*")):
+        relative = path.relative_to(root).as_posix()
+        if path.is_file() and FolderOf(relative) is not None:
+            yield relative
+
+
 def Main(root, known=None):
     known = KNOWN_CROSSINGS if known is None else known
     faults = []
@@ -111,6 +119,8 @@ def Main(root, known=None):
         faults.append("%s: %s uses %s (%s)" % (where, source, target, what))
     for source, what in sorted(known - seen):
         faults.append("known crossing gone, take its line out: %s uses %s" % (source, what))
+    for fake in FakesInProduct(root):
+        faults.append("%s: a fake among the product's files; fakes live in testsupport/" % fake)
     for fault in faults:
         print(fault)
     print("%d edges, %d known crossings, %d faults" % (len(edges), len(seen), len(faults)))

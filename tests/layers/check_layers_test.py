@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """What check_layers.py finds in a small tree: an include and a link that go up a layer, a
-known crossing that is gone, an include that runs back up between the runtime's folders,
-and that tests and uses downward do not count."""
+known crossing that is gone, an include that runs back up between the runtime's folders, a
+fake among the product's files, and that tests and uses downward do not count."""
 import importlib.util
 import io
 import pathlib
@@ -74,9 +74,17 @@ def Main():
                                   "uses service/runtime/supervision "
                                   "(service/runtime/supervision/hooks.h)"]:
         failures.append("inner: %r" % lines)
+    # A fake belongs in testsupport/, not among the product's files.
+    faked = dict(BASE)
+    faked["service/runtime/fake_host.cpp"] = "// a fake\n"
+    faked["testsupport/fakes/fake_clock.cpp"] = "// a fake where fakes live\n"
+    code, lines = Run(faked, set())
+    if code != 1 or lines[:1] != ["service/runtime/fake_host.cpp: a fake among the product's "
+                                  "files; fakes live in testsupport/"]:
+        failures.append("fake: %r" % lines)
     for failure in failures:
         print(failure)
-    print("checker cases: %d of 5 as expected" % (5 - len(failures)))
+    print("checker cases: %d of 6 as expected" % (6 - len(failures)))
     return 1 if failures else 0
 
 
