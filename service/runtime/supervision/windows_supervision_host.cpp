@@ -141,7 +141,19 @@ bool WindowsSupervisionHost::ExitCodeOf(Waitable slot, uint32_t* exitCode) {
   return true;
 }
 
+namespace {
+
+HookProcess* HookIn(HookProcess (&hooks)[2], Waitable slot) {
+  if (slot == Waitable::kHook) return &hooks[0];
+  if (slot == Waitable::kStopHook) return &hooks[1];
+  return nullptr;
+}
+
+}  // namespace
+
 bool WindowsSupervisionHost::TerminateTree(Waitable slot, uint32_t exitCode) {
+  // A hook ends with everything it started, through its own job.
+  if (HookProcess* hook = HookIn(hooks_, slot)) return hook->Terminate(exitCode);
   LauncherProcess* process = ProcessIn(slot);
   // The launcher's whole tree ends with the same code; without a job, the launcher alone.
   return containment_.TerminateLauncherJob(process->id(), exitCode) ||
@@ -159,16 +171,6 @@ uint32_t WindowsSupervisionHost::ReadStopTimeout() {
 }
 
 void WindowsSupervisionHost::EndProcess(uint32_t exitCode) { ExitProcess(exitCode); }
-
-namespace {
-
-HookProcess* HookIn(HookProcess (&hooks)[2], Waitable slot) {
-  if (slot == Waitable::kHook) return &hooks[0];
-  if (slot == Waitable::kStopHook) return &hooks[1];
-  return nullptr;
-}
-
-}  // namespace
 
 bool WindowsSupervisionHost::StartHook(Waitable slot, Hook hook, uint32_t* errorCode) {
   *errorCode = 0;
