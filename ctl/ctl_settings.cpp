@@ -124,6 +124,11 @@ int RunCtlShow(CtlRun& run, const ParsedCtlCommandLine& parsed) {
   if (opened != kCtlExitCodeSuccess) return opened;
   std::vector<SettingView> views;
   if (!ReadViews(run, &views)) return kCtlExitCodeFailed;
+  // Secrets are left out of both forms, as export leaves them out.
+  for (SettingView& view : views) {
+    const ServiceValue* row = FindSettingRow(view.name);
+    if (row != nullptr) view.applied = WithoutRowSecrets(*row, view.applied);
+  }
   std::string text;
   if (HasOption(parsed, "--json")) {
     text = "[";
@@ -134,8 +139,6 @@ int RunCtlShow(CtlRun& run, const ParsedCtlCommandLine& parsed) {
            " as the wrapper reads them:\n";
     for (SettingView& view : views) {
       const ServiceValue* row = FindSettingRow(view.name);
-      if (view.name == kParametersValue) view.applied = WithoutSecrets(view.applied);
-      if (view.name == kServerEnvironmentValue) view.applied = WithoutSecretVariables(view.applied);
       if (row != nullptr && IsTextSetting(*row)) view.applied = EscapeSettingText(view.applied);
       text += FormatSettingLine(view) + "\n";
     }

@@ -403,6 +403,12 @@ std::string JsonString(const std::string& text) {
   return json + "\"";
 }
 
+std::string WithoutRowSecrets(const ServiceValue& row, const std::string& value) {
+  if (row.use == ValueUse::kArguments) return WithoutSecrets(value);
+  if (row.use == ValueUse::kEnvironment) return WithoutSecretVariables(value);
+  return value;
+}
+
 std::string SettingJson(const SettingView& view) {
   std::string json = "{\"name\": " + JsonString(view.name) +
                      ", \"value\": " + JsonString(view.applied) +

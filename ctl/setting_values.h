@@ -72,6 +72,10 @@ std::string WithoutSecrets(const std::string& parameters);
 std::string WithoutSecretVariables(const std::string& strings);
 constexpr char kSecretPlaceholder[] = "<secret>";
 
+// |value| of |row| as show and export give it: the arguments row without its "-password"
+// values, the environment row without its secret variables' values; others as they are.
+std::string WithoutRowSecrets(const ServiceValue& row, const std::string& value);
+
 // A show line per setting; the JSON of one setting (an object).
 std::string FormatSettingLine(const SettingView& view);
 std::string SettingJson(const SettingView& view);

@@ -155,6 +155,20 @@ TEST(SettingValuesTest, SecretsAreLeftOutOfParameters) {
   EXPECT_EQ("-Dpassword=x", WithoutSecrets("-Dpassword=x"));
 }
 
+TEST(SettingValuesTest, ShowAndExportLeaveTheSecretsOfTheirRowsOut) {
+  const ServiceValue& parameters = ServiceValueRow(ServiceValueId::kParameters);
+  const ServiceValue& environment = ServiceValueRow(ServiceValueId::kServerEnvironment);
+  const ServiceValue& healthPath = ServiceValueRow(ServiceValueId::kHealthCheckPath);
+  EXPECT_EQ("-Xmx1g\t-password\t<secret>", WithoutRowSecrets(parameters, "-Xmx1g\t-password\tpw"));
+  EXPECT_EQ(std::string("FOO=bar\0API_TOKEN=<secret>", 27),
+            WithoutRowSecrets(environment, std::string("FOO=bar\0API_TOKEN=t0k", 22)));
+  EXPECT_EQ("/x?password=pw", WithoutRowSecrets(healthPath, "/x?password=pw"));
+  // What show --json prints of a masked view holds no secret.
+  SettingView view = ViewSetting(parameters, StoredBytes());
+  view.applied = WithoutRowSecrets(parameters, "-password\tpw");
+  EXPECT_EQ(std::string::npos, SettingJson(view).find("pw")) << SettingJson(view);
+}
+
 TEST(SettingValuesTest, JsonStringsAreEscaped) {
   EXPECT_EQ("\"a\\\"b\\\\c\\td\\u0001\"", JsonString("a\"b\\c\td\x01"));
 }

@@ -72,12 +72,7 @@ std::string FormatSettingsFile(const std::string& serviceName,
     std::string value = view.applied;
     const ServiceValue* row = FindSettingRow(view.name);
     bool isText = row != nullptr && IsTextSetting(*row);
-    if (row != nullptr && row->use == ValueUse::kArguments && !includeSecrets) {
-      value = WithoutSecrets(value);
-    }
-    if (row != nullptr && row->use == ValueUse::kEnvironment && !includeSecrets) {
-      value = WithoutSecretVariables(value);
-    }
+    if (row != nullptr && !includeSecrets) value = WithoutRowSecrets(*row, value);
     if (isText) value = EscapeSettingText(value);
     bool stored = view.stored && !(isText && view.differs);
     text += (stored ? "" : "# ") + view.name + " = " + value + "\n";

@@ -328,11 +328,7 @@ TEST_F(ZandrelctlTest, ExportThenImportReproducesEverySettingAndABadLineWritesNo
     ASSERT_EQ(0u, run.exitCode) << run.err;
   }
   // CurrentOverwriteLog is the wrapper's state, not exported.
-  HKEY key = nullptr;
-  ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, KeyOf(from).c_str(), 0, KEY_SET_VALUE, &key));
-  DWORD slot = 7;
-  RegSetValueExA(key, "CurrentOverwriteLog", 0, REG_DWORD, reinterpret_cast<BYTE*>(&slot), 4);
-  RegCloseKey(key);
+  ASSERT_TRUE(WriteRegistryDword(KeyOf(from), "CurrentOverwriteLog", 7));
 
   const std::string plain = installation.Root() + "\\plain.settings";
   ProcessResult exported = installation.Ctl({"export", from, plain});
@@ -367,6 +363,10 @@ TEST_F(ZandrelctlTest, ExportThenImportReproducesEverySettingAndABadLineWritesNo
   std::string fromShow = installation.Ctl({"show", from, "--json"}).out;
   std::string toShow = installation.Ctl({"show", to, "--json"}).out;
   EXPECT_EQ(fromShow, toShow);
+  // show --json leaves the secrets out, as show and export do.
+  EXPECT_EQ(std::string::npos, fromShow.find("-password\\tpw")) << fromShow;
+  EXPECT_NE(std::string::npos, fromShow.find("-password\\t<secret>")) << fromShow;
+  EXPECT_NE(std::string::npos, fromShow.find("API_TOKEN=<secret>")) << fromShow;
 
   // One bad line among good ones: nothing written, the line named.
   ASSERT_TRUE(installation.tree().WriteFile("bad.settings",
