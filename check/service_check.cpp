@@ -141,9 +141,8 @@ void CheckValues(const std::string& keyName, ServiceCheckResult* result) {
   for (size_t i = 0; i < kServiceValueCount; ++i) {
     StoredValue stored = ReadValue(key.get(), kServiceValues[i].name);
     if (kServiceValues[i].use == ValueUse::kEnvironment) {
-      LPCH block = GetEnvironmentStringsA();
-      Environment own = EnvironmentFromBlock(block);
-      if (block != nullptr) FreeEnvironmentStringsA(block);
+      ScopedEnvironmentBlock block(GetEnvironmentStringsA());
+      Environment own = EnvironmentFromBlock(block.get());
       for (const CheckLine& line : JudgeServerEnvironment(stored, own)) {
         result->lines.push_back(line);
       }

@@ -22,6 +22,20 @@ struct LsaPolicyTraits {
   static bool IsNone(Handle policy) { return policy == nullptr; }
   static void Close(Handle policy) { LsaClose(policy); }
 };
+// A cryptographic provider and a hash of it, released by CryptReleaseContext and
+// CryptDestroyHash.
+struct CryptProviderTraits {
+  using Handle = HCRYPTPROV;
+  static Handle None() { return 0; }
+  static bool IsNone(Handle provider) { return provider == 0; }
+  static void Close(Handle provider) { CryptReleaseContext(provider, 0); }
+};
+struct CryptHashTraits {
+  using Handle = HCRYPTHASH;
+  static Handle None() { return 0; }
+  static bool IsNone(Handle hash) { return hash == 0; }
+  static void Close(Handle hash) { CryptDestroyHash(hash); }
+};
 
 std::string Upper(std::string text) {
   for (char& c : text) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
@@ -38,21 +52,23 @@ bool VirtualAccountSid(const std::string& service, std::string* sid, std::string
   std::string upper = Upper(service);
   std::wstring wide(upper.size(), L'\0');
   for (size_t i = 0; i < upper.size(); ++i) wide[i] = static_cast<unsigned char>(upper[i]);
-  HCRYPTPROV provider = 0;
-  if (!CryptAcquireContextA(&provider, nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT)) {
+  ScopedOwner<CryptProviderTraits> provider;
+  if (!CryptAcquireContextA(provider.Receive(), nullptr, nullptr, PROV_RSA_FULL,
+                            CRYPT_VERIFYCONTEXT)) {
     *reason = "CryptAcquireContext: " + WindowsErrorText(GetLastError());
     return false;
   }
-  HCRYPTHASH hash = 0;
+  ScopedOwner<CryptHashTraits> hash;
   BYTE digest[20];
   DWORD size = sizeof digest;
-  bool hashed = CryptCreateHash(provider, CALG_SHA1, 0, 0, &hash) &&
-                CryptHashData(hash, reinterpret_cast<const BYTE*>(wide.data()),
+  bool hashed = CryptCreateHash(provider.get(), CALG_SHA1, 0, 0, hash.Receive()) &&
+                CryptHashData(hash.get(), reinterpret_cast<const BYTE*>(wide.data()),
                               static_cast<DWORD>(wide.size() * sizeof(wchar_t)), 0) &&
-                CryptGetHashParam(hash, HP_HASHVAL, digest, &size, 0) && size == sizeof digest;
+                CryptGetHashParam(hash.get(), HP_HASHVAL, digest, &size, 0) &&
+                size == sizeof digest;
   DWORD error = GetLastError();
-  if (hash != 0) CryptDestroyHash(hash);
-  CryptReleaseContext(provider, 0);
+  hash.Close();
+  provider.Close();
   if (!hashed) {
     *reason = "SHA-1: " + WindowsErrorText(error);
     return false;

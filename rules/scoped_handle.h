@@ -102,6 +102,16 @@ struct EventSourceTraits {
   }
 };
 
+// The environment block of GetEnvironmentStrings, freed by FreeEnvironmentStrings.
+struct EnvironmentBlockTraits {
+  using Handle = LPCH;
+  static Handle None() { return nullptr; }
+  static bool IsNone(Handle block) { return block == nullptr; }
+  static void Close(Handle block) {
+    scoped_handle_internal::CloseKeepingLastError(block, FreeEnvironmentStringsA);
+  }
+};
+
 using ScopedHandle = ScopedOwner<KernelHandleTraits>;
 using ScopedJob = ScopedOwner<JobHandleTraits>;
 using ScopedFindHandle = ScopedOwner<FindHandleTraits>;
@@ -111,6 +121,7 @@ using ScopedSocket = ScopedOwner<SocketTraits>;
 using ScopedLocalMemory = ScopedOwner<LocalMemoryTraits>;
 using ScopedModule = ScopedOwner<ModuleTraits>;
 using ScopedEventSource = ScopedOwner<EventSourceTraits>;
+using ScopedEnvironmentBlock = ScopedOwner<EnvironmentBlockTraits>;
 
 // Closes what |owner| holds and tells whether the close worked, the last error saying why
 // not: for a written file, whose close may be the first to report a full disk. An empty

@@ -50,9 +50,10 @@ std::string LauncherEnvironment(const ServiceContext& context) {
   std::vector<std::string> strings =
       ReadServiceStrings(context.serviceName, ServiceValueId::kServerEnvironment);
   if (strings.empty()) return "";
-  LPCH block = GetEnvironmentStringsA();
-  ServerEnvironmentResult result = ApplyServerEnvironment(EnvironmentFromBlock(block), strings);
-  if (block != nullptr) FreeEnvironmentStringsA(block);
+  ScopedEnvironmentBlock block(GetEnvironmentStringsA());
+  ServerEnvironmentResult result =
+      ApplyServerEnvironment(EnvironmentFromBlock(block.get()), strings);
+  block.Close();
   // A string with an empty name is all value: it may be a secret, so it is not shown.
   for (std::string& text : result.refused) {
     if (!text.empty() && text[0] == '=') text = "=(value not shown)";

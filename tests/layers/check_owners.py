@@ -11,7 +11,9 @@ import sys
 FOLDERS = ("launcher", "service", "check", "ctl", "rules")
 CLOSERS = re.compile(r"(?<![\w.>:])(?:std::)?(CloseHandle|RegCloseKey|closesocket|LocalFree|FindClose|"
                      r"CloseServiceHandle|FreeLibrary|LsaClose|fclose|freeifaddrs|closedir|close|"
-                     r"dlclose|DeregisterEventSource|CloseRegistryKey)\(")
+                     r"dlclose|DeregisterEventSource|CloseRegistryKey|FreeEnvironmentStrings[AW]?|"
+                     r"CryptDestroyHash|CryptReleaseContext|LsaFreeMemory|UnmapViewOfFile|"
+                     r"FindCloseChangeNotification|CloseEventLog|freeaddrinfo|pclose)\(")
 # A closer's call counts as an owner's when it lies in the body of one of these, which
 # begins at most this many lines above it.
 OWNER_BODIES = re.compile(r"static void Close\(|^void CloseRegistryKey\(|"
