@@ -479,7 +479,7 @@ ServiceCheckResult CheckService(const std::string& name, const std::string& wrap
   std::vector<std::string> logDirectory =
       ReadServiceStrings(keyName.c_str(), ServiceValueId::kLogDirectory);
   if (!logDirectory.empty() && IsAbsoluteDirectory(logDirectory[0].c_str())) {
-    logs = logDirectory[0];
+    logs = ServiceLogDirectory(logDirectory[0], root);
   }
   if (!logs.empty()) {
     CheckLogsDirectory(logs, &result);
