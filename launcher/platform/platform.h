@@ -172,6 +172,9 @@ enum class FileRead { kRead, kNotOpened, kTooLarge, kNotRead };
 FileRead ReadWholeFile(const std::string& path, size_t limit, std::string* text, int* error);
 
 // The same without a reason, for a file under 2^31 bytes: false when it cannot be read.
-bool ReadWholeFile(const std::string& path, std::string* text);
+inline bool ReadWholeFile(const std::string& path, std::string* text) {
+  int error = 0;
+  return ReadWholeFile(path, 0x7fffffff, text, &error) == FileRead::kRead;
+}
 
 #endif  // ZANDREL_LAUNCHER_PLATFORM_PLATFORM_H_

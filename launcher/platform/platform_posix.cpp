@@ -475,7 +475,3 @@ FileRead ReadWholeFile(const std::string& path, size_t limit, std::string* text,
   }
 }
 
-bool ReadWholeFile(const std::string& path, std::string* text) {
-  int error = 0;
-  return ReadWholeFile(path, INT_MAX, text, &error) == FileRead::kRead;
-}

@@ -352,11 +352,6 @@ FileRead ReadWholeFile(const std::string& path, size_t limit, std::string* text,
   return failed ? FileRead::kNotRead : FileRead::kRead;
 }
 
-bool ReadWholeFile(const std::string& path, std::string* text) {
-  int error = 0;
-  return ReadWholeFile(path, 0x7fffffff, text, &error) == FileRead::kRead;
-}
-
 // The watchdog that reads these runs only on Linux.
 AnswerOutcome ReadAnswerStart(uint32_t, int, const std::string&, unsigned, size_t, std::string*) {
   return AnswerOutcome::kFailed;

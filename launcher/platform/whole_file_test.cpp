@@ -41,9 +41,12 @@ TEST(ReadWholeFile, ReadsTheWholeFileWithinItsLimitAndSaysWhyNot) {
   EXPECT_EQ(text, bytes);
   EXPECT_FALSE(ReadWholeFile(tree.Path("missing.txt"), &text));
   EXPECT_FALSE(ReadWholeFile(tree.Path("d"), &text));
+  EXPECT_TRUE(text.empty());
   int error = 0;
+  text = "stale";
   EXPECT_NE(ReadWholeFile(tree.Path("d"), SIZE_MAX, &text, &error), FileRead::kRead);
   EXPECT_NE(error, 0);
+  EXPECT_TRUE(text.empty()) << "a failed read holds nothing";
 }
 
 }  // namespace

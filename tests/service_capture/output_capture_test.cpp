@@ -938,15 +938,10 @@ TEST_F(OutputCaptureTest, CompressedBurstsKeepEveryLineInOrder) {
     Stop();
     printf("%s written and stopped in %lu ms\n", burst.what,
            static_cast<unsigned long>(GetTickCount() - started));
-    DWORD oldest = 1;
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, KeyPath().c_str(), 0, KEY_QUERY_VALUE, &key) == 0) {
-      DWORD size = sizeof oldest;
-      RegQueryValueExA(key, "CurrentOverwriteLog", nullptr, nullptr,
-                       reinterpret_cast<BYTE*>(&oldest), &size);
-      RegCloseKey(key);
-    }
     bool wrapped = burst.out / (200 * 1024 + 4096) > burst.limit;
+    // A ring that wrapped has stored where it stands; the check starts there.
+    DWORD oldest = 1;
+    if (wrapped) ASSERT_TRUE(ReadRegistryDword(KeyPath(), "CurrentOverwriteLog", &oldest));
     for (const auto& stream : {std::make_pair(OutStem(), burst.out),
                                std::make_pair(ErrStem(), burst.err)}) {
       if (stream.second == 0) continue;

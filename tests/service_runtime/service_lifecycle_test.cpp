@@ -19,13 +19,6 @@ constexpr DWORD kServiceSpecific = 1066;
 // The service-specific code of a service stopped by ExitActions' fail.
 constexpr DWORD kExitActionFail = 5;
 
-// A REG_MULTI_SZ's bytes: each string with its zero, then one more.
-std::string MultiString(const std::vector<std::string>& strings) {
-  std::string bytes;
-  for (const std::string& s : strings) bytes += s + '\0';
-  return bytes + '\0';
-}
-
 class LifecycleTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -72,8 +65,8 @@ TEST_F(LifecycleTest, TheLauncherSeesTheServerEnvironmentExactly) {
   std::vector<std::string> before = EnvironmentOfOneRun(installation, service);
   ASSERT_FALSE(before.empty());
 
-  ASSERT_TRUE(WriteRegistryValue(service.KeyPath(), "ServerEnvironment", REG_MULTI_SZ,
-                                 MultiString({"FOO=bar", "PATH=C:\\x;%PATH%", "TMP="})));
+  ASSERT_TRUE(WriteRegistryMultiString(service.KeyPath(), "ServerEnvironment",
+                                       {"FOO=bar", "PATH=C:\\x;%PATH%", "TMP="}));
   std::vector<std::string> after = EnvironmentOfOneRun(installation, service);
 
   std::vector<std::string> expected;
@@ -119,8 +112,7 @@ TEST_F(LifecycleTest, ExitActionsStopAndFailEndTheServiceWithTheirCodes) {
     ASSERT_TRUE(installation.scripted());
     ScopedService service(installation, c.tag);
     ASSERT_TRUE(service.installed());
-    ASSERT_TRUE(WriteRegistryValue(service.KeyPath(), "ExitActions", REG_MULTI_SZ,
-                                   MultiString({"0=stop", "42=fail"})));
+    ASSERT_TRUE(WriteRegistryMultiString(service.KeyPath(), "ExitActions", {"0=stop", "42=fail"}));
     ASSERT_NO_FATAL_FAILURE(RunUntilStopped(service));
     SERVICE_STATUS status = {};
     ASSERT_TRUE(QueryStatus(service.name(), &status));

@@ -44,6 +44,10 @@ TEST(ReadWholeText, ThePropertiesFileIsReadWholeUpToOneMebibyte) {
         << c.size;
     if (c.read) {
       EXPECT_EQ(text, std::string(c.size, 'x')) << c.size;
+    } else {
+      // The reading stops at the limit: a larger file never takes more memory.
+      EXPECT_LE(text.size(), kPropertiesLimit) << c.size;
+      EXPECT_LE(offset, kPropertiesLimit + 4096) << c.size;
     }
   }
 }

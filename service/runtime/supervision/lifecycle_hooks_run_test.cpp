@@ -65,4 +65,24 @@ TEST(RunHook, AHookThatIsNotSetDoesNotRun) {
   EXPECT_TRUE(processes.Hooks().empty());
 }
 
+TEST(RunHook, AHookThatCannotStartFailsWithItsErrorAndNoLines) {
+  FakeClock clock;
+  FakeProcesses processes(clock);
+  FakeCapture capture(clock);
+  FakeStatus status(clock);
+  FakeHook hook;
+  hook.startFailsWith = 2;
+  processes.hooks[Hook::kPreStart] = hook;
+  HookOutcome outcome = RunHook({clock, processes, capture}, status, Waitable::kHook,
+                                Hook::kPreStart, 5000, kStateStartPending);
+  EXPECT_TRUE(outcome.ran);
+  EXPECT_TRUE(outcome.failed);
+  EXPECT_TRUE(outcome.startFailed);
+  EXPECT_FALSE(outcome.timedOut);
+  EXPECT_EQ(outcome.exitCode, 2u);
+  EXPECT_TRUE(capture.WrapperLines().empty());
+  EXPECT_TRUE(status.Statuses().empty());
+  EXPECT_EQ(clock.Now(), 0);
+}
+
 }  // namespace
