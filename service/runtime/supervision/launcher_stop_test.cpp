@@ -9,7 +9,7 @@
 #include "testsupport/fakes/fake_capture.h"
 #include "testsupport/fakes/fake_clock.h"
 #include "testsupport/fakes/fake_processes.h"
-#include "testsupport/fakes/recording_sink.h"
+#include "testsupport/fixtures/recording_event_sink.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ TEST(TerminateLauncher, WaitsFiveSecondsAtMostForTheTerminatedLauncherToGo) {
     FakeLaunch launch;
     launch.endsAfterMs = c.endsAfterMs;
     processes.launches = {launch};
-    RecordingSink events;
+    RecordingEventSink events;
     clock.Join();
     uint32_t errorCode = 0;
     ASSERT_TRUE(processes.StartLauncher(Waitable::kLauncher, LauncherCommand::kStart, &errorCode));

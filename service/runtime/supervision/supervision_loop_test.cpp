@@ -18,7 +18,7 @@
 #include "testsupport/fakes/fake_processes.h"
 #include "testsupport/fakes/fake_run_events.h"
 #include "testsupport/fakes/fake_status.h"
-#include "testsupport/fakes/recording_sink.h"
+#include "testsupport/fixtures/recording_event_sink.h"
 
 namespace {
 
@@ -62,20 +62,14 @@ struct ServiceRunUnderTest {
     EXPECT_FALSE(clock.Deadlocked()) << "did not finish";
   }
 
-  std::vector<SeenEvent> WithId(uint32_t id) {
-    std::vector<SeenEvent> found;
-    for (const SeenEvent& event : events.Events()) {
-      if (event.id == id) found.push_back(event);
-    }
-    return found;
-  }
+  std::vector<RecordedEvent> WithId(uint32_t id) { return events.WithId(id); }
 
   std::vector<std::string> Strings(uint32_t id, size_t index = 0) {
-    std::vector<SeenEvent> found = WithId(id);
+    std::vector<RecordedEvent> found = WithId(id);
     return index < found.size() ? found[index].strings : std::vector<std::string>{"(none)"};
   }
 
-  RecordingSink events;
+  RecordingEventSink events;
   ServiceContext context;
   FakeClock clock;
   FakeRunEvents runEvents;
