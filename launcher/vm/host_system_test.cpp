@@ -5,14 +5,11 @@
 #include "launcher/platform/platform.h"
 #include "launcher/vm/runtime_home.h"
 #include "launcher/vm/start_signal.h"
+#include "launcher/vm/vm_test_support.h"
 
 namespace {
 
-LaunchHost Linux() {
-  LaunchHost host;
-  host.system = kLinuxHost;
-  return host;
-}
+using vmtest::LinuxHost;
 
 TEST(LinuxHostTest, ConfigurationPathsTakeEitherSeparatorAndResolveAgainstTheLauncher) {
   const struct {
@@ -33,9 +30,9 @@ TEST(LinuxHostTest, ConfigurationPathsTakeEitherSeparatorAndResolveAgainstTheLau
 TEST(LinuxHostTest, RuntimeFilesFollowTheLinuxLayout) {
   EXPECT_EQ(VmLibraryPath(kLinuxHost, "/usr/lib/jvm/j", "server"),
             "/usr/lib/jvm/j/lib/server/libjvm.so");
-  EXPECT_EQ(GetApplicationHome(Linux(), "/opt/z/bin/zandrel"), "/opt/z");
-  EXPECT_EQ(GetApplicationHome(Linux(), "zandrel"), "");
-  EXPECT_EQ(GetApplicationHome(Linux(), "C:\\srv\\bin\\zandrel.exe"), "");
+  EXPECT_EQ(GetApplicationHome(LinuxHost(), "/opt/z/bin/zandrel"), "/opt/z");
+  EXPECT_EQ(GetApplicationHome(LinuxHost(), "zandrel"), "");
+  EXPECT_EQ(GetApplicationHome(LinuxHost(), "C:\\srv\\bin\\zandrel.exe"), "");
 }
 
 TEST(WindowsHostTest, IsTheDefaultAndKeepsItsPaths) {

@@ -102,6 +102,7 @@ void ReadRunSettings(const ServiceContext& context, ProcessContainment& containm
   containment.SetPlacement(*placement);
   run->jobMemoryLimitMB = settings.Number(ServiceValueId::kJobMemoryLimitMB);
   // The limit lives on the launcher's job: without one (KillProcessTree 0) nothing is held.
+  // Enabled() is read here, at the start, so that no launcher start reads it later.
   if (!containment.Enabled()) run->jobMemoryLimitMB = 0;
   containment.SetJobMemoryLimit(run->jobMemoryLimitMB);
   // Nothing to watch when its port or event could not be made.
@@ -113,8 +114,6 @@ void ReadRunSettings(const ServiceContext& context, ProcessContainment& containm
   run->exitActions = ReadExitActions(context);
   uint64_t hookTimeoutMs = settings.Number(ServiceValueId::kHookTimeout) * 1000ull;
   run->hookTimeoutMs = static_cast<uint32_t>(hookTimeoutMs < INT32_MAX ? hookTimeoutMs : INT32_MAX);
-  // Read now, so that no launcher start reads it later.
-  containment.Enabled();
   ReadHealthCheckSettings(settings, health);
 }
 

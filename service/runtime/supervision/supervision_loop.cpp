@@ -411,12 +411,10 @@ void Supervision::StopHungLauncher(Loop* loop) {
 // With JobMemoryLimitMB set, the memory event takes the slot after the others.
 void Supervision::WatchMemoryLimit(Loop* loop) {
   loop->memorySlot = kNoSlot;
-  if (loop->settings.jobMemoryLimitMB == 0) return;
-  if (loop->memorySlot == kNoSlot && loop->waitCount < 4) {
-    loop->memorySlot = loop->waitCount;
-    loop->waitSet[loop->memorySlot] = Waitable::kMemoryLimitEvent;
-    ++loop->waitCount;
-  }
+  const uint32_t room = sizeof loop->waitSet / sizeof loop->waitSet[0];
+  if (loop->settings.jobMemoryLimitMB == 0 || loop->waitCount >= room) return;
+  loop->memorySlot = loop->waitCount;
+  loop->waitSet[loop->waitCount++] = Waitable::kMemoryLimitEvent;
 }
 
 // The launcher's job passed JobMemoryLimitMB: its tree is ended, which the wrapper reports
